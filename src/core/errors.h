@@ -1,0 +1,46 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kl {
+
+// An error that ends the running command. Its message (UTF-8) is what the
+// user reads in the error report; whatever the command changed before the
+// error stays changed.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Text that should have been a whole number: "'<text>' is not a valid integer value".
+class ConversionError : public Error {
+public:
+    explicit ConversionError(std::string_view text);
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// A file that could not be read, created or written.
+class FileError : public Error {
+public:
+    using Error::Error;
+};
+
+// The report adds a full stop unless the message already ends in a character
+// whose code is not above that of "." (so "…value" gets one, "…)" does not).
+std::string withFullStop(std::string message);
+
+}  // namespace kl
+
+namespace kl {
+
+class CannotOpenFile : public FileError {
+public:
+    CannotOpenFile() : FileError("Файл не открывается.") {}
+};
+
+}  // namespace kl

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "errors.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kl {
+
+// Reads a whole file as bytes; throws CannotOpenFile, whose message is the
+// notice the user sees.
+std::string readWholeFile(const std::filesystem::path& path);
+
+// Writes bytes to a temporary file in the target's folder and renames it over
+// the target, so a failed or interrupted write leaves an earlier file whole.
+// Throws FileError with a message naming the file.
+void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// A path as UTF-8 text, for messages and printing.
+std::string pathToUtf8(const std::filesystem::path& path);
+std::filesystem::path utf8ToPath(std::string_view text);
+
+}  // namespace kl

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kl {
+
+// True when bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// values above U+10FFFF, no cut-off sequence).
+bool isValidUtf8(std::string_view bytes);
+
+// Windows-1251 bytes to UTF-8. Every byte maps to a character (0x98, which
+// the code page leaves unassigned, becomes U+FFFD).
+std::string cp1251ToUtf8(std::string_view bytes);
+
+// UTF-8 to Windows-1251. Characters the code page lacks become '?'; invalid
+// UTF-8 gives nullopt.
+std::optional<std::string> utf8ToCp1251(std::string_view text);
+
+}  // namespace kl

@@ -1,0 +1,186 @@
+#include "catch_log.h"
+#include "errors.h"
+#include "file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace kl;
+
+namespace {
+
+struct Loaded {
+    CatchStore store;
+    SpeciesTally tally;
+    std::string error;  // empty when the whole log loaded
+};
+
+Loaded parse(const std::string& bytes) {
+    Loaded result;
+    try {
+        parseCatchLog(bytes, result.store, result.tally);
+    } catch (const ConversionError& e) {
+        result.error = e.what();
+    }
+    return result;
+}
+
+CatchRow rowOf(std::initializer_list<const char*> fields) {
+    CatchRow row;
+    std::size_t i = 0;
+    for (auto f : fields) row[i++] = f;
+    return row;
+}
+
+}  // namespace
+
+TEST(CatchLog, CutsLinesByTheirShape) {
+    struct Case {
+        const char* line;
+        CatchRow row;
+    };
+    const Case cases[] = {
+        {"Щука:1200:Живец:Волга:Турбаза:01.02.2020:05-30:120",
+         rowOf({"Щука", "1200", "Живец", "Волга", "Турбаза", "01.02.2020", "05-30", "120"})},
+        {"Щука:1200:хвост", rowOf({"Щука", "1200", "", "", "", "", "", "хвост"})},
+        {"Щука:1200:", rowOf({"Щука", "1200", "", "", "", "", "", ""})},
+        {"Щука:1200:a:b:c:d:e:f:g:h", rowOf({"Щука", "1200", "a", "b", "c", "d", "e", "f:g:h"})},
+        {"Щука:0042:a:b:c:d:e:f", rowOf({"Щука", "42", "a", "b", "c", "d", "e", "f"})},
+        {"Щука:  -7:a:b:c:d:e:f", rowOf({"Щука", "-7", "a", "b", "c", "d", "e", "f"})},
+        {"Щука:+5:a:b:c:d:e:f", rowOf({"Щука", "5", "a", "b", "c", "d", "e", "f"})},
+        {":1::::::", rowOf({"", "1", "", "", "", "", "", ""})},
+    };
+    for (const auto& c : cases) {
+        auto loaded = parse(std::string(c.line) + "\n");
+        ASSERT_EQ(loaded.error, "") << c.line;
+        ASSERT_EQ(loaded.store.rowCount(), 1u) << c.line;
+        EXPECT_EQ(loaded.store.row(0), c.row) << c.line;
+    }
+}
+
+TEST(CatchLog, BadWeightsStopTheLoad) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Щука:1200", "'' is not a valid integer value"},
+        {"", "'' is not a valid integer value"},
+        {"Щука", "'' is not a valid integer value"},
+        {"Щука:12 :a:b:c:d:e:f", "'12 ' is not a valid integer value"},
+        {"Щука:1,5:a:b:c:d:e:f", "'1,5' is not a valid integer value"},
+        {"Щука:3000000000:a:b:c:d:e:f", "'3000000000' is not a valid integer value"},
+        {"Щука::a:b:c:d:e:f", "'' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        auto loaded = parse(std::string("Окунь:10:a:b:c:d:e:f\n") + c.line + "\nОкунь:20:a:b:c:d:e:f\n");
+        EXPECT_EQ(loaded.error, c.message) << c.line;
+        EXPECT_EQ(loaded.store.rowCount(), 1u) << c.line;
+    }
+}
+
+TEST(CatchLog, StoppedLoadKeepsEarlierRowsAndTheFailingName) {
+    auto loaded = parse(
+        "Щука:500:Живец:Волга:Турбаза:d1:05-00:10\n"
+        "Щука:900:Блесна:Ахтуба:Раздолье:d2:06-00:20\n"
+        "Окунь:12 :x:y:z:d3:07-00:30\n"
+        "Щука:5000:a:b:c:d4:08-00:40\n");
+    EXPECT_EQ(loaded.error, "'12 ' is not a valid integer value");
+    ASSERT_EQ(loaded.store.rowCount(), 2u);
+    EXPECT_EQ(loaded.store.columnSize(Field::FishName), 3u);
+    EXPECT_EQ(loaded.store.columnSize(Field::Weight), 2u);
+    EXPECT_EQ(loaded.store.field(2, Field::FishName), "Окунь");
+    const auto& pike = loaded.tally.records()[speciesIndex("Щука")];
+    EXPECT_EQ(pike.weight, 900);
+    EXPECT_EQ(pike.bait, "Блесна");
+}
+
+TEST(CatchLog, LineEnds) {
+    const std::string body = "Щука:1:a:b:c:d:e:f";
+    for (const std::string& bytes : {body + "\r\n" + body + "\r\n", body + "\n" + body, body + "\r\n" + body}) {
+        auto loaded = parse(bytes);
+        ASSERT_EQ(loaded.error, "");
+        ASSERT_EQ(loaded.store.rowCount(), 2u);
+        EXPECT_EQ(loaded.store.field(1, Field::Depth), "f");
+    }
+    EXPECT_EQ(parse("").store.rowCount(), 0u);
+    EXPECT_EQ(parse("").error, "");
+    // A blank line in the middle is a line with an empty weight.
+    EXPECT_EQ(parse(body + "\n\n" + body + "\n").error, "'' is not a valid integer value");
+}
+
+TEST(CatchLog, LongLinesAreReadWhole) {
+    // A line far past the old 189-byte cut still gives one catch.
+    const std::string depth(500, '7');
+    const std::string line = "Атлантический Осетр :2500:" + std::string(300, 'x') + ":b:c:d:e:" + depth;
+    auto loaded = parse(line + "\n" + line + "\n");
+    ASSERT_EQ(loaded.error, "");
+    ASSERT_EQ(loaded.store.rowCount(), 2u);
+    EXPECT_EQ(loaded.store.field(1, Field::Depth), depth);
+    EXPECT_EQ(loaded.tally.counts()[1], 2);
+}
+
+TEST(CatchLog, InvalidUtf8LineReadsAsEmptyText) {
+    // "Щука" in Windows-1251: the log was saved in the wrong encoding.
+    auto loaded = parse("Окунь:1:a:b:c:d:e:f\n\xD9\xF3\xEA\xE0:12:a:b:c:d:e:f\n");
+    EXPECT_EQ(loaded.error, "'' is not a valid integer value");
+    EXPECT_EQ(loaded.store.rowCount(), 1u);
+    EXPECT_EQ(loaded.store.field(1, Field::FishName), "");
+    // A cut-off sequence at the end is no better.
+    EXPECT_EQ(parse("Щука:1:a:b:c:d:e:\xD0").error, "'' is not a valid integer value");
+}
+
+TEST(CatchLog, CharactersBeyondWindows1251AreKept) {
+    const std::string line = "Щука:1:Блесна 🐟:Волга:日本:d:05-00:1";
+    auto loaded = parse(line + "\r\n");
+    ASSERT_EQ(loaded.error, "");
+    EXPECT_EQ(formatCatchLine(loaded.store, 0), line);
+}
+
+TEST(CatchLog, WriterRoundTrips) {
+    auto loaded = parse("Щука:0042:a:b:c:d:e:\nОкунь:7:x:y:z:w:v:u:t\n");
+    ASSERT_EQ(loaded.error, "");
+    const std::uint32_t rows[] = {1, 0};
+    const std::string text = formatCatchLog(loaded.store, rows);
+    EXPECT_EQ(text, "Окунь:7:x:y:z:w:v:u:t\r\nЩука:42:a:b:c:d:e:\r\n");
+    auto again = parse(text);
+    ASSERT_EQ(again.store.rowCount(), 2u);
+    EXPECT_EQ(again.store.row(0), loaded.store.row(1));
+    EXPECT_EQ(again.store.row(1), loaded.store.row(0));
+}
+
+TEST(CatchLog, FilesThatCannotBeOpened) {
+    const auto folder = std::filesystem::temp_directory_path() / "klevora-catchlog-test";
+    std::filesystem::create_directories(folder);
+    CatchStore store;
+    SpeciesTally tally;
+    EXPECT_THROW(loadCatchLog(folder / "нет такого.txt", store, tally), CannotOpenFile);
+    EXPECT_THROW(loadCatchLog(folder, store, tally), CannotOpenFile);
+    writeFileAtomically(folder / "Fishlog.txt", "Щука:5:a:b:c:d:e:f\r\n");
+    loadCatchLog(folder / "Fishlog.txt", store, tally);
+    EXPECT_EQ(store.rowCount(), 1u);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(AtomicWrite, RefusedWriteLeavesTheEarlierFileWhole) {
+    const auto folder = std::filesystem::temp_directory_path() / "klevora-atomic-test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto target = folder / "selection.txt";
+    writeFileAtomically(target, "old");
+    // A folder standing where the file should go cannot be replaced.
+    const auto blocked = folder / "blocked";
+    std::filesystem::create_directories(blocked / "inner");
+    EXPECT_THROW(writeFileAtomically(blocked, "new"), FileError);
+    EXPECT_TRUE(std::filesystem::is_directory(blocked / "inner"));
+    EXPECT_THROW(writeFileAtomically(folder / "missing" / "x.txt", "new"), FileError);
+    writeFileAtomically(target, "newer");
+    EXPECT_EQ(readWholeFile(target), "newer");
+    // No temporary files are left behind.
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(folder)) ++entries;
+    EXPECT_EQ(entries, 2);
+    std::filesystem::remove_all(folder);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fishlog {
+
+using Args = std::vector<std::string>;
+
+// Exit codes: 0 done, 1 the data stopped it, 2 the command line is wrong.
+inline constexpr int kDone = 0;
+inline constexpr int kDataError = 1;
+inline constexpr int kUsageError = 2;
+
+// A wrong command line; main prints the message on one line and exits 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Each command takes the arguments after its own name.
+int runSummary(const Args& args);
+int runSelect(const Args& args);
+int runBait(const Args& args);
+int runRecords(const Args& args);
+int runFind(const Args& args);
+
+// Prints a message of the window program on one line to standard error.
+void printError(const std::string& message);
+
+}  // namespace fishlog

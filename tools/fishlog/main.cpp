@@ -1,0 +1,82 @@
+// fishlog: the window program's statistics for scripts and for machines
+// without a display.
+
+#include "commands.h"
+
+#include "errors.h"
+
+#include <cstring>
+#include <iostream>
+#include <map>
+
+namespace fishlog {
+
+void printError(const std::string& message) {
+    std::string line = message;
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    std::cerr << line << '\n';
+}
+
+}  // namespace fishlog
+
+namespace {
+
+const char* const kHelp =
+    "Использование: fishlog КОМАНДА [ПАРАМЕТРЫ]\n"
+    "\n"
+    "Статистика журнала улова Klevora 3.0 (Fishlog.txt) без окна программы.\n"
+    "\n"
+    "Команды:\n"
+    "  summary ЖУРНАЛ                     итоговая строка, число и рекорд каждого вида рыбы\n"
+    "  select ЖУРНАЛ [условия] [--output ФАЙЛ]\n"
+    "                                     выборка улова по условиям:\n"
+    "      --species НАЗВАНИЕ  --bait НАЖИВКА  --base БАЗА  --location ЛОКАЦИЯ\n"
+    "      --weight ОТ ДО  --time ОТ ДО  --depth ОТ ДО\n"
+    "  bait ЖУРНАЛ (--species НАЗВАНИЕ | --bait НАЖИВКА)\n"
+    "                                     улов рыбы на разные наживки\n"
+    "  records ЖУРНАЛ КНИГА [--player ИМЯ]  рекорды в книгу Excel (.xls)\n"
+    "  find ПАПКА [ИМЯ]                   поиск файла (по умолчанию Fishlog.txt) в папке и вложенных\n"
+    "\n"
+    "Коды завершения: 0 готово, 1 ошибка данных, 2 неверная командная строка.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace fishlog;
+    std::ios::sync_with_stdio(false);
+    if (argc < 2) {
+        printError("fishlog: не указана команда (fishlog --help)");
+        return kUsageError;
+    }
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kHelp;
+        return kDone;
+    }
+    const std::map<std::string, int (*)(const Args&)> commands = {
+        {"summary", runSummary}, {"select", runSelect}, {"bait", runBait},
+        {"records", runRecords}, {"find", runFind},
+    };
+    auto it = commands.find(command);
+    if (it == commands.end()) {
+        printError("fishlog: неизвестная команда '" + command + "' (fishlog --help)");
+        return kUsageError;
+    }
+    const Args args(argv + 2, argv + argc);
+    try {
+        const int code = it->second(args);
+        std::cout.flush();
+        return code;
+    } catch (const UsageError& e) {
+        printError("fishlog " + command + ": " + e.what());
+        return kUsageError;
+    } catch (const kl::Error& e) {
+        printError(kl::withFullStop(e.what()));
+        return kDataError;
+    } catch (const std::exception& e) {
+        printError(kl::withFullStop(e.what()));
+        return kDataError;
+    }
+}
