@@ -1,0 +1,51 @@
+#include "application.h"
+
+#include "dialogs.h"
+#include "errors.h"
+#include "text.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+KlevoraApplication::KlevoraApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Статистика 3.0"));
+    setApplicationDisplayName(QStringLiteral("Статистика 3.0"));
+    installRussianTranslations();
+}
+
+void KlevoraApplication::installRussianTranslations() {
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* name : {"qtbase_ru", "qt_ru"}) {
+        auto* translator = new QTranslator(qApp);
+        if (translator->load(QString::fromLatin1(name), folder)) {
+            QCoreApplication::installTranslator(translator);
+        } else {
+            delete translator;
+        }
+    }
+}
+
+bool KlevoraApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportCurrentException();
+        return false;
+    }
+}
+
+void reportCurrentException() {
+    try {
+        throw;
+    } catch (const kl::Error& e) {
+        Dialogs::errorReport(nullptr, kl::qt::toQ(e.what()));
+    } catch (const std::bad_alloc&) {
+        Dialogs::errorReport(nullptr, QStringLiteral("Недостаточно памяти"));
+    } catch (const std::exception& e) {
+        Dialogs::errorReport(nullptr, kl::qt::toQ(e.what()));
+    } catch (...) {
+        Dialogs::errorReport(nullptr, QStringLiteral("Непредвиденная ошибка"));
+    }
+}

@@ -1,0 +1,133 @@
+#include "dialogs.h"
+
+#include "errors.h"
+#include "text.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QScreen>
+
+#include <deque>
+
+namespace Dialogs {
+namespace {
+
+struct TestState {
+    bool on = false;
+    std::deque<QString> files;
+    std::deque<QMessageBox::StandardButton> buttons;
+    std::vector<Shown> shown;
+};
+
+TestState& test() {
+    static TestState state;
+    return state;
+}
+
+QString nextFile() {
+    if (test().files.empty()) return {};
+    QString file = test().files.front();
+    test().files.pop_front();
+    return file;
+}
+
+// Message boxes stand in the middle of the screen, as the program's notices always have.
+void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    if (!parent) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            box.adjustSize();
+            box.move(screen->availableGeometry().center() - box.rect().center());
+        }
+    }
+    box.exec();
+}
+
+QString runFileDialog(QWidget* parent, const FileRequest& request, bool save) {
+    QFileDialog dialog(parent);
+    dialog.setNameFilter(request.filter);
+    dialog.setNameFilters(request.filter.split(QStringLiteral(";;")));
+    dialog.setDirectory(request.directory);
+    if (!request.selectedFile.isEmpty()) dialog.selectFile(request.selectedFile);
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+QString getOpenFileName(QWidget* parent, const FileRequest& request) {
+    if (test().on) {
+        test().shown.push_back({Kind::OpenFile, {}, request.filter, request});
+        return nextFile();
+    }
+    return runFileDialog(parent, request, false);
+}
+
+QString getSaveFileName(QWidget* parent, const FileRequest& request) {
+    if (test().on) {
+        test().shown.push_back({Kind::SaveFile, {}, request.filter, request});
+        return nextFile();
+    }
+    return runFileDialog(parent, request, true);
+}
+
+void notice(QWidget* parent, const QString& text) {
+    if (test().on) {
+        test().shown.push_back({Kind::Notice, kAppTitle, text, {}});
+        return;
+    }
+    showBox(parent, QMessageBox::NoIcon, kAppTitle, text);
+}
+
+void errorReport(QWidget* parent, const QString& message) {
+    const QString text = kl::qt::toQ(kl::withFullStop(kl::qt::toUtf8(message)));
+    if (test().on) {
+        test().shown.push_back({Kind::ErrorReport, kAppTitle, text, {}});
+        return;
+    }
+    showBox(parent, QMessageBox::Critical, kAppTitle, text);
+}
+
+void errorBox(QWidget* parent, const QString& caption, const QString& text) {
+    if (test().on) {
+        test().shown.push_back({Kind::ErrorBox, caption, text, {}});
+        return;
+    }
+    showBox(parent, QMessageBox::Critical, caption, text);
+}
+
+QMessageBox::StandardButton question(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton defaultButton) {
+    if (test().on) {
+        test().shown.push_back({Kind::Question, kAppTitle, text, {}});
+        if (test().buttons.empty()) return defaultButton;
+        auto button = test().buttons.front();
+        test().buttons.pop_front();
+        return button;
+    }
+    QMessageBox box(QMessageBox::Question, kAppTitle, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void setTestMode(bool on) { test().on = on; }
+bool testMode() { return test().on; }
+void queueFile(const QString& path) { test().files.push_back(path); }
+void queueButton(QMessageBox::StandardButton button) { test().buttons.push_back(button); }
+const std::vector<Shown>& shown() { return test().shown; }
+void clearShown() { test().shown.clear(); }
+void clearQueues() {
+    test().files.clear();
+    test().buttons.clear();
+}
+
+}  // namespace Dialogs

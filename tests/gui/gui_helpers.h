@@ -1,0 +1,44 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+// Runs action on the next modal window as soon as it is shown, then closes
+// it unless the action did. Call before the code that opens the window; that
+// code then returns once the window is closed.
+inline void whenModalShown(std::function<void(QWidget*)> action) {
+    auto* timer = new QTimer;
+    auto deadline = std::make_shared<QElapsedTimer>();
+    deadline->start();
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action, deadline] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && deadline->elapsed() < 5000) return;
+        timer->stop();
+        timer->deleteLater();
+        if (!modal) return;
+        action(modal);
+        if (QApplication::activeModalWidget() == modal) modal->close();
+    });
+    timer->start();
+}
+
+// A fresh start for every test: no queued answers, nothing recorded.
+inline void resetDialogs() {
+    Dialogs::clearQueues();
+    Dialogs::clearShown();
+}
+
+inline const Dialogs::Shown* lastShown(Dialogs::Kind kind) {
+    const auto& all = Dialogs::shown();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (it->kind == kind) return &*it;
+    }
+    return nullptr;
+}
