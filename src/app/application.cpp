@@ -10,7 +10,6 @@
 
 KlevoraApplication::KlevoraApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Статистика 3.0"));
-    setApplicationDisplayName(QStringLiteral("Статистика 3.0"));
     installRussianTranslations();
 }
 

@@ -119,6 +119,14 @@ QMessageBox::StandardButton question(QWidget* parent, const QString& text, QMess
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+void beep() {
+    if (test().on) {
+        test().shown.push_back({Kind::Beep, {}, {}, {}});
+        return;
+    }
+    QApplication::beep();
+}
+
 void setTestMode(bool on) { test().on = on; }
 bool testMode() { return test().on; }
 void queueFile(const QString& path) { test().files.push_back(path); }

@@ -39,8 +39,11 @@ void errorBox(QWidget* parent, const QString& caption, const QString& text);
 QMessageBox::StandardButton question(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
                                      QMessageBox::StandardButton defaultButton);
 
+// The system beep of a refused key.
+void beep();
+
 // --- For tests -----------------------------------------------------------
-enum class Kind { Notice, ErrorReport, ErrorBox, Question, OpenFile, SaveFile };
+enum class Kind { Notice, ErrorReport, ErrorBox, Question, OpenFile, SaveFile, Beep };
 struct Shown {
     Kind kind;
     QString caption;

@@ -1,12 +1,21 @@
 #include "Fish10.h"
 #include "app_state.h"
 #include "application.h"
-#include "dialogs.h"
+
+#include <memory>
 
 int main(int argc, char** argv) {
     KlevoraApplication app(argc, argv);
     appState();
-    TForm1 window;
-    window.show();
+    // Without its main window the program has nothing to offer: an error
+    // while building it is reported and ends the run.
+    std::unique_ptr<TForm1> window;
+    try {
+        window = std::make_unique<TForm1>();
+    } catch (...) {
+        reportCurrentException();
+        return 1;
+    }
+    window->show();
     return app.exec();
 }

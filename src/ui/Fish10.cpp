@@ -1,6 +1,624 @@
 #include "Fish10.h"
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Klevora Statistics 3.0"));
-    resize(1033, 730);
+#include "About.h"
+#include "FindFishlogFile.h"
+#include "FishNoteForm.h"
+#include "Graphic.h"
+#include "Help_fish.h"
+#include "app_state.h"
+#include "application.h"
+#include "catch_log.h"
+#include "dialogs.h"
+#include "errors.h"
+#include "file_io.h"
+#include "int_text.h"
+#include "records_sheet.h"
+#include "records_workbook.h"
+#include "reference_lists.h"
+#include "secondary_window.h"
+#include "selection.h"
+#include "species_tally.h"
+#include "text.h"
+#include "window_animation.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include <span>
+
+using kl::Field;
+using kl::qt::toQ;
+using kl::qt::toUtf8;
+
+namespace {
+
+const QString kOpenFilter = QStringLiteral("Text files (Fishlog.txt);;All files (*)");
+const QString kSaveFilter = QStringLiteral("Text files (*.txt);;All files (*)");
+const QString kSaveFailedNotice = QStringLiteral("Не забудьте сохранить сделанные изменения !");
+
+constexpr QSize kOuterSize(1033, 730);
+
+// The designed fonts give character heights in pixels; where a family is
+// missing the next one of the same build takes its place at the same size.
+QFont pixelFont(const QStringList& families, int pixels, bool bold = false) {
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
 }
+
+const QStringList kArial = {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+const QStringList kTimes = {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                            QStringLiteral("DejaVu Serif")};
+const QStringList kSansSerif = {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                                QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+
+QFont labelFont(int pixels = 12, bool underline = false, bool italic = false) {
+    QFont font = pixelFont(kArial, pixels, true);
+    font.setUnderline(underline);
+    font.setItalic(italic);
+    return font;
+}
+
+// Labels size themselves to their text.
+void setLabelText(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, int left, int top, const QString& text, const QFont& font,
+                  bool centred = false) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(font);
+    if (centred) label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->move(left, top);
+    setLabelText(label, text);
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, QRect geometry, const QString& caption, bool enabled) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFont(labelFont());
+    button->setGeometry(geometry);
+    button->setEnabled(enabled);
+    return button;
+}
+
+QComboBox* makeChooser(QWidget* parent, const char* name, QRect geometry, std::span<const std::string_view> entries) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setGeometry(geometry);
+    combo->setEditable(false);
+    combo->setMaxVisibleItems(20);
+    for (std::string_view entry : entries) combo->addItem(toQ(entry));
+    combo->setCurrentIndex(-1);
+    return combo;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const char* name, QRect geometry, int limit) {
+    auto* edit = new QLineEdit(QStringLiteral("0"), parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(geometry);
+    edit->setMaxLength(limit);
+    return edit;
+}
+
+// Keys that type no character reach the edit unfiltered.
+bool typesNoCharacter(int key) {
+    switch (key) {
+        case Qt::Key_Delete:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Insert:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+        case Qt::Key_AltGr:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+            return true;
+        default:
+            return key >= Qt::Key_F1 && key <= Qt::Key_F35;
+    }
+}
+
+struct ColumnPlace {
+    Field field;
+    const char* loadName;
+    const char* selectName;
+    int left;
+    int width;
+};
+
+constexpr std::array<ColumnPlace, kl::kFieldCount> kColumns = {{
+    {Field::FishName, "LB_Load_FishName", "LB_Select_FishName", 8, 161},
+    {Field::Weight, "LB_Load_Weight", "LB_Select_Weight", 184, 97},
+    {Field::Bait, "LB_Load_Bait", "LB_Select_Bait", 304, 121},
+    {Field::Base, "LB_Load_Base", "LB_Select_Base", 448, 137},
+    {Field::Location, "LB_Load_Location", "LB_Select_Location", 600, 185},
+    {Field::Date, "LB_Load_Date", "LB_Select_Date", 944, 73},
+    {Field::Time, "LB_Load_Time", "LB_Select_Time", 800, 57},
+    {Field::Depth, "LB_Load_Depth", "LB_Select_Depth", 880, 49},
+}};
+
+}  // namespace
+
+void ClickList::mouseReleaseEvent(QMouseEvent* event) {
+    QListWidget::mouseReleaseEvent(event);
+    if (currentRow() >= 0 && itemAt(event->position().toPoint())) emit userClicked();
+}
+
+void ClickList::keyPressEvent(QKeyEvent* event) {
+    const int before = currentRow();
+    QListWidget::keyPressEvent(event);
+    if (currentRow() != before) emit userClicked();
+}
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Klevora Statistics 3.0"));
+    setFont(pixelFont(kSansSerif, 11));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+    setPalette(colours);
+
+    // Notes and workbooks stay where the program was started, wherever the
+    // open dialog later moves the working folder.
+    appState().startFolder = appState().workingFolder;
+
+    buildMenu();
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+    buildControls(client);
+    resize(kOuterSize);
+    move(-1, -1);
+    animateWindowOpening(this);  // FormCreate
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (sized_) return;
+    sized_ = true;
+    // The designed size includes the frame, which only exists once shown.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isValid() && !frame.isEmpty()) resize(kOuterSize - frame);
+}
+
+void TForm1::buildMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* file = bar->addMenu(QStringLiteral("Файл"));
+    file->setObjectName(QStringLiteral("N1"));
+    QMenu* help = bar->addMenu(QStringLiteral("Помощь"));
+    help->setObjectName(QStringLiteral("N5"));
+    QMenu* find = bar->addMenu(QStringLiteral("Найти"));
+    find->setObjectName(QStringLiteral("N2"));
+
+    auto item = [this](QMenu* menu, const char* name, const QString& caption, void (TForm1::*handler)()) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    item(file, "Open", QStringLiteral("&Открыть"), &TForm1::OpenClick);
+    item(file, "Save", QStringLiteral("&Сохранить как"), &TForm1::SaveClick);
+    item(file, "Exit", QStringLiteral("&Выход"), &TForm1::ExitClick);
+    item(help, "Story", QStringLiteral("Описание"), &TForm1::StoryClick);
+    item(help, "About", QStringLiteral("О программе"), &TForm1::AboutClick);
+    item(find, "FindFishlogFile", QStringLiteral("Найти файл"), &TForm1::FindFishlogFileClick);
+}
+
+void TForm1::buildControls(QWidget* client) {
+    makeLabel(client, "Label8", 320, 1, QStringLiteral("Статистика в \"Klevora 3.0 Offline\""), [] {
+        return pixelFont(kTimes, 19, true);
+    }());
+    makeLabel(client, "Label9", 8, 33, QStringLiteral("Статистика для выловленных рыб"), labelFont(15, true));
+    makeLabel(client, "Label21", 84, 185, QStringLiteral("Количество пойманной рыбы каждого вида"), labelFont(13));
+    makeLabel(client, "Label26", 497, 185, QStringLiteral("Максимальный вес рыбы"), labelFont(13));
+    makeLabel(client, "Label10", 8, 345, QStringLiteral("Статистика для выбранных параметров"), labelFont(15, true));
+    makeLabel(client, "Label6", 292, 502, QStringLiteral("Выбрать параметры для статистики"), labelFont(13));
+
+    // Column captions: load caption, its left, selection caption, its left,
+    // larger font for the selection one, centred, two lines.
+    struct Caption {
+        const char* loadName;
+        int loadLeft;
+        const char* selectName;
+        int selectLeft;
+        bool largerSelect;
+        bool centred;
+        const char* text;
+    };
+    const Caption captions[] = {
+        {"Label1", 43, "Label16", 36, true, false, "Название рыбы"},
+        {"Label2", 203, "Label17", 198, true, false, "Вес рыбы"},
+        {"Label18", 338, "Label14", 338, false, true, "Наживка"},
+        {"Label4", 509, "Label15", 509, false, true, "База"},
+        {"Label7", 675, "Label11", 675, false, false, "Локация"},
+        {"Label3", 805, "Label19", 805, false, true, "Время\nвылова"},
+        {"Label22", 881, "Label23", 881, false, true, "Глубина"},
+        {"Label5", 958, "Label20", 958, false, true, "Индекс"},
+    };
+    for (const Caption& c : captions) {
+        const QString text = QString::fromUtf8(c.text);
+        // "База" sits a pixel lower, the two-line time caption eight higher.
+        const int shift = QByteArray(c.loadName) == "Label4" ? 1 : QByteArray(c.loadName) == "Label3" ? -8 : 0;
+        makeLabel(client, c.loadName, c.loadLeft, 58 + shift, text, labelFont(), c.centred);
+        makeLabel(client, c.selectName, c.selectLeft, 370 + shift, text, c.largerSelect ? labelFont(13) : labelFont(),
+                  c.centred);
+    }
+
+    for (const ColumnPlace& place : kColumns) {
+        const int index = static_cast<int>(place.field);
+        auto makeColumn = [&](const char* name, int top, const std::vector<std::uint32_t>* rows, ColumnModel*& model) {
+            auto* list = new ColumnList(client);
+            list->setObjectName(QString::fromLatin1(name));
+            list->setGeometry(place.left, top, place.width, 97);
+            model = new ColumnModel(store_, place.field, rows, list);
+            list->setColumnModel(model);
+            connect(list, &ColumnList::userChangedRow, this, [this] { guarded([this] { StrSynch(); }); });
+            return list;
+        };
+        loadLists_[index] = makeColumn(place.loadName, 80, nullptr, loadModels_[index]);
+        selectLists_[index] = makeColumn(place.selectName, 392, &selectionRows_, selectModels_[index]);
+    }
+
+    ListBox11 = new QListWidget(client);
+    ListBox11->setObjectName(QStringLiteral("ListBox11"));
+    ListBox11->setGeometry(80, 207, 297, 122);
+    ListBox12 = new ClickList(client);
+    ListBox12->setObjectName(QStringLiteral("ListBox12"));
+    ListBox12->setGeometry(432, 207, 297, 122);
+    connect(ListBox12, &ClickList::userClicked, this, [this] { guarded([this] { ListBox12Click(); }); });
+
+    ComboBox1 = makeChooser(client, "ComboBox1", {8, 528, 161, 21}, kl::speciesList());
+    MinWeight = makeEdit(client, "MinWeight", {200, 520, 73, 21}, 7);
+    MaxWeight = makeEdit(client, "MaxWeight", {200, 544, 73, 21}, 7);
+    ComboBox3 = makeChooser(client, "ComboBox3", {296, 528, 137, 21}, kl::baitList());
+    ComboBox4 = makeChooser(client, "ComboBox4", {440, 528, 145, 21}, kl::baseList());
+    ComboBox5 = makeChooser(client, "ComboBox5", {600, 528, 185, 21}, kl::locationList());
+    MinTime = makeEdit(client, "MinTime", {801, 528, 56, 21}, 2);
+    MaxTime = makeEdit(client, "MaxTime", {800, 576, 57, 21}, 2);
+    MinDepth = makeEdit(client, "MinDepth", {880, 528, 49, 21}, 4);
+    MaxDepth = makeEdit(client, "MaxDepth", {880, 576, 49, 21}, 4);
+    for (QLineEdit* edit : {MinWeight, MaxWeight, MinTime, MaxTime, MinDepth, MaxDepth}) edit->installEventFilter(this);
+    for (QLineEdit* edit : {MinDepth, MaxDepth, MinWeight, MaxWeight}) {
+        connect(edit, &QLineEdit::textChanged, this, [this] { guarded([this] { NullDepth(); }); });
+    }
+    connect(MinTime, &QLineEdit::textChanged, this, [this] { guarded([this] { MinTimeChange(); }); });
+    connect(MaxTime, &QLineEdit::textChanged, this, [this] { guarded([this] { MaxTimeChange(); }); });
+
+    const QString from = QStringLiteral("C");
+    const QString upTo = QStringLiteral(" до");
+    makeLabel(client, "Label29", 185, 524, from, labelFont());
+    makeLabel(client, "Label30", 179, 549, upTo, labelFont());
+    makeLabel(client, "Label24", 825, 508, from, labelFont());
+    makeLabel(client, "Label25", 819, 557, upTo, labelFont());
+    makeLabel(client, "Label27", 899, 509, from, labelFont());
+    makeLabel(client, "Label28", 894, 556, upTo, labelFont());
+
+    Label13 = makeLabel(client, "Label13", 16, 568, {}, labelFont(12, false, true));
+    Label12 = makeLabel(client, "Label12", 16, 592, {}, labelFont(12, false, true));
+
+    Button3 = makeButton(client, "Button3", {609, 568, 176, 33}, QStringLiteral("Вывести статистику"), true);
+    Button2 = makeButton(client, "Button2", {8, 624, 161, 33}, QStringLiteral("Рыба на наживку"), false);
+    But_SaveMaxWeight =
+        makeButton(client, "But_SaveMaxWeight", {201, 624, 145, 33}, QStringLiteral("Сохранить рекорды"), false);
+    But_FishNote = makeButton(client, "But_FishNote", {377, 624, 137, 33}, QStringLiteral("Заметки по рыбам"), false);
+    Button1 = makeButton(client, "Button1", {608, 624, 177, 33}, QStringLiteral("Очистить статистику"), true);
+    connect(Button3, &QPushButton::clicked, this, [this] { guarded([this] { Button3Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
+    connect(But_SaveMaxWeight, &QPushButton::clicked, this, [this] { guarded([this] { But_SaveMaxWeightClick(); }); });
+    connect(But_FishNote, &QPushButton::clicked, this, [this] { guarded([this] { But_FishNoteClick(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+
+    auto load = [this](Field f) -> QWidget* { return loadColumn(f); };
+    auto select = [this](Field f) -> QWidget* { return selectColumn(f); };
+    const std::vector<QWidget*> tabOrder = {
+        load(Field::FishName),   load(Field::Weight),     load(Field::Bait),     load(Field::Base),
+        load(Field::Date),       select(Field::FishName), select(Field::Weight), select(Field::Bait),
+        select(Field::Base),     select(Field::Date),     Button3,               ListBox11,
+        ListBox12,               Button1,                 ComboBox1,             ComboBox3,
+        ComboBox4,               Button2,                 But_SaveMaxWeight,     But_FishNote,
+        load(Field::Location),   select(Field::Location), ComboBox5,             load(Field::Time),
+        select(Field::Time),     load(Field::Depth),      select(Field::Depth),  MaxTime,
+        MinDepth,                MaxDepth,                MinTime,               MinWeight,
+        MaxWeight};
+    for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
+
+template <typename Handler>
+void TForm1::guarded(Handler handler) {
+    try {
+        handler();
+    } catch (...) {
+        reportCurrentException();
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    animateWindowClosing(this);  // FormClose
+    QMainWindow::closeEvent(event);
+}
+
+// ---- Loading ----------------------------------------------------------------
+
+void TForm1::OpenClick() {
+    // The previous log is gone as soon as the command starts, whatever follows.
+    appState().speciesRecords = {};
+    resetCriteria();
+    store_.clear();
+    showLoadedColumns();
+    emptySelection();
+    appState().loadRow = 0;
+    ListBox11->clear();
+    ListBox12->clear();
+    setLabelText(Label12, {});
+    setLabelText(Label13, {});
+
+    Dialogs::FileRequest request;
+    request.filter = kOpenFilter;
+    request.directory = lastOpenedFile_.isEmpty() ? appState().workingFolder : QFileInfo(lastOpenedFile_).path();
+    request.selectedFile = lastOpenedFile_;
+    const QString chosen = Dialogs::getOpenFileName(this, request);
+    if (!chosen.isEmpty()) {
+        lastOpenedFile_ = chosen;
+        appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
+
+        kl::SpeciesTally tally;
+        try {
+            kl::loadCatchLog(kl::qt::toPath(chosen), store_, tally);
+        } catch (const kl::CannotOpenFile& e) {
+            Dialogs::notice(this, toQ(e.what()));
+            return;
+        } catch (const kl::Error&) {
+            // What the lines before the bad one gave stays on screen.
+            appState().speciesRecords = tally.records();
+            showLoadedColumns();
+            throw;
+        }
+        appState().speciesRecords = tally.records();
+        showLoadedColumns();
+        if (store_.rowCount() > 0) {
+            for (Field field : {Field::FishName, Field::Weight, Field::Bait, Field::Base, Field::Location, Field::Date,
+                                Field::Time, Field::Depth}) {
+                loadColumn(field)->selectRow(0);
+            }
+        }
+        appState().loadRow = 0;
+        fillSummaryLists(tally, store_.rowCount());
+    }
+    enableActionButtons();
+    appState().loadFolder = appState().workingFolder;
+}
+
+void TForm1::showLoadedColumns() {
+    for (ColumnModel* model : loadModels_) model->refresh();
+}
+
+void TForm1::fillSummaryLists(const kl::SpeciesTally& tally, std::uint64_t catches) {
+    QStringList counts;
+    for (const std::string& line : kl::countLines(tally, catches)) counts << toQ(line);
+    ListBox11->addItems(counts);
+    QStringList records;
+    for (const std::string& line : kl::recordLines(appState().speciesRecords)) records << toQ(line);
+    ListBox12->addItems(records);
+}
+
+void TForm1::enableActionButtons() {
+    for (QPushButton* button : {Button1, Button2, Button3, But_SaveMaxWeight, But_FishNote}) button->setEnabled(true);
+}
+
+// ---- Linking the columns ------------------------------------------------------
+
+void TForm1::StrSynch() {
+    syncGroup(loadLists_, appState().loadRow);
+    syncGroup(selectLists_, appState().selectionRow);
+}
+
+void TForm1::syncGroup(const std::array<ColumnList*, kl::kFieldCount>& lists, int& remembered) {
+    int newRow = -1;
+    int commonTop = 0;
+    for (Field field : kWalkOrder) {
+        ColumnList* list = lists[static_cast<int>(field)];
+        const int selected = list->selectedRow();
+        if (selected < 0) return;
+        if (selected != remembered) {
+            newRow = selected;
+            commonTop = list->topRow();
+            break;
+        }
+    }
+    if (newRow < 0) return;
+    remembered = newRow;
+    for (Field field : kWalkOrder) {
+        ColumnList* list = lists[static_cast<int>(field)];
+        list->setTopRow(commonTop);
+        // After a load stopped by a bad weight the name column is one row
+        // longer; the shorter columns then show no selected row.
+        list->selectRow(newRow);
+    }
+}
+
+// ---- Criteria ----------------------------------------------------------------
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
+    // Numeric: the edits take digits only.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (typesNoCharacter(key->key()) || (key->modifiers() & Qt::AltModifier)) return false;
+    const bool control = key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    const QString text = key->text();
+    if (!control && text.isEmpty() && key->key() != Qt::Key_Backspace && key->key() != Qt::Key_Return &&
+        key->key() != Qt::Key_Enter && key->key() != Qt::Key_Escape) {
+        return false;
+    }
+    if (!control && text.size() == 1 && text[0] >= u'0' && text[0] <= u'9') return false;
+    Dialogs::beep();
+    return true;
+}
+
+void TForm1::NullDepth() {
+    for (QLineEdit* edit : {MinDepth, MaxDepth, MinWeight, MaxWeight}) {
+        if (edit->text().isEmpty()) edit->setText(QStringLiteral("0"));
+    }
+}
+
+void TForm1::MinTimeChange() { applyHourRule(MinTime); }
+void TForm1::MaxTimeChange() { applyHourRule(MaxTime); }
+
+void TForm1::applyHourRule(QLineEdit* edit) {
+    if (edit->text().isEmpty()) edit->setText(QStringLiteral("0"));
+    const std::int32_t hour = kl::toInt32(toUtf8(edit->text()));
+    if (hour > 24) {
+        edit->setText(QStringLiteral("24"));
+    } else if (hour < 0) {
+        edit->setText(QStringLiteral("0"));
+    }
+}
+
+void TForm1::resetCriteria() {
+    for (QComboBox* combo : {ComboBox1, ComboBox3, ComboBox4, ComboBox5}) combo->setCurrentIndex(-1);
+    for (QLineEdit* edit : {MinDepth, MaxDepth, MinTime, MaxTime, MinWeight, MaxWeight}) {
+        edit->setText(QStringLiteral("0"));
+    }
+}
+
+void TForm1::emptySelection() {
+    selectionRows_.clear();
+    for (ColumnModel* model : selectModels_) model->refresh();
+}
+
+// ---- Selection -------------------------------------------------------------------
+
+void TForm1::Button3Click() {
+    appState().selectionRow = 0;
+    emptySelection();
+
+    auto chosen = [](QComboBox* combo) -> std::optional<int> {
+        const int index = combo->currentIndex();
+        return index < 0 ? std::nullopt : std::optional<int>(index);
+    };
+    kl::SelectionCriteria criteria;
+    criteria.species = chosen(ComboBox1);
+    criteria.bait = chosen(ComboBox3);
+    criteria.base = chosen(ComboBox4);
+    criteria.location = chosen(ComboBox5);
+    criteria.minWeight = toUtf8(MinWeight->text());
+    criteria.maxWeight = toUtf8(MaxWeight->text());
+    criteria.minTime = toUtf8(MinTime->text());
+    criteria.maxTime = toUtf8(MaxTime->text());
+    criteria.minDepth = toUtf8(MinDepth->text());
+    criteria.maxDepth = toUtf8(MaxDepth->text());
+
+    kl::SelectionResult result;
+    try {
+        result = kl::runSelection(store_, criteria, &selectionRows_);
+    } catch (const kl::Error&) {
+        // The rows picked before the bad one stay, with none highlighted.
+        for (ColumnModel* model : selectModels_) model->refresh();
+        throw;
+    }
+    if (result.status == kl::SelectionStatus::ReversedBounds) {
+        Dialogs::notice(this, toQ(kl::kReversedBoundsMessage));
+        return;
+    }
+    selectionRows_ = std::move(result.rows);
+    for (ColumnModel* model : selectModels_) model->refresh();
+    if (result.count > 0) {
+        for (Field field : kWalkOrder) selectColumn(field)->selectRow(0);
+        setLabelText(Label12, toQ(kl::selectionWeightLine(result.heaviest)));
+        setLabelText(Label13, toQ(kl::selectionCountLine(result.count)));
+    } else {
+        setLabelText(Label12, {});
+        setLabelText(Label13, {});
+    }
+}
+
+void TForm1::Button1Click() {
+    for (QComboBox* combo : {ComboBox1, ComboBox3, ComboBox4, ComboBox5}) combo->setCurrentIndex(-1);
+    emptySelection();
+    for (QLineEdit* edit : {MinDepth, MaxDepth, MinTime, MaxTime, MinWeight, MaxWeight}) {
+        edit->setText(QStringLiteral("0"));
+    }
+    setLabelText(Label12, {});
+    setLabelText(Label13, {});
+    appState().selectionRow = 0;
+}
+
+void TForm1::SaveClick() {
+    const std::size_t rows = selectionRows_.size();
+    Dialogs::FileRequest request;
+    request.filter = kSaveFilter;
+    request.directory = lastSavedFile_.isEmpty() ? appState().workingFolder : QFileInfo(lastSavedFile_).path();
+    request.selectedFile = lastSavedFile_;
+    request.defaultSuffix = QStringLiteral("txt");
+    // After a load the dialog opens in the log's own folder: one careless
+    // click on the log would otherwise replace the whole catch history.
+    request.confirmOverwrite = true;
+    const QString chosen = Dialogs::getSaveFileName(this, request);
+    if (chosen.isEmpty()) return;
+    lastSavedFile_ = chosen;
+    appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
+    if (rows == 0) return;
+    kl::writeFileAtomically(kl::qt::toPath(chosen), kl::formatCatchLog(store_, selectionRows_));
+}
+
+// ---- Records ----------------------------------------------------------------------
+
+void TForm1::ListBox12Click() {
+    chosenRecordRow_ = ListBox12->currentRow();
+    const bool chosen = chosenRecordRow_ >= 0 && chosenRecordRow_ < static_cast<int>(kl::kSpeciesCount);
+    if (chosen) {
+        const kl::SpeciesRecord& record = appState().speciesRecords[static_cast<std::size_t>(chosenRecordRow_)];
+        recordView_.name = ComboBox1->itemText(chosenRecordRow_);
+        recordView_.weight = toQ(kl::intToText(record.weight)) + QStringLiteral(" гр");
+        recordView_.bait = toQ(record.bait);
+        recordView_.base = toQ(record.base);
+        recordView_.location = toQ(record.location);
+        recordView_.time = toQ(record.time);
+        recordView_.depth = toQ(record.depth);
+        recordView_.date = toQ(record.date);
+    }
+    openSecondaryWindow<TForm2>(this, chosen ? &recordView_ : nullptr);
+}
+
+void TForm1::But_SaveMaxWeightClick() {
+    AppState& state = appState();
+    state.playerName = toQ(kl::playerNameFromFolder(kl::qt::toPath(state.loadFolder)));
+    const auto path = kl::recordsWorkbookPath(kl::qt::toPath(state.startFolder), toUtf8(state.playerName));
+    try {
+        kl::saveRecordsWorkbook(path, toUtf8(state.playerName), state.speciesRecords);
+    } catch (const kl::FileError&) {
+        Dialogs::notice(this, kSaveFailedNotice);
+    }
+}
+
+// ---- Secondary windows ---------------------------------------------------------------
+
+void TForm1::ExitClick() { close(); }
+void TForm1::StoryClick() { openSecondaryWindow<THelp>(this); }
+void TForm1::AboutClick() { openSecondaryWindow<TAboutBox>(this); }
+void TForm1::FindFishlogFileClick() { openSecondaryWindow<TFindFishlog>(this); }
+void TForm1::Button2Click() { openSecondaryWindow<TGraph>(this, static_cast<const kl::CatchStore&>(store_)); }
+void TForm1::But_FishNoteClick() { openSecondaryWindow<TFishNote>(this, kl::qt::toPath(appState().startFolder)); }

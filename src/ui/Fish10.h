@@ -1,9 +1,126 @@
 #pragma once
 
+#include "catch_store.h"
+#include "column_list.h"
+#include "species_tally.h"
+#include "Fish10_MaxFish.h"
+
+#include <QListWidget>
 #include <QMainWindow>
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+// A list whose click event is raised by the user only: a mouse click on a
+// row, or the keyboard moving the selected row.
+class ClickList : public QListWidget {
+    Q_OBJECT
+public:
+    using QListWidget::QListWidget;
+signals:
+    void userClicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The main window: the loaded log and the selection as two tables of eight
+// linked columns, the per-species lists, the criteria and the actions.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The columns of one table, in the order the linking walks them.
+    static constexpr std::array<kl::Field, kl::kFieldCount> kWalkOrder = {
+        kl::Field::FishName, kl::Field::Weight, kl::Field::Bait,  kl::Field::Base,
+        kl::Field::Location, kl::Field::Time,   kl::Field::Depth, kl::Field::Date};
+
+    ColumnList* loadColumn(kl::Field field) const { return loadLists_[static_cast<int>(field)]; }
+    ColumnList* selectColumn(kl::Field field) const { return selectLists_[static_cast<int>(field)]; }
+    const kl::CatchStore& catches() const { return store_; }
+    const std::vector<std::uint32_t>& selectionRows() const { return selectionRows_; }
+
+    // Handlers, public so that the menu, the buttons and tests reach the same code.
+    void OpenClick();
+    void SaveClick();
+    void ExitClick();
+    void StoryClick();
+    void AboutClick();
+    void FindFishlogFileClick();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void But_SaveMaxWeightClick();
+    void But_FishNoteClick();
+    void ListBox12Click();
+    void StrSynch();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenu();
+    void buildControls(QWidget* client);
+    void NullDepth();
+    void MinTimeChange();
+    void MaxTimeChange();
+    void applyHourRule(QLineEdit* edit);
+    void resetCriteria();
+    void emptySelection();
+    void showLoadedColumns();
+    void fillSummaryLists(const kl::SpeciesTally& tally, std::uint64_t catches);
+    void enableActionButtons();
+    void syncGroup(const std::array<ColumnList*, kl::kFieldCount>& lists, int& remembered);
+    // Runs a handler; an error it throws goes to the general error report.
+    template <typename Handler>
+    void guarded(Handler handler);
+
+    kl::CatchStore store_;
+    std::vector<std::uint32_t> selectionRows_;
+
+    std::array<ColumnList*, kl::kFieldCount> loadLists_{};
+    std::array<ColumnList*, kl::kFieldCount> selectLists_{};
+    std::array<ColumnModel*, kl::kFieldCount> loadModels_{};
+    std::array<ColumnModel*, kl::kFieldCount> selectModels_{};
+
+    QListWidget* ListBox11 = nullptr;
+    ClickList* ListBox12 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QComboBox* ComboBox3 = nullptr;
+    QComboBox* ComboBox4 = nullptr;
+    QComboBox* ComboBox5 = nullptr;
+    QLineEdit* MinWeight = nullptr;
+    QLineEdit* MaxWeight = nullptr;
+    QLineEdit* MinTime = nullptr;
+    QLineEdit* MaxTime = nullptr;
+    QLineEdit* MinDepth = nullptr;
+    QLineEdit* MaxDepth = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label13 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* But_SaveMaxWeight = nullptr;
+    QPushButton* But_FishNote = nullptr;
+
+    // The record most recently chosen in the heaviest-catch list.
+    int chosenRecordRow_ = -1;
+    RecordView recordView_;
+
+    QString lastOpenedFile_;
+    QString lastSavedFile_;
+    bool sized_ = false;
 };

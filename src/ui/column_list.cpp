@@ -50,7 +50,9 @@ ColumnList::ColumnList(QWidget* parent) : QListView(parent) {
 
 void ColumnList::setColumnModel(ColumnModel* model) {
     setModel(model);
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    // A mouse press moves the current row before it selects; only the
+    // change of selection tells that the user's choice is complete.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!programmatic_) emit userChangedRow();
     });
 }

@@ -1,0 +1,94 @@
+#pragma once
+
+// A fresh main window for every test, started in a folder of its own, with
+// the dialog layer answering instead of the user.
+
+#include "Fish10.h"
+#include "app_state.h"
+#include "gui_helpers.h"
+#include "file_io.h"
+#include "text.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        folder_ = std::filesystem::temp_directory_path() / ("klevora-gui-" + std::to_string(random()));
+        std::filesystem::create_directories(folder_);
+        appState() = AppState{};
+        appState().workingFolder = kl::qt::fromPath(folder_);
+        resetDialogs();
+        window_ = std::make_unique<TForm1>();
+        window_->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        window_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    std::filesystem::path path(const std::string& name) const { return folder_ / kl::utf8ToPath(name); }
+    QString write(const std::string& name, const std::string& bytes) const {
+        const auto file = path(name);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+        return kl::qt::fromPath(file);
+    }
+    static std::string read(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Chooses file in the open dialog of "Открыть".
+    void open(const QString& file) {
+        Dialogs::queueFile(file);
+        trigger("Open");
+    }
+    void trigger(const char* action) {
+        auto* item = window_->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(item, nullptr) << action;
+        item->trigger();
+    }
+
+    template <typename T>
+    T* child(const char* name) const {
+        auto* found = window_->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QPushButton* button(const char* name) const { return child<QPushButton>(name); }
+    QLineEdit* edit(const char* name) const { return child<QLineEdit>(name); }
+    QComboBox* combo(const char* name) const { return child<QComboBox>(name); }
+    QListWidget* list(const char* name) const { return child<QListWidget>(name); }
+    QString label(const char* name) const { return child<QLabel>(name)->text(); }
+
+    QStringList column(ColumnList* list) const {
+        QStringList rows;
+        for (int r = 0; r < list->count(); ++r) rows << list->model()->index(r, 0).data().toString();
+        return rows;
+    }
+    static void clickRow(ColumnList* list, int row) {
+        list->scrollTo(list->model()->index(row, 0));
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    std::filesystem::path folder_;
+    std::unique_ptr<TForm1> window_;
+};

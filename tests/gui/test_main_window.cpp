@@ -1,0 +1,274 @@
+#include "main_window_fixture.h"
+
+#include "About.h"
+#include "FindFishlogFile.h"
+#include "Help_fish.h"
+
+#include <QMenuBar>
+
+#include <functional>
+
+using kl::Field;
+
+namespace {
+
+// Ten catches: row i weighs 100 + i, so every row is told apart by its weight.
+std::string tenCatches() {
+    std::string log;
+    for (int i = 0; i < 10; ++i) {
+        const char* species = i % 2 == 0 ? "Щука" : "Окунь";
+        log += std::string(species) + ":" + std::to_string(100 + i) + ":Живец:Озеро:Северный берег:0" +
+               std::to_string(i) + ".05.2024:0" + std::to_string(i) + "-15:" + std::to_string(i + 1) + "\r\n";
+    }
+    return log;
+}
+
+const char* const kActionButtons[] = {"Button3", "Button1", "Button2", "But_SaveMaxWeight", "But_FishNote"};
+
+}  // namespace
+
+TEST_F(MainWindowTest, StartsAsDesigned) {
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Klevora Statistics 3.0"));
+    EXPECT_EQ(window_->frameGeometry().size(), QSize(1033, 730));
+    EXPECT_EQ(appState().startFolder, kl::qt::fromPath(folder_));
+    EXPECT_TRUE(appState().loadFolder.isEmpty());
+
+    // Only the query and clearing are usable before a log has been opened.
+    EXPECT_TRUE(button("Button3")->isEnabled());
+    EXPECT_TRUE(button("Button1")->isEnabled());
+    EXPECT_FALSE(button("Button2")->isEnabled());
+    EXPECT_FALSE(button("But_SaveMaxWeight")->isEnabled());
+    EXPECT_FALSE(button("But_FishNote")->isEnabled());
+
+    QStringList menus;
+    for (QAction* menu : window_->menuBar()->actions()) menus << menu->text();
+    EXPECT_EQ(menus, (QStringList{"Файл", "Помощь", "Найти"}));
+    const std::pair<const char*, const char*> items[] = {
+        {"Open", "&Открыть"}, {"Save", "&Сохранить как"}, {"Exit", "&Выход"},
+        {"Story", "Описание"}, {"About", "О программе"}, {"FindFishlogFile", "Найти файл"}};
+    for (const auto& [name, caption] : items) {
+        EXPECT_EQ(child<QAction>(name)->text(), QString::fromUtf8(caption)) << name;
+    }
+
+    for (const char* name : {"MinWeight", "MaxWeight", "MinTime", "MaxTime", "MinDepth", "MaxDepth"}) {
+        EXPECT_EQ(edit(name)->text(), "0") << name;
+    }
+    EXPECT_EQ(edit("MinWeight")->maxLength(), 7);
+    EXPECT_EQ(edit("MaxTime")->maxLength(), 2);
+    EXPECT_EQ(edit("MaxDepth")->maxLength(), 4);
+    const std::pair<const char*, int> choosers[] = {
+        {"ComboBox1", 125}, {"ComboBox3", 208}, {"ComboBox4", 21}, {"ComboBox5", 166}};
+    for (const auto& [name, entries] : choosers) {
+        EXPECT_EQ(combo(name)->count(), entries) << name;
+        EXPECT_EQ(combo(name)->currentIndex(), -1) << name;
+        EXPECT_FALSE(combo(name)->isEditable()) << name;
+    }
+    EXPECT_GE(combo("ComboBox5")->findText(QStringLiteral("6.Островки")), 0);
+    EXPECT_EQ(combo("ComboBox1")->itemText(1), QStringLiteral("Атлантический Осетр "));
+}
+
+TEST_F(MainWindowTest, ControlsStandWhereDesigned) {
+    struct Place {
+        const char* name;
+        QRect geometry;
+    };
+    const Place places[] = {
+        {"LB_Load_FishName", {8, 80, 161, 97}},     {"LB_Load_Date", {944, 80, 73, 97}},
+        {"LB_Select_Time", {800, 392, 57, 97}},     {"LB_Select_Depth", {880, 392, 49, 97}},
+        {"ListBox11", {80, 207, 297, 122}},         {"ListBox12", {432, 207, 297, 122}},
+        {"ComboBox5", {600, 528, 185, 21}},         {"MinTime", {801, 528, 56, 21}},
+        {"MaxDepth", {880, 576, 49, 21}},           {"Button3", {609, 568, 176, 33}},
+        {"But_SaveMaxWeight", {201, 624, 145, 33}}, {"Button1", {608, 624, 177, 33}},
+    };
+    for (const Place& place : places) {
+        EXPECT_EQ(child<QWidget>(place.name)->geometry(), place.geometry) << place.name;
+    }
+    const std::pair<const char*, const char*> captions[] = {
+        {"Label8", "Статистика в \"Klevora 3.0 Offline\""},
+        {"Label3", "Время\nвылова"},
+        {"Label20", "Индекс"},
+        {"Label29", "C"},
+        {"Label30", " до"},
+        {"Label6", "Выбрать параметры для статистики"},
+    };
+    for (const auto& [name, caption] : captions) EXPECT_EQ(label(name), QString::fromUtf8(caption)) << name;
+    EXPECT_EQ(child<QWidget>("Label8")->pos(), QPoint(320, 1));
+    EXPECT_EQ(child<QWidget>("Label8")->font().pixelSize(), 19);
+
+    // Seven whole rows of 13 pixels fit in a 97-pixel column.
+    auto* depth = window_->loadColumn(Field::Depth);
+    EXPECT_GE(depth->viewport()->height(), 7 * 13);
+    EXPECT_LT(depth->viewport()->height(), 8 * 13);
+}
+
+TEST_F(MainWindowTest, LoadFillsColumnsAndSummaryLists) {
+    const QString log = write("Player1/Fishlog.txt", tenCatches());
+    open(log);
+
+    EXPECT_TRUE(Dialogs::shown().size() == 1 && Dialogs::shown()[0].kind == Dialogs::Kind::OpenFile);
+    EXPECT_EQ(Dialogs::shown()[0].request.filter, QStringLiteral("Text files (Fishlog.txt);;All files (*)"));
+    for (Field field : TForm1::kWalkOrder) {
+        EXPECT_EQ(window_->loadColumn(field)->count(), 10);
+        EXPECT_EQ(window_->loadColumn(field)->selectedRow(), 0);
+    }
+    EXPECT_EQ(column(window_->loadColumn(Field::Weight)).at(3), "103");
+    EXPECT_EQ(column(window_->loadColumn(Field::Date)).at(3), "03.05.2024");
+    EXPECT_EQ(column(window_->loadColumn(Field::Time)).at(3), "03-15");
+    EXPECT_EQ(column(window_->loadColumn(Field::Depth)).at(9), "10");
+
+    ASSERT_EQ(list("ListBox11")->count(), 126);
+    EXPECT_EQ(list("ListBox11")->item(0)->text(), QStringLiteral("Всего выловлено рыбы: 10 штук"));
+    ASSERT_EQ(list("ListBox12")->count(), 125);
+    const int pike = combo("ComboBox1")->findText(QStringLiteral("Щука"));
+    EXPECT_EQ(list("ListBox11")->item(pike + 1)->text(), QStringLiteral("Щука всего поймано: 5 шт"));
+    EXPECT_EQ(list("ListBox12")->item(pike)->text(), QStringLiteral("Щука - макс. вес = 108 гр"));
+    EXPECT_EQ(appState().speciesRecords[static_cast<std::size_t>(pike)].date, "08.05.2024");
+
+    for (const char* name : kActionButtons) EXPECT_TRUE(button(name)->isEnabled()) << name;
+    EXPECT_EQ(appState().loadFolder, kl::qt::fromPath(folder_ / "Player1"));
+    EXPECT_EQ(appState().startFolder, kl::qt::fromPath(folder_));
+    EXPECT_TRUE(Dialogs::shown().size() == 1);
+
+    // The next open offers the file last chosen.
+    Dialogs::clearShown();
+    open({});
+    EXPECT_EQ(Dialogs::shown().at(0).request.selectedFile, log);
+}
+
+TEST_F(MainWindowTest, CancelledFirstOpenEmptiesEverythingAndEnablesTheButtons) {
+    open(write("Fishlog.txt", tenCatches()));
+    edit("MinWeight")->setText("5");
+    combo("ComboBox3")->setCurrentIndex(4);
+    button("Button3")->click();
+
+    open({});  // cancelled
+
+    for (Field field : TForm1::kWalkOrder) {
+        EXPECT_EQ(window_->loadColumn(field)->count(), 0);
+        EXPECT_EQ(window_->selectColumn(field)->count(), 0);
+    }
+    EXPECT_EQ(list("ListBox11")->count(), 0);
+    EXPECT_EQ(list("ListBox12")->count(), 0);
+    EXPECT_EQ(edit("MinWeight")->text(), "0");
+    EXPECT_EQ(combo("ComboBox3")->currentIndex(), -1);
+    EXPECT_TRUE(label("Label12").isEmpty());
+    EXPECT_TRUE(label("Label13").isEmpty());
+    EXPECT_EQ(appState().speciesRecords, kl::SpeciesRecordTable{});
+    for (const char* name : kActionButtons) EXPECT_TRUE(button(name)->isEnabled()) << name;
+    EXPECT_EQ(appState().loadFolder, kl::qt::fromPath(folder_));
+}
+
+TEST_F(MainWindowTest, FileThatCannotBeOpenedChangesNothingElse) {
+    open(kl::qt::fromPath(path("elsewhere/vanished.txt")));
+
+    const auto* shown = lastShown(Dialogs::Kind::Notice);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text, QStringLiteral("Файл не открывается."));
+    EXPECT_EQ(shown->caption, QStringLiteral("Статистика 3.0"));
+    EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+    EXPECT_FALSE(button("Button2")->isEnabled());
+    EXPECT_FALSE(button("But_FishNote")->isEnabled());
+    EXPECT_TRUE(appState().loadFolder.isEmpty());
+    EXPECT_EQ(list("ListBox11")->count(), 0);
+}
+
+TEST_F(MainWindowTest, BadWeightStopsTheLoadKeepingWhatCameBefore) {
+    open(write("Fishlog.txt",
+               "Щука:900:Живец:Озеро:Берег:01.01.2024:05-10:3\n"
+               "Окунь:120:Червь:Озеро:Берег:01.01.2024:06-10:2\n"
+               "Лещ:12 :Червь:Озеро:Берег:01.01.2024:07-10:4\n"
+               "Щука:2000:Живец:Озеро:Берег:01.01.2024:08-10:5\n"));
+
+    const auto* report = lastShown(Dialogs::Kind::ErrorReport);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->text, QStringLiteral("'12 ' is not a valid integer value."));
+    EXPECT_EQ(report->caption, QStringLiteral("Статистика 3.0"));
+
+    EXPECT_EQ(column(window_->loadColumn(Field::FishName)), (QStringList{"Щука", "Окунь", "Лещ"}));
+    EXPECT_EQ(column(window_->loadColumn(Field::Weight)), (QStringList{"900", "120"}));
+    EXPECT_EQ(window_->loadColumn(Field::Depth)->count(), 2);
+    for (Field field : TForm1::kWalkOrder) EXPECT_EQ(window_->loadColumn(field)->selectedRow(), -1);
+    EXPECT_EQ(list("ListBox11")->count(), 0);
+    EXPECT_EQ(list("ListBox12")->count(), 0);
+    EXPECT_FALSE(button("Button2")->isEnabled());
+    EXPECT_TRUE(appState().loadFolder.isEmpty());
+    const int pike = combo("ComboBox1")->findText(QStringLiteral("Щука"));
+    EXPECT_EQ(appState().speciesRecords[static_cast<std::size_t>(pike)].weight, 900);
+
+    // A click in the longer name column links nothing past the shorter ones'
+    // ends and breaks nothing.
+    clickRow(window_->loadColumn(Field::FishName), 2);
+    EXPECT_EQ(window_->loadColumn(Field::FishName)->selectedRow(), 2);
+    EXPECT_EQ(window_->loadColumn(Field::Weight)->selectedRow(), -1);
+    clickRow(window_->loadColumn(Field::FishName), 1);
+    EXPECT_EQ(window_->loadColumn(Field::Date)->selectedRow(), 1);
+}
+
+TEST_F(MainWindowTest, ClickAndArrowKeysLinkTheColumns) {
+    std::string log;
+    for (int i = 0; i < 40; ++i) log += "Щука:" + std::to_string(i + 1) + ":Живец:Озеро:Берег:01.01.2024:05-10:" +
+                                        std::to_string(i) + "\n";
+    open(write("Fishlog.txt", log));
+
+    auto* depth = window_->loadColumn(Field::Depth);
+    depth->setTopRow(3);
+    clickRow(depth, 5);
+    for (Field field : TForm1::kWalkOrder) {
+        EXPECT_EQ(window_->loadColumn(field)->selectedRow(), 5);
+        EXPECT_EQ(window_->loadColumn(field)->topRow(), depth->topRow());
+    }
+    EXPECT_EQ(appState().loadRow, 5);
+    EXPECT_EQ(appState().selectionRow, 0);
+
+    auto* bait = window_->loadColumn(Field::Bait);
+    bait->setFocus();
+    QTest::keyClick(bait, Qt::Key_Down);
+    QTest::keyClick(bait, Qt::Key_Down);
+    for (Field field : TForm1::kWalkOrder) EXPECT_EQ(window_->loadColumn(field)->selectedRow(), 7);
+    EXPECT_EQ(appState().loadRow, 7);
+    EXPECT_EQ(column(window_->loadColumn(Field::Weight)).at(7), "8");
+    EXPECT_TRUE(Dialogs::shown().size() == 1);  // only the open dialog
+}
+
+TEST_F(MainWindowTest, ClickInAnEmptyGroupDoesNothing) {
+    clickRow(window_->selectColumn(Field::Bait), 0);
+    clickRow(window_->loadColumn(Field::FishName), 0);
+    EXPECT_EQ(appState().loadRow, 0);
+    EXPECT_EQ(appState().selectionRow, 0);
+    EXPECT_TRUE(Dialogs::shown().empty());
+}
+
+// A pasted hour that is no number fails in its change handler: the report
+// shows and the program goes on with the text as pasted.
+TEST_F(MainWindowTest, ErrorInAHandlerIsReportedAndTheProgramGoesOn) {
+    edit("MinTime")->setText("a");
+    const auto* report = lastShown(Dialogs::Kind::ErrorReport);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->text, QStringLiteral("'a' is not a valid integer value."));
+    EXPECT_EQ(edit("MinTime")->text(), "a");
+
+    open(write("Fishlog.txt", tenCatches()));
+    EXPECT_EQ(window_->loadColumn(Field::FishName)->count(), 10);
+}
+
+TEST_F(MainWindowTest, SecondaryWindowsOpenModallyOwnedByTheMainWindow) {
+    const std::pair<const char*, std::function<bool(QWidget*)>> items[] = {
+        {"Story", [](QWidget* w) { return dynamic_cast<THelp*>(w) != nullptr; }},
+        {"About", [](QWidget* w) { return dynamic_cast<TAboutBox*>(w) != nullptr; }},
+        {"FindFishlogFile", [](QWidget* w) { return dynamic_cast<TFindFishlog*>(w) != nullptr; }}};
+    for (const auto& [action, isExpected] : items) {
+        bool seen = false;
+        bool expected = false;
+        bool modal = false;
+        whenModalShown([&, check = isExpected](QWidget* w) {
+            seen = true;
+            expected = check(w);
+            modal = w->isModal() && w->parentWidget() == window_.get();
+        });
+        trigger(action);
+        EXPECT_TRUE(seen) << action;
+        EXPECT_TRUE(expected) << action;
+        EXPECT_TRUE(modal) << action;
+        EXPECT_EQ(window_->findChildren<QDialog*>().size(), 0) << "destroyed on closing: " << action;
+    }
+}
