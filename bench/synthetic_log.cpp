@@ -29,6 +29,21 @@ private:
 constexpr std::array<int, 22> kRunStart = {0,   11,  20,  33,  40,  47,  56,  58,  66,  73,  87,
                                            96,  103, 106, 115, 121, 131, 136, 145, 150, 158, 166};
 
+struct TypicalSize {
+    std::size_t species;
+    std::uint32_t grams;
+};
+
+// By species index: the giants, then the small fry and the odd non-fish.
+constexpr TypicalSize kTypicalGrams[] = {
+    {0, 60000}, {1, 15000}, {3, 70000}, {6, 9000},  {10, 20000}, {15, 25000}, {44, 12000}, {65, 14000},
+    {70, 16000}, {88, 8000}, {95, 30000}, {96, 18000}, {101, 12000}, {120, 10000},
+    {8, 40},    {14, 50},   {25, 40},   {29, 40},   {30, 35},    {39, 5},     {40, 5},     {41, 40},
+    {54, 60},   {55, 30},   {60, 15},   {71, 30},   {73, 25},    {76, 90},    {79, 70},    {81, 30},
+    {82, 120},  {85, 60},   {91, 70},   {94, 30},   {106, 40},   {108, 20},   {80, 600},   {97, 4000},
+    {114, 2500},
+};
+
 }  // namespace
 
 std::string makeSyntheticLog(std::uint64_t lines, std::uint64_t seed) {
@@ -38,9 +53,11 @@ std::string makeSyntheticLog(std::uint64_t lines, std::uint64_t seed) {
     const auto bases = kl::baseList();
     const auto locations = kl::locationList();
 
-    // Each species has a typical size; most catches are small, a few large.
+    // Each species has a typical size; most catches are near it, a few are
+    // trophies. Sizes of the species that stand out are set by hand.
     std::array<std::uint32_t, kl::kSpeciesCount> typical{};
-    for (auto& grams : typical) grams = 50 + static_cast<std::uint32_t>(random.below(8000));
+    for (auto& grams : typical) grams = 250 + static_cast<std::uint32_t>(random.below(2500));
+    for (const auto& [index, grams] : kTypicalGrams) typical[index] = grams;
 
     std::string log;
     log.reserve(lines * 96);
@@ -48,8 +65,9 @@ std::string makeSyntheticLog(std::uint64_t lines, std::uint64_t seed) {
     for (std::uint64_t i = 0; i < lines; ++i) {
         // A few common species make up most of a real log.
         const std::size_t fish = random.below(4) == 0 ? random.below(kl::kSpeciesCount) : random.below(20) * 6;
-        const std::uint64_t spread = typical[fish];
-        const std::uint64_t grams = 1 + random.below(spread) + (random.below(50) == 0 ? random.below(spread * 6) : 0);
+        const std::uint64_t size = typical[fish];
+        const std::uint64_t grams =
+            size / 4 + random.below(size + 1) + (random.below(50) == 0 ? random.below(size * 2 + 1) : 0);
         const std::size_t base = random.below(kl::kBaseCount);
         const int runLength = kRunStart[base + 1] - kRunStart[base];
         const std::size_t location = static_cast<std::size_t>(kRunStart[base]) + random.below(static_cast<std::uint64_t>(runLength));
