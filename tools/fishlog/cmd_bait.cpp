@@ -1,7 +1,60 @@
 #include "commands.h"
 
+#include "bait_tally.h"
+#include "catch_log.h"
+#include "file_io.h"
+
+#include <iostream>
+#include <optional>
+
 namespace fishlog {
 
-int runBait(const Args&) { throw UsageError("команда пока не готова"); }
+int runBait(const Args& args) {
+    std::optional<std::string> log;
+    std::optional<std::string> species;
+    std::optional<std::string> bait;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--species" || arg == "--bait") {
+            if (i + 1 >= args.size()) throw UsageError("не указано значение для " + arg);
+            auto& target = arg == "--species" ? species : bait;
+            if (target) throw UsageError("параметр " + arg + " указан дважды");
+            target = args[++i];
+        } else if (arg.size() > 1 && arg.front() == '-') {
+            throw UsageError("неизвестный параметр '" + arg + "'");
+        } else if (!log) {
+            log = arg;
+        } else {
+            throw UsageError("лишний параметр '" + arg + "'");
+        }
+    }
+    if (!log) throw UsageError("не указан журнал улова");
+    // The window's own notices, as its choosers would give them.
+    if (species && bait) {
+        printError(std::string(kl::kOnlyOneCriterion));
+        return kUsageError;
+    }
+    if (!species && !bait) {
+        printError(std::string(kl::kAtLeastOneCriterion));
+        return kUsageError;
+    }
+    // The window offers only list entries; anything else could never be chosen there.
+    if (species && kl::speciesIndex(*species) < 0) throw UsageError("нет такой рыбы в списке: '" + *species + "'");
+    if (bait && kl::baitIndex(*bait) < 0) throw UsageError("нет такой наживки в списке: '" + *bait + "'");
+
+    kl::CatchStore store;
+    kl::SpeciesTally tally;
+    try {
+        kl::loadCatchLog(kl::utf8ToPath(*log), store, tally);
+    } catch (const kl::CannotOpenFile& e) {
+        printError(e.what());
+        return kDataError;
+    }
+    const auto lines = species ? kl::baitLinesForSpecies(store, *species) : kl::speciesLinesForBait(store, *bait);
+    std::string out;
+    for (const auto& line : lines) out += line + '\n';
+    std::cout << out;
+    return kDone;
+}
 
 }  // namespace fishlog

@@ -1,7 +1,21 @@
 #include "commands.h"
 
+#include "file_search.h"
+
+#include <iostream>
+
 namespace fishlog {
 
-int runFind(const Args&) { throw UsageError("команда пока не готова"); }
+int runFind(const Args& args) {
+    if (args.empty()) throw UsageError("не указана папка для поиска");
+    if (args.size() > 2) throw UsageError("лишний параметр '" + args[2] + "'");
+    // The window refuses an empty folder or name with its prompt; here it is a wrong command line.
+    if (args[0].empty()) throw UsageError("пустой путь для поиска");
+    const std::string name = args.size() > 1 ? args[1] : std::string("Fishlog.txt");
+    if (name.empty()) throw UsageError("пустое имя файла");
+    // Each path goes out as soon as it is found, as the window's list grows.
+    kl::SearchFolder(args[0], name, [](const std::string& path) { std::cout << path << '\n' << std::flush; });
+    return kDone;
+}
 
 }  // namespace fishlog

@@ -1,0 +1,54 @@
+#include "bait_tally.h"
+
+namespace kl {
+
+BaitCounts TallyBaitsForSpecies(const CatchStore& catches, std::string_view species) {
+    BaitCounts counts{};
+    // rowCount(), not the name column's size: after a stopped load that
+    // column holds one name more than there are baits.
+    for (std::size_t row = 0; row < catches.rowCount(); ++row) {
+        if (catches.field(row, Field::FishName) != species) continue;
+        const int bait = baitIndex(catches.field(row, Field::Bait));
+        if (bait >= 0) ++counts[static_cast<std::size_t>(bait)];
+    }
+    return counts;
+}
+
+SpeciesCounts TallySpeciesForBait(const CatchStore& catches, std::string_view bait) {
+    SpeciesCounts counts{};
+    for (std::size_t row = 0; row < catches.rowCount(); ++row) {
+        if (catches.field(row, Field::Bait) != bait) continue;
+        const int species = speciesIndex(catches.field(row, Field::FishName));
+        if (species >= 0) ++counts[static_cast<std::size_t>(species)];
+    }
+    return counts;
+}
+
+std::string baitResultLine(std::string_view entry, std::int64_t count) {
+    std::string line(entry);
+    line += "  --  ";
+    line += std::to_string(count);
+    line += " шт";
+    return line;
+}
+
+std::vector<std::string> baitResultLines(std::span<const std::string_view> entries,
+                                         std::span<const std::int64_t> counts) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < entries.size() && i < counts.size(); ++i) {
+        if (counts[i] > 0) lines.push_back(baitResultLine(entries[i], counts[i]));
+    }
+    return lines;
+}
+
+std::vector<std::string> baitLinesForSpecies(const CatchStore& catches, std::string_view species) {
+    const BaitCounts counts = TallyBaitsForSpecies(catches, species);
+    return baitResultLines(baitList(), counts);
+}
+
+std::vector<std::string> speciesLinesForBait(const CatchStore& catches, std::string_view bait) {
+    const SpeciesCounts counts = TallySpeciesForBait(catches, bait);
+    return baitResultLines(speciesList(), counts);
+}
+
+}  // namespace kl

@@ -1,0 +1,54 @@
+#include "records_sheet.h"
+
+#include "file_io.h"
+
+namespace kl {
+
+namespace {
+
+bool isSeparator(char c) {
+#ifdef _WIN32
+    return c == '\\' || c == '/';
+#else
+    return c == '/';
+#endif
+}
+
+}  // namespace
+
+std::string playerNameFromFolder(const std::filesystem::path& loadFolder) {
+    const std::string text = pathToUtf8(loadFolder);
+    // Separators are ASCII, so a byte scan cannot land inside a UTF-8 sequence.
+    for (std::size_t i = text.size(); i > 0; --i) {
+        if (isSeparator(text[i - 1])) return text.substr(i);
+    }
+    return {};
+}
+
+std::filesystem::path recordsWorkbookPath(const std::filesystem::path& startFolder, std::string_view playerName) {
+    std::string text = pathToUtf8(startFolder);
+    // "//name" would be a network name on some systems, hence no doubled separator.
+    if (!text.empty() && !isSeparator(text.back())) {
+        text += static_cast<char>(std::filesystem::path::preferred_separator);
+    }
+    text += playerName;
+    text += ".xls";
+    return utf8ToPath(text);
+}
+
+RecordsSheet recordsSheet(std::string_view playerName, const SpeciesRecordTable& records) {
+    RecordsSheet sheet;
+    sheet.columnWidths = {kNameColumnWidth, kWeightColumnWidth};
+    sheet.cells.reserve(2 + 2 * kSpeciesCount);
+    sheet.cells.push_back({1, 1, std::string("Название рыбы")});
+    sheet.cells.push_back({1, 2, std::string(playerName)});
+    const auto species = speciesList();
+    for (std::size_t i = 0; i < kSpeciesCount; ++i) {
+        const int row = static_cast<int>(i) + 2;
+        sheet.cells.push_back({row, 1, std::string(species[i])});
+        sheet.cells.push_back({row, 2, records[i].weight});
+    }
+    return sheet;
+}
+
+}  // namespace kl

@@ -1,0 +1,96 @@
+#include "Fish10_MaxFish.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStringList>
+
+namespace {
+
+const QString kCaption2 = QStringLiteral("Вы поймали рыбу  --  ");
+const QString kCaption3 = QStringLiteral("Вес рыбы  --  ");
+const QString kCaption4 = QStringLiteral("Наживка  --  ");
+const QString kCaption5 = QStringLiteral("База  --  ");
+const QString kCaption6 = QStringLiteral("Локация  --  ");
+const QString kCaption7 = QStringLiteral("Время вылова  --  ");
+const QString kCaption8 = QStringLiteral("Глубина  --  ");
+
+// Machines without Arial or MS Sans Serif get the nearest metric match
+// instead of whatever the platform default happens to be.
+QFont designFont(const QStringList& families, int pixelHeight, bool bold) {
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    return font;
+}
+
+QFont arialBold(int pixelHeight) {
+    return designFont({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Helvetica"),
+                       QStringLiteral("DejaVu Sans")},
+                      pixelHeight, true);
+}
+
+}  // namespace
+
+TForm2::TForm2(QWidget* owner, const RecordView* view) : QDialog(owner) {
+    if (view) view_ = *view;
+    setWindowTitle(QStringLiteral("Ваша рекордная рыба"));
+    setFont(designFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                        QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")},
+                       11, false));
+    setGeometry(145, 232, 734, 317);
+
+    // The button comes first so that it holds the focus when the window opens.
+    Button1 = new QPushButton(QStringLiteral("Выход"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setFont(arialBold(13));
+    Button1->setGeometry(312, 256, 81, 25);
+    Button1->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+
+    auto makeLabel = [this](const char* name, const QString& caption, int left, int top, int pixelHeight) {
+        auto* label = new QLabel(caption, this);
+        label->setObjectName(QLatin1String(name));
+        label->setFont(arialBold(pixelHeight));
+        label->setTextFormat(Qt::PlainText);
+        label->move(left, top);
+        label->adjustSize();
+        return label;
+    };
+    Label1 = makeLabel("Label1", QStringLiteral("Рекордная рыба"), 288, 16, 16);
+    Label2 = makeLabel("Label2", kCaption2, 24, 56, 12);
+    Label3 = makeLabel("Label3", kCaption3, 24, 80, 12);
+    Label4 = makeLabel("Label4", kCaption4, 24, 104, 12);
+    Label5 = makeLabel("Label5", kCaption5, 24, 128, 12);
+    Label6 = makeLabel("Label6", kCaption6, 24, 152, 12);
+    Label7 = makeLabel("Label7", kCaption7, 24, 176, 12);
+    Label8 = makeLabel("Label8", kCaption8, 24, 200, 12);
+    Button1->setFocus();
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TForm2::FormShow() {
+    if (!view_) return;
+    // Always from the designed caption, so showing twice never doubles a value.
+    const struct {
+        QLabel* label;
+        const QString& caption;
+        const QString& value;
+    } lines[] = {
+        {Label2, kCaption2, view_->name},     {Label3, kCaption3, view_->weight}, {Label4, kCaption4, view_->bait},
+        {Label5, kCaption5, view_->base},     {Label6, kCaption6, view_->location},
+        {Label7, kCaption7, view_->time},     {Label8, kCaption8, view_->depth},
+    };
+    for (const auto& line : lines) {
+        line.label->setText(line.caption + line.value);
+        line.label->adjustSize();
+    }
+}
+
+void TForm2::Button1Click() { reject(); }

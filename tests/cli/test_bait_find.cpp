@@ -1,0 +1,135 @@
+#include "cli_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+const char* const kLog =
+    "Щука:1000:Мотыль:Волга:Турбаза:d:05-10:10\r\n"
+    "Щука:1200:Червь:Волга:Турбаза:d:05-10:10\r\n"
+    "Атлантический Осетр :5000:Мотыль:Волга:Турбаза:d:05-10:10\r\n"
+    "Щука:900:Мотыль:Волга:Турбаза:d:05-10:10\r\n"
+    "Щука:700:Живец:Волга:Турбаза:d:05-10:10\r\n"
+    "Атлантический Осетр:5200:Мотыль:Волга:Турбаза:d:05-10:10\r\n";
+
+}  // namespace
+
+TEST(CliBait, ListsOneSpeciesOrOneBait) {
+    TempFolder dir;
+    const std::string log = dir.write("Fishlog.txt", kLog);
+    struct Case {
+        std::string option, value, out;
+    };
+    const Case cases[] = {
+        {"--species", "Щука", "Мотыль  --  2 шт\nЧервь  --  1 шт\n"},
+        {"--bait", "Мотыль", "Атлантический Осетр   --  1 шт\nЩука  --  2 шт\n"},
+        {"--species", "Атлантический Осетр ", "Мотыль  --  1 шт\n"},
+        {"--species", "Сом", ""},
+        {"--bait", "живец", ""},  // the log's "Живец" differs in case
+    };
+    for (const Case& c : cases) {
+        const CliResult r = runFishlog({"bait", log, c.option, c.value});
+        EXPECT_EQ(r.exitCode, 0) << c.value << r.err;
+        EXPECT_EQ(r.out, c.out) << c.value;
+        EXPECT_EQ(r.err, "") << c.value;
+    }
+    // Options may come before the log.
+    EXPECT_EQ(runFishlog({"bait", "--species", "Щука", log}).out, "Мотыль  --  2 шт\nЧервь  --  1 шт\n");
+}
+
+TEST(CliBait, BothOrNeitherGiveTheWindowsNotice) {
+    TempFolder dir;
+    const std::string log = dir.write("Fishlog.txt", kLog);
+    const CliResult both = runFishlog({"bait", log, "--species", "Щука", "--bait", "Мотыль"});
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_EQ(both.out, "");
+    EXPECT_EQ(both.err, "Выберите только один критерий!\n");
+    const CliResult neither = runFishlog({"bait", log});
+    EXPECT_EQ(neither.exitCode, 2);
+    EXPECT_EQ(neither.out, "");
+    EXPECT_EQ(neither.err, "Выберите хотя бы один критерий!\n");
+}
+
+TEST(CliBait, WrongCommandLines) {
+    TempFolder dir;
+    const std::string log = dir.write("Fishlog.txt", kLog);
+    const std::initializer_list<std::string> cases[] = {
+        {"bait"},
+        {"bait", "--species", "Щука"},
+        {"bait", log, "--species"},
+        {"bait", log, "--species", "Щука", "--species", "Сом"},
+        {"bait", log, "--species", "щука"},          // no list entry
+        {"bait", log, "--species", "Атлантический Осетр"},  // the entry has a trailing blank
+        {"bait", log, "--bait", "Живец"},
+        {"bait", log, "--color", "red"},
+        {"bait", log, log, "--species", "Щука"},
+    };
+    for (const auto& args : cases) {
+        const CliResult r = runFishlog(args);
+        EXPECT_EQ(r.exitCode, 2) << *(args.begin() + (args.size() > 1 ? args.size() - 1 : 0));
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(splitLines(r.err).size(), 1u) << r.err;
+    }
+}
+
+TEST(CliBait, DataErrors) {
+    TempFolder dir;
+    const CliResult missing = runFishlog({"bait", dir.path("none.txt"), "--species", "Щука"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "Файл не открывается.\n");
+    const std::string bad = dir.write("bad.txt", "Щука:100:Мотыль:a:b:c:d:e\nЩука:12 :Мотыль:a:b:c:d:e\n");
+    const CliResult stopped = runFishlog({"bait", bad, "--species", "Щука"});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_EQ(stopped.out, "");
+    EXPECT_EQ(stopped.err, "'12 ' is not a valid integer value.\n");
+}
+
+TEST(CliFind, PrintsEveryPathFound) {
+    TempFolder dir;
+    dir.write("Games/Klevora/Player/Fishlog.txt", "");
+    dir.write("Games/Klevora/Other/fishlog.txt", "");
+    dir.write("Games/.cache/Fishlog.txt", "");
+    dir.write("GamesOld/Fishlog.txt", "");
+    dir.write("Games/notes.txt", "");
+    const std::string games = dir.path("Games");
+
+    CliResult r = runFishlog({"find", games + "/"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    auto lines = splitLines(r.out);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{games + "/.cache/Fishlog.txt", games + "/Klevora/Player/Fishlog.txt"}));
+
+    // Without the trailing separator it is the same folder, not every name beginning with "Games".
+    EXPECT_EQ(runFishlog({"find", games}).out, r.out);
+
+    r = runFishlog({"find", games, "fishlog.txt"});
+    EXPECT_EQ(r.out, games + "/Klevora/Other/fishlog.txt\n");
+    r = runFishlog({"find", games, "notes.txt"});
+    EXPECT_EQ(r.out, games + "/notes.txt\n");
+}
+
+TEST(CliFind, NothingFoundIsNoError) {
+    TempFolder dir;
+    const CliResult r = runFishlog({"find", dir.path("missing") + "/"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(CliFind, WrongCommandLines) {
+    TempFolder dir;
+    const std::initializer_list<std::string> cases[] = {
+        {"find"},
+        {"find", ""},
+        {"find", dir.path(), ""},
+        {"find", dir.path(), "Fishlog.txt", "extra"},
+    };
+    for (const auto& args : cases) {
+        const CliResult r = runFishlog(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(splitLines(r.err).size(), 1u) << r.err;
+    }
+}

@@ -1,0 +1,113 @@
+#include "bait_tally.h"
+#include "catch_log.h"
+#include "errors.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace kl;
+
+namespace {
+
+// Pike on three list baits (and on "Живец", which differs from the list's
+// "живец" only in case), sturgeon with and without the trailing blank of its
+// list entry, a bait in lower case, and a name that is no species.
+const char* const kFixture =
+    "Щука:1000:Мотыль:Волга:Турбаза:d:05-10:10\n"
+    "Щука:1200:Червь:Волга:Турбаза:d:05-10:10\n"
+    "Щука:900:Мотыль:Волга:Турбаза:d:05-10:10\n"
+    "Атлантический Осетр :5000:Мотыль:Волга:Турбаза:d:05-10:10\n"
+    "Щука:800:Мотыль:Волга:Турбаза:d:05-10:10\n"
+    "Щука:700:Живец:Волга:Турбаза:d:05-10:10\n"
+    "Щука:600:живец:Волга:Турбаза:d:05-10:10\n"
+    "Атлантический Осетр :5100:Мотыль:Волга:Турбаза:d:05-10:10\n"
+    "Атлантический Осетр:5200:Мотыль:Волга:Турбаза:d:05-10:10\n"
+    "Окунь:100:мотыль:Волга:Турбаза:d:05-10:10\n"
+    "Карп:300:Кукуруза:Волга:Турбаза:d:05-10:10\n"
+    "щука:300:Мотыль:Волга:Турбаза:d:05-10:10\n";
+
+CatchStore fixtureStore() {
+    CatchStore store;
+    SpeciesTally tally;
+    parseCatchLog(kFixture, store, tally);
+    return store;
+}
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST(BaitTally, ResultLinesForOneSpeciesOrOneBait) {
+    const CatchStore store = fixtureStore();
+    struct Case {
+        const char* species;  // nullptr: the bait is the question
+        const char* bait;
+        Lines expected;
+    };
+    const Case cases[] = {
+        // List order (живец, Мотыль, Червь), not order of counts; "Живец" counts nowhere.
+        {"Щука", nullptr, {"живец  --  1 шт", "Мотыль  --  3 шт", "Червь  --  1 шт"}},
+        {"Атлантический Осетр ", nullptr, {"Мотыль  --  2 шт"}},
+        {"Окунь", nullptr, {}},  // its bait "мотыль" is no list entry
+        {"Сом", nullptr, {}},    // never caught
+        // The sturgeon line keeps the entry's blank before "  --  "; the
+        // names without it, in lower case, and the lower-case bait count nowhere.
+        {nullptr, "Мотыль", {"Атлантический Осетр   --  2 шт", "Щука  --  3 шт"}},
+        {nullptr, "живец", {"Щука  --  1 шт"}},
+        {nullptr, "Кукуруза", {"Карп  --  1 шт"}},
+        {nullptr, "Опарыш", {}},
+    };
+    for (const Case& c : cases) {
+        const Lines lines = c.species ? baitLinesForSpecies(store, c.species) : speciesLinesForBait(store, c.bait);
+        EXPECT_EQ(lines, c.expected) << (c.species ? c.species : c.bait);
+    }
+}
+
+TEST(BaitTally, CountsAreIndexedLikeTheLists) {
+    const CatchStore store = fixtureStore();
+    const BaitCounts baits = TallyBaitsForSpecies(store, "Щука");
+    EXPECT_EQ(baits[static_cast<std::size_t>(baitIndex("Мотыль"))], 3);
+    EXPECT_EQ(baits[static_cast<std::size_t>(baitIndex("живец"))], 1);
+    std::int64_t total = 0;
+    for (auto n : baits) total += n;
+    EXPECT_EQ(total, 5);  // six pike rows, one on a bait outside the list
+
+    const SpeciesCounts species = TallySpeciesForBait(store, "Мотыль");
+    EXPECT_EQ(species[1], 2);  // "Атлантический Осетр "
+    EXPECT_EQ(species[static_cast<std::size_t>(speciesIndex("Щука"))], 3);
+    total = 0;
+    for (auto n : species) total += n;
+    EXPECT_EQ(total, 5);
+}
+
+TEST(BaitTally, RepeatedRunsGiveTheSameList) {
+    const CatchStore store = fixtureStore();
+    const Lines first = baitLinesForSpecies(store, "Щука");
+    EXPECT_EQ(baitLinesForSpecies(store, "Щука"), first);
+    EXPECT_EQ(speciesLinesForBait(store, "Мотыль"), speciesLinesForBait(store, "Мотыль"));
+}
+
+TEST(BaitTally, EmptyStoreListsNothing) {
+    const CatchStore store;
+    EXPECT_TRUE(baitLinesForSpecies(store, "Щука").empty());
+    EXPECT_TRUE(speciesLinesForBait(store, "Мотыль").empty());
+}
+
+TEST(BaitTally, NameLeftByAStoppedLoadIsIgnored) {
+    CatchStore store;
+    SpeciesTally tally;
+    EXPECT_THROW(parseCatchLog("Щука:500:Мотыль:a:b:c:d:e\nЩука:5x:Мотыль:a:b:c:d:e\n", store, tally),
+                 ConversionError);
+    ASSERT_EQ(store.columnSize(Field::FishName), store.rowCount() + 1);
+    EXPECT_EQ(baitLinesForSpecies(store, "Щука"), Lines{"Мотыль  --  1 шт"});
+    EXPECT_EQ(speciesLinesForBait(store, "Мотыль"), Lines{"Щука  --  1 шт"});
+}
+
+TEST(BaitTally, LargeCountsArePlainDigits) {
+    EXPECT_EQ(baitResultLine("Мотыль", 1234567), "Мотыль  --  1234567 шт");
+    const std::string_view entries[] = {"a", "b", "c"};
+    const std::int64_t counts[] = {0, 12, 0};
+    EXPECT_EQ(baitResultLines(entries, counts), Lines{"b  --  12 шт"});
+}

@@ -1,0 +1,221 @@
+#include "errors.h"
+#include "file_io.h"
+#include "notes_store.h"
+#include "reference_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+using namespace kl;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh start folder per test, removed afterwards.
+class NotesStoreTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device seed;
+        start_ = fs::temp_directory_path() / ("klevora-notes-" + std::to_string(seed()));
+        fs::create_directories(start_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(start_, ignored);
+    }
+
+    static std::string bytesOf(const fs::path& path) { return readWholeFile(path); }
+
+    static void writeBytes(const fs::path& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(out.good()) << pathToUtf8(path);
+    }
+
+    std::vector<std::string> namesInNotesFolder() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(notesFolder(start_))) {
+            names.push_back(pathToUtf8(entry.path().filename()));
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path start_;
+};
+
+bool isSpecies(std::string_view name) { return speciesIndex(name) >= 0; }
+
+}  // namespace
+
+TEST_F(NotesStoreTest, FileIsNamedAfterTheEntryExactly) {
+    struct Case {
+        std::string species;
+        std::string fileName;
+    };
+    const Case cases[] = {
+        {"Атлантический Осетр ", "Атлантический Осетр .txt"},  // trailing blank kept
+        {"Сиб.голец-усач", "Сиб.голец-усач.txt"},              // inner point is no extension
+        {"Щука", "Щука.txt"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(isSpecies(c.species)) << c.species;
+        const auto path = notePath(start_, c.species);
+        EXPECT_EQ(pathToUtf8(path.filename()), c.fileName);
+        EXPECT_EQ(path.parent_path(), start_ / utf8ToPath("Заметки по рыбам"));
+    }
+}
+
+TEST_F(NotesStoreTest, FirstSaveCreatesFolderAndStoresWindows1251WithCrLf) {
+    const auto path = notePath(start_, "Щука");
+    ASSERT_FALSE(fs::exists(notesFolder(start_)));
+
+    saveNote(path, "Щука берёт\nна живца\nутром");
+
+    ASSERT_TRUE(fs::is_directory(notesFolder(start_)));
+    // Щ=D9 у=F3 к=EA а=E0, ё=B8; three lines joined by CR LF, none after the last.
+    const std::string expected =
+        "\xD9\xF3\xEA\xE0 \xE1\xE5\xF0\xB8\xF2\r\n"
+        "\xED\xE0 \xE6\xE8\xE2\xF6\xE0\r\n"
+        "\xF3\xF2\xF0\xEE\xEC";
+    EXPECT_EQ(bytesOf(path), expected);
+    EXPECT_EQ(loadNote(path), "Щука берёт\r\nна живца\r\nутром");
+}
+
+TEST_F(NotesStoreTest, SavedLineBreaksBecomeCrLfAndTrailingOneIsKept) {
+    struct Case {
+        std::string typed;
+        std::string onDisk;
+    };
+    const Case cases[] = {
+        {"a\nb\nc", "a\r\nb\r\nc"},
+        {"a\r\nb", "a\r\nb"},
+        {"a\rb", "a\r\nb"},
+        {"a\n", "a\r\n"},      // the user typed a break after the last line
+        {"\n\n", "\r\n\r\n"},  // empty lines survive
+        {"", ""},
+    };
+    const auto path = notePath(start_, "Лещ");
+    for (const auto& c : cases) {
+        saveNote(path, c.typed);
+        EXPECT_EQ(bytesOf(path), c.onDisk) << testing::PrintToString(c.typed);
+    }
+}
+
+TEST_F(NotesStoreTest, SecondSaveOverwritesAndEmptySaveLeavesEmptyFile) {
+    const auto path = notePath(start_, "Окунь");
+    saveNote(path, "длинная заметка\nв две строки");
+    saveNote(path, "коротко");
+    EXPECT_EQ(loadNote(path), "коротко");
+
+    saveNote(path, "");
+    ASSERT_TRUE(fs::is_regular_file(path));
+    EXPECT_EQ(fs::file_size(path), 0u);
+    EXPECT_EQ(loadNote(path), "");
+    // Nothing but the note itself is left in the folder.
+    EXPECT_EQ(namesInNotesFolder(), std::vector<std::string>{"Окунь.txt"});
+}
+
+TEST_F(NotesStoreTest, NotesEditedElsewhereLoadWithCrLfBreaks) {
+    struct Case {
+        std::string onDisk;
+        std::string loaded;
+    };
+    const Case cases[] = {
+        {"one\ntwo\nthree", "one\r\ntwo\r\nthree"},  // LF only
+        {"one\rtwo", "one\r\ntwo"},                  // lone CR
+        {"one\r\ntwo", "one\r\ntwo"},                // already CR LF
+        {"one\n\rtwo", "one\r\n\r\ntwo"},            // LF then CR is two breaks
+        {"one\r\r\ntwo", "one\r\n\r\ntwo"},
+        {"end\n", "end\r\n"},
+        {"\xC5\xF1\xF2\xFC", "Есть"},                  // Windows-1251, no byte-order mark expected
+    };
+    fs::create_directory(notesFolder(start_));
+    const auto path = notePath(start_, "Карп");
+    for (const auto& c : cases) {
+        writeBytes(path, c.onDisk);
+        EXPECT_EQ(loadNote(path), c.loaded) << testing::PrintToString(c.onDisk);
+    }
+    // Saving the loaded LF-only note again writes CR LF.
+    writeBytes(path, "one\ntwo");
+    saveNote(path, loadNote(path));
+    EXPECT_EQ(bytesOf(path), "one\r\ntwo");
+}
+
+TEST_F(NotesStoreTest, MissingFolderOrFileIsAnEmptyNote) {
+    EXPECT_EQ(loadNote(notePath(start_, "Щука")), "");
+    fs::create_directory(notesFolder(start_));
+    EXPECT_EQ(loadNote(notePath(start_, "Щука")), "");
+    // Looking does not create anything.
+    EXPECT_TRUE(namesInNotesFolder().empty());
+}
+
+TEST_F(NotesStoreTest, TrailingBlankSpeciesKeepsItsOwnFile) {
+    const std::string sturgeon = "Атлантический Осетр ";
+    saveNote(notePath(start_, sturgeon), "на дне");
+    EXPECT_TRUE(fs::is_regular_file(notesFolder(start_) / utf8ToPath("Атлантический Осетр .txt")));
+    EXPECT_FALSE(fs::exists(notesFolder(start_) / utf8ToPath("Атлантический Осетр.txt")));
+    EXPECT_EQ(loadNote(notePath(start_, sturgeon)), "на дне");
+    // The species without the blank is another entry with no note of its own.
+    EXPECT_EQ(loadNote(notePath(start_, "Атлантический Осетр")), "");
+}
+
+TEST_F(NotesStoreTest, CharactersOutsideTheCodePageBecomeQuestionMarks) {
+    const auto path = notePath(start_, "Сом");
+    saveNote(path, "Сом ✓ 10 кг");
+    EXPECT_EQ(bytesOf(path), "\xD1\xEE\xEC ? 10 \xEA\xE3");
+}
+
+TEST_F(NotesStoreTest, NotesFolderThatCannotBeCreatedFailsTheSave) {
+    // A plain file already holds the folder's name.
+    writeBytes(notesFolder(start_), "чужой файл");
+    EXPECT_THROW(saveNote(notePath(start_, "Щука"), "заметка"), FileError);
+    EXPECT_TRUE(fs::is_regular_file(notesFolder(start_)));
+    EXPECT_EQ(bytesOf(notesFolder(start_)), "чужой файл");
+}
+
+TEST_F(NotesStoreTest, TargetThatIsAFolderFailsAndLeavesNoTraces) {
+    const auto path = notePath(start_, "Щука");
+    fs::create_directories(path);
+    writeBytes(path / "inside.txt", "keep");
+    saveNote(notePath(start_, "Лещ"), "прежняя заметка");
+
+    EXPECT_THROW(saveNote(path, "заметка"), FileError);
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(bytesOf(path / "inside.txt"), "keep");
+    EXPECT_EQ(loadNote(notePath(start_, "Лещ")), "прежняя заметка");
+    // No temporary file of the failed write is left behind.
+    EXPECT_EQ(namesInNotesFolder(), (std::vector<std::string>{"Лещ.txt", "Щука.txt"}));
+    // Reading a folder as a note is an error too, not an empty note.
+    EXPECT_THROW(loadNote(path), FileError);
+}
+
+TEST_F(NotesStoreTest, FailedWriteLeavesTheEarlierNoteWhole) {
+    // A note whose name is at the file system's length limit leaves no room
+    // for the temporary file beside it, so the write fails after the target
+    // is known to exist. The earlier content must survive in full.
+    const std::string longName(250, 'n');
+    const auto path = notesFolder(start_) / (longName + ".txt");
+    fs::create_directory(notesFolder(start_));
+    writeBytes(path, "earlier\r\nnote");
+
+    EXPECT_THROW(saveNote(path, "new"), FileError);
+    EXPECT_EQ(bytesOf(path), "earlier\r\nnote");
+    EXPECT_EQ(namesInNotesFolder().size(), 1u);
+}
+
+TEST_F(NotesStoreTest, EveryListedSpeciesCanKeepANote) {
+    // Names with points, hyphens and blanks all make valid file names.
+    for (const auto species : speciesList()) {
+        saveNote(notePath(start_, species), species);
+    }
+    EXPECT_EQ(namesInNotesFolder().size(), kSpeciesCount);
+    for (const auto species : speciesList()) {
+        EXPECT_EQ(loadNote(notePath(start_, species)), species);
+    }
+}
