@@ -21,8 +21,8 @@ std::string_view cutField(std::string_view& text) {
     return field;
 }
 
-void parseLine(std::string_view line, CatchStore& store, SpeciesTally& tally) {
-    if (!isValidUtf8(line)) line = {};
+void parseLine(std::string_view line, bool checkUtf8, CatchStore& store, SpeciesTally& tally) {
+    if (checkUtf8 && !isValidUtf8(line)) line = {};
     std::array<std::string_view, kFieldCount> fields;
     fields[0] = cutField(line);
     const auto weightText = cutField(line);
@@ -43,22 +43,36 @@ void parseLine(std::string_view line, CatchStore& store, SpeciesTally& tally) {
 }  // namespace
 
 void parseCatchLog(std::string bytes, CatchStore& store, SpeciesTally& tally) {
+    FileBytes copy{std::make_unique_for_overwrite<char[]>(bytes.size()), bytes.size()};
+    std::memcpy(copy.data.get(), bytes.data(), bytes.size());
+    parseCatchLog(std::move(copy), store, tally);
+}
+
+void parseCatchLog(FileBytes bytes, CatchStore& store, SpeciesTally& tally) {
     store.setBuffer(std::move(bytes));
     const std::string_view all = store.buffer();
+    // A log is nearly always valid as a whole; only then is it worth asking
+    // line by line which lines are not.
+    const bool checkEachLine = !isValidUtf8(all);
+    std::size_t lines = 0;
+    for (const char* p = all.data(); (p = static_cast<const char*>(std::memchr(p, '\n', all.size() - (p - all.data()))));
+         ++p) {
+        ++lines;
+    }
+    store.reserveRows(lines + 1);
     std::size_t start = 0;
     while (start < all.size()) {
         const void* found = std::memchr(all.data() + start, '\n', all.size() - start);
         const std::size_t end = found ? static_cast<const char*>(found) - all.data() : all.size();
         std::string_view line = all.substr(start, end - start);
         if (found && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        parseLine(line, store, tally);
+        parseLine(line, checkEachLine, store, tally);
         start = end + 1;
     }
 }
 
 void loadCatchLog(const std::filesystem::path& path, CatchStore& store, SpeciesTally& tally) {
-    std::string bytes = readWholeFile(path);
-    parseCatchLog(std::move(bytes), store, tally);
+    parseCatchLog(readWholeFileBytes(path), store, tally);
 }
 
 std::string formatCatchLine(const CatchStore& store, std::size_t row) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catch_store.h"
+#include "file_io.h"
 #include "species_tally.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@ namespace kl {
 // the failing line's name, and the tally what earlier lines gave it.
 // A line that is not valid UTF-8 reads as the empty text.
 void parseCatchLog(std::string bytes, CatchStore& store, SpeciesTally& tally);
+void parseCatchLog(FileBytes bytes, CatchStore& store, SpeciesTally& tally);
 
 // Reads the file, then parses it. Throws CannotOpenFile when the file cannot
 // be read, with store and tally left as they were.

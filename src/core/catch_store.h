@@ -1,5 +1,7 @@
 #pragma once
 
+#include "file_io.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -39,12 +41,13 @@ public:
     void clear();
 
     // Building, used by the reader and by tests.
-    void setBuffer(std::string bytes);
-    const std::string& buffer() const { return bytes_; }
+    void setBuffer(FileBytes bytes);
+    std::string_view buffer() const { return bytes_.view(); }
     // Each view must lie inside buffer(), except the weight text, which is
     // stored as the plain decimal text of weight.
     void appendRow(const std::array<std::string_view, kFieldCount>& fields, std::int32_t weight);
     void setPendingName(std::string_view name);
+    void reserveRows(std::size_t rows);
     // Convenience for tests and small tools: appends a row from owned texts.
     void appendOwnedRow(const CatchRow& row, std::int32_t weight);
 
@@ -59,7 +62,7 @@ private:
     Span extraSpan(std::string_view text);
     std::string_view view(Span span) const;
 
-    std::string bytes_;
+    FileBytes bytes_;
     std::string extra_;  // weight texts that the log did not write in plain form
     std::vector<Span> spans_;  // kFieldCount per row
     std::vector<std::int32_t> weights_;

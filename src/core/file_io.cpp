@@ -18,7 +18,7 @@ std::filesystem::path utf8ToPath(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
-std::string readWholeFile(const std::filesystem::path& path) {
+FileBytes readWholeFileBytes(const std::filesystem::path& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) throw CannotOpenFile();
     std::ifstream in(path, std::ios::binary);
@@ -26,10 +26,14 @@ std::string readWholeFile(const std::filesystem::path& path) {
     in.seekg(0, std::ios::end);
     const auto size = in.tellg();
     if (size < 0) throw CannotOpenFile();
-    std::string bytes(static_cast<std::size_t>(size), '\0');
+    FileBytes bytes{std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size)), static_cast<std::size_t>(size)};
     in.seekg(0, std::ios::beg);
-    if (size > 0 && !in.read(bytes.data(), size)) throw CannotOpenFile();
+    if (size > 0 && !in.read(bytes.data.get(), size)) throw CannotOpenFile();
     return bytes;
+}
+
+std::string readWholeFile(const std::filesystem::path& path) {
+    return std::string(readWholeFileBytes(path).view());
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "errors.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,15 @@ namespace kl {
 // Reads a whole file as bytes; throws CannotOpenFile, whose message is the
 // notice the user sees.
 std::string readWholeFile(const std::filesystem::path& path);
+
+// The same into a buffer that is never filled with zeros first, for logs of
+// a hundred megabytes where that pass alone is noticeable.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+};
+FileBytes readWholeFileBytes(const std::filesystem::path& path);
 
 // Writes bytes to a temporary file in the target's folder and renames it over
 // the target, so a failed or interrupted write leaves an earlier file whole.

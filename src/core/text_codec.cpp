@@ -86,6 +86,16 @@ bool isValidUtf8(std::string_view bytes) {
             i += 8;
         }
         if (i >= n) break;
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // Two-byte sequences (Cyrillic among them) are the common case.
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
         char32_t cp;
         std::size_t length = decodeUtf8(bytes, i, cp);
         if (length == 0) return false;

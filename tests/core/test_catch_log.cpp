@@ -51,6 +51,10 @@ TEST(CatchLog, CutsLinesByTheirShape) {
         {"Щука:  -7:a:b:c:d:e:f", rowOf({"Щука", "-7", "a", "b", "c", "d", "e", "f"})},
         {"Щука:+5:a:b:c:d:e:f", rowOf({"Щука", "5", "a", "b", "c", "d", "e", "f"})},
         {":1::::::", rowOf({"", "1", "", "", "", "", "", ""})},
+        {"Щука:-0:a:b:c:d:e:f", rowOf({"Щука", "0", "a", "b", "c", "d", "e", "f"})},
+        {"Щука:0:a:b:c:d:e:f", rowOf({"Щука", "0", "a", "b", "c", "d", "e", "f"})},
+        {"Щука:-00:a:b:c:d:e:f", rowOf({"Щука", "0", "a", "b", "c", "d", "e", "f"})},
+        {"Щука:-2147483648:a:b:c:d:e:f", rowOf({"Щука", "-2147483648", "a", "b", "c", "d", "e", "f"})},
     };
     for (const auto& c : cases) {
         auto loaded = parse(std::string(c.line) + "\n");
