@@ -62,8 +62,11 @@ private:
 };
 
 inline CliResult runFishlog(std::initializer_list<std::string> args, const std::string& workDir = "") {
-    static int counter = 0;
-    const auto base = std::filesystem::temp_directory_path() / ("fishlog-out-" + std::to_string(++counter));
+    // ctest runs test processes side by side: the capture files need names
+    // no other process picks.
+    static std::random_device random;
+    const auto base = std::filesystem::temp_directory_path() /
+                      ("fishlog-out-" + std::to_string(random()) + "-" + std::to_string(random()));
     std::string command;
     if (!workDir.empty()) command += "cd " + shellQuote(workDir) + " && ";
     command += shellQuote(FISHLOG_EXE);
