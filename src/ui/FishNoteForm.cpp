@@ -36,6 +36,17 @@ QString editorText(const QPlainTextEdit& memo) {
     return text;
 }
 
+// The designed width was measured with another font renderer; a centred
+// caption that needs a pixel or two more grows evenly about its centre
+// rather than losing its last letter.
+void keepCentredTextWhole(QLabel* label) {
+    const int needed = label->fontMetrics().size(0, label->text()).width();
+    if (needed <= label->width()) return;
+    const QRect place = label->geometry();
+    const int extra = needed - place.width();
+    label->setGeometry(place.left() - extra / 2, place.top(), needed, place.height());
+}
+
 }  // namespace
 
 TFishNote::TFishNote(QWidget* owner, const std::filesystem::path& startFolder)
@@ -49,12 +60,14 @@ TFishNote::TFishNote(QWidget* owner, const std::filesystem::path& startFolder)
     Label1->setGeometry(40, 8, 96, 16);
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setFont(arial(13, true));
+    keepCentredTextWhole(Label1);
 
     Label2 = new QLabel(QStringLiteral("Рыба"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(200, 8, 513, 16);
     Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label2->setFont(arial(13, true));
+    keepCentredTextWhole(Label2);
 
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));

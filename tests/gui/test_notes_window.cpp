@@ -6,6 +6,7 @@
 #include "secondary_window.h"
 #include "text.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -73,6 +74,12 @@ TEST_F(NotesWindowTest, OpensWithEveryListedSpeciesAndNothingChosen) {
     }
     EXPECT_TRUE(window.ListBox1->selectedItems().isEmpty());
     EXPECT_TRUE(window.Memo1->toPlainText().isEmpty());
+    // Both captions are readable whole, the first still centred over the list.
+    for (const QLabel* label : {window.Label1, window.Label2}) {
+        EXPECT_LE(label->fontMetrics().size(0, label->text()).width(), label->width())
+            << label->text().toStdString();
+    }
+    EXPECT_NEAR(window.Label1->geometry().center().x(), QRect(40, 8, 96, 16).center().x(), 1);
     // Nothing is created by merely opening the window.
     EXPECT_FALSE(fs::exists(kl::notesFolder(start_)));
 
@@ -216,6 +223,18 @@ TEST_F(NotesWindowTest, FailedSaveIsReportedAndTheWindowStaysUsable) {
     fs::remove(kl::notesFolder(start_));
     QTest::mouseClick(window.SaveNote, Qt::LeftButton);
     EXPECT_EQ(kl::loadNote(noteFile("Щука")), "важное");
+}
+
+TEST_F(NotesWindowTest, UnreadableNoteIsReportedAndLeavesTheEditorEmpty) {
+    fs::create_directories(noteFile("Лещ"));  // a folder where the note belongs
+    TFishNote window(&owner_, start_);
+    window.show();
+    window.Memo1->setPlainText(QStringLiteral("typed before"));
+    clickSpecies(window, "Лещ");
+    const Dialogs::Shown* report = lastShown(Dialogs::Kind::ErrorReport);
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->text.contains(QStringLiteral("Лещ.txt"))) << report->text.toStdString();
+    EXPECT_TRUE(window.Memo1->toPlainText().isEmpty());
 }
 
 TEST_F(NotesWindowTest, EachStartFolderHasItsOwnNotes) {
