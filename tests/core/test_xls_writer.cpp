@@ -200,8 +200,22 @@ TEST(XlsWriter, SheetsCellOrderWidthsAndEmptyTexts) {
     ScratchFolder folder;
     xls::Worksheet first{u"Первый", {0, 10, 0, 255.5}, {}};
     // Given out of order, one twice, one empty text, far from the corner.
-    first.cells = {{40, 3, 7.0}, {0, 1, u"b"}, {0, 0, u"a"}, {40, 3, 8.0}, {70, 0, u""}, {65535, 255, u"край"}};
-    const xls::Worksheet second{u"Второй", {}, {{5, 2, u"b"}, {1, 0, 2.0}}};
+    const auto add = [](xls::Worksheet& sheet, std::uint32_t row, std::uint32_t column,
+                        std::variant<std::u16string, double> value) {
+        xls::Cell& cell = sheet.cells.emplace_back();
+        cell.row = row;
+        cell.column = column;
+        cell.value = std::move(value);
+    };
+    add(first, 40, 3, 7.0);
+    add(first, 0, 1, u"b");
+    add(first, 0, 0, u"a");
+    add(first, 40, 3, 8.0);
+    add(first, 70, 0, u"");
+    add(first, 65535, 255, u"край");
+    xls::Worksheet second{u"Второй", {}, {}};
+    add(second, 5, 2, u"b");
+    add(second, 1, 0, 2.0);
     const xls::Worksheet empty{u"Пустой", {3}, {}};
     const XlsReadBack back = saveAndRead(folder, {first, second, empty});
     ASSERT_EQ(back.exitCode, 0) << back.errors;
