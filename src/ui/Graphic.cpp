@@ -38,7 +38,6 @@ QComboBox* chooser(QWidget* parent, const char* name, std::span<const std::strin
 TGraph::TGraph(QWidget* owner, const kl::CatchStore& catches) : QDialog(owner), catches_(catches) {
     setObjectName(QStringLiteral("Graph"));
     setWindowTitle(QStringLiteral("Улов рыбы  на разные наживки"));
-    setAttribute(Qt::WA_DeleteOnClose, false);  // openSecondaryWindow owns the instance
     setFixedSize(393, 456);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
 
