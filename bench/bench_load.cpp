@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     bench::TempFile childOut("bench-load-child");
     double coreInside = 1e9, coreProcess = 1e9;
     std::uint64_t rows = 0, coreHwm = 0;
-    std::optional<std::uint64_t> coreMaxRss;
+    std::uint64_t coreMaxRss = 0;
     for (int run = 0; run < 3; ++run) {
         const auto measured = bench::runMeasured(bench::quoted(selfPath(argv[0])) + " --child " +
                                                  bench::quoted(log.str()) + " > " + bench::quoted(childOut.str()));
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     const std::string awkProgram =
         "awk -F: '{c[$1]++; if ($2+0>m[$1]) m[$1]=$2+0} END{for (k in c) print k, c[k], m[k]}' ";
     double awkSeconds = 1e9;
-    std::optional<std::uint64_t> awkPeak;
+    std::uint64_t awkPeak = 0;
     for (int run = 0; run < 3; ++run) {
         const auto measured = bench::runMeasured(awkProgram + bench::quoted(log.str()) + " > /dev/null");
         if (measured.status != 0) {
@@ -89,13 +89,12 @@ int main(int argc, char** argv) {
         awkPeak = measured.peakKiB;
     }
 
-    const std::optional<std::uint64_t> hwm = coreHwm ? std::optional<std::uint64_t>(coreHwm) : std::nullopt;
     std::printf("log: %llu lines, %.1f MiB (%llu rows loaded)\n", static_cast<unsigned long long>(lines),
                 static_cast<double>(fileBytes) / (1024.0 * 1024.0), static_cast<unsigned long long>(rows));
     std::printf("%-34s %12s %12s %12s %14s\n", "", "time, s", "process, s", "peak", "peak/file");
     std::printf("%-34s %12.3f %12.3f %12s %14s\n", "core loadCatchLog + tally (VmHWM)", coreInside, coreProcess,
-                bench::kibText(hwm).c_str(), bench::ratioText(hwm, fileBytes).c_str());
-    if (coreMaxRss) {
+                bench::kibText(coreHwm).c_str(), bench::ratioText(coreHwm, fileBytes).c_str());
+    if (coreMaxRss != 0) {
         std::printf("%-34s %12s %12s %12s %14s\n", "core, as /usr/bin/time sees it", "", "",
                     bench::kibText(coreMaxRss).c_str(), bench::ratioText(coreMaxRss, fileBytes).c_str());
     }

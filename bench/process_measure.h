@@ -31,21 +31,22 @@ inline std::optional<std::uint64_t> peakMemoryKiB() {
     return std::nullopt;
 }
 
-inline std::string kibText(std::optional<std::uint64_t> kib) {
-    if (!kib) return "n/a";
+// 0 stands for a peak the platform did not tell.
+inline std::string kibText(std::uint64_t kib) {
+    if (kib == 0) return "n/a";
     std::ostringstream text;
     text.setf(std::ios::fixed);
     text.precision(1);
-    text << static_cast<double>(*kib) / 1024.0 << " MiB";
+    text << static_cast<double>(kib) / 1024.0 << " MiB";
     return text.str();
 }
 
-inline std::string ratioText(std::optional<std::uint64_t> kib, std::uint64_t fileBytes) {
-    if (!kib || fileBytes == 0) return "n/a";
+inline std::string ratioText(std::uint64_t kib, std::uint64_t fileBytes) {
+    if (kib == 0 || fileBytes == 0) return "n/a";
     std::ostringstream text;
     text.setf(std::ios::fixed);
     text.precision(2);
-    text << static_cast<double>(*kib) * 1024.0 / static_cast<double>(fileBytes);
+    text << static_cast<double>(kib) * 1024.0 / static_cast<double>(fileBytes);
     return text.str();
 }
 
@@ -88,7 +89,7 @@ private:
 struct CommandRun {
     int status = -1;
     double seconds = 0;
-    std::optional<std::uint64_t> peakKiB;  // from /usr/bin/time, when it is there
+    std::uint64_t peakKiB = 0;  // from /usr/bin/time, when it is there; 0 otherwise
 };
 
 // Runs a shell command, timed around the whole process; with /usr/bin/time
