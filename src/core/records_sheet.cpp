@@ -40,13 +40,19 @@ RecordsSheet recordsSheet(std::string_view playerName, const SpeciesRecordTable&
     RecordsSheet sheet;
     sheet.columnWidths = {kNameColumnWidth, kWeightColumnWidth};
     sheet.cells.reserve(2 + 2 * kSpeciesCount);
-    sheet.cells.push_back({1, 1, std::string("Название рыбы")});
-    sheet.cells.push_back({1, 2, std::string(playerName)});
+    const auto add = [&sheet](int row, int column, std::variant<std::string, std::int32_t> value) {
+        SheetCell& cell = sheet.cells.emplace_back();
+        cell.row = row;
+        cell.column = column;
+        cell.value = std::move(value);
+    };
+    add(1, 1, std::string("Название рыбы"));
+    add(1, 2, std::string(playerName));
     const auto species = speciesList();
     for (std::size_t i = 0; i < kSpeciesCount; ++i) {
         const int row = static_cast<int>(i) + 2;
-        sheet.cells.push_back({row, 1, std::string(species[i])});
-        sheet.cells.push_back({row, 2, records[i].weight});
+        add(row, 1, std::string(species[i]));
+        add(row, 2, records[i].weight);
     }
     return sheet;
 }

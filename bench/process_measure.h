@@ -1,0 +1,114 @@
+#pragma once
+
+// Small helpers for the benchmarks that compare the core with awk: run a
+// shell command timed, read peak memory, keep a temporary file.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace bench {
+
+inline double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Peak resident memory of this process in KiB, where the platform tells it.
+inline std::optional<std::uint64_t> peakMemoryKiB() {
+#ifdef __linux__
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6));
+    }
+#endif
+    return std::nullopt;
+}
+
+// 0 stands for a peak the platform did not tell.
+inline std::string kibText(std::uint64_t kib) {
+    if (kib == 0) return "n/a";
+    std::ostringstream text;
+    text.setf(std::ios::fixed);
+    text.precision(1);
+    text << static_cast<double>(kib) / 1024.0 << " MiB";
+    return text.str();
+}
+
+inline std::string ratioText(std::uint64_t kib, std::uint64_t fileBytes) {
+    if (kib == 0 || fileBytes == 0) return "n/a";
+    std::ostringstream text;
+    text.setf(std::ios::fixed);
+    text.precision(2);
+    text << static_cast<double>(kib) * 1024.0 / static_cast<double>(fileBytes);
+    return text.str();
+}
+
+inline std::string quoted(const std::string& text) {
+    std::string result = "'";
+    for (char c : text) {
+        if (c == '\'') result += "'\\''";
+        else result += c;
+    }
+    return result + "'";
+}
+
+inline std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A file in the temporary folder, removed when this goes.
+class TempFile {
+public:
+    explicit TempFile(const std::string& stem) {
+        std::random_device random;
+        path_ = std::filesystem::temp_directory_path() / (stem + "-" + std::to_string(random()) + ".txt");
+    }
+    ~TempFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct CommandRun {
+    int status = -1;
+    double seconds = 0;
+    std::uint64_t peakKiB = 0;  // from /usr/bin/time, when it is there; 0 otherwise
+};
+
+// Runs a shell command, timed around the whole process; with /usr/bin/time
+// present also its peak resident memory.
+inline CommandRun runMeasured(const std::string& command) {
+    CommandRun run;
+    const bool haveTime = std::filesystem::exists("/usr/bin/time");
+    TempFile memory("bench-peak");
+    const std::string full =
+        haveTime ? "/usr/bin/time -f %M -o " + quoted(memory.str()) + " sh -c " + quoted(command) : command;
+    const auto start = std::chrono::steady_clock::now();
+    run.status = std::system(full.c_str());
+    run.seconds = secondsSince(start);
+    if (haveTime) {
+        const std::string text = readText(memory.path());
+        // sh itself is tiny next to the command it runs, so its maximum is the command's.
+        if (!text.empty()) run.peakKiB = std::stoull(text.substr(text.find_first_of("0123456789")));
+    }
+    return run;
+}
+
+}  // namespace bench

@@ -1,0 +1,167 @@
+#include "FindFishlogFile.h"
+
+#include "application.h"
+#include "file_search.h"
+#include "text.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+const QString TFindFishlog::kPromptText = QStringLiteral("       Введите путь и имя файла!!!      ");
+const QString TFindFishlog::kSearchingText =
+    QStringLiteral("Идет поиск. Ждите!\nЭто может занять несколько минут!");
+const QString TFindFishlog::kFinishedText = QStringLiteral("\tПоиск завершен\t   ");
+
+namespace {
+
+QFont boldArial(int pixels) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    font.setBold(true);
+    return font;
+}
+
+// The busy cursor goes back whatever way the search ends.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+const QColor kRed(255, 0, 0);
+const QColor kLime(0, 255, 0);
+
+}  // namespace
+
+QString TFindFishlog::hintText() {
+#if defined(Q_OS_WIN)
+    return QStringLiteral("Например, C:\\Program Files\\");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("Например, /Users/user/");
+#else
+    return QStringLiteral("Например, /home/user/");
+#endif
+}
+
+TFindFishlog::TFindFishlog(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("FindFishlog"));
+    setWindowTitle(QStringLiteral("Поиск файла"));
+    setFixedSize(432, 412);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+
+    auto label = [&](const char* name, const QString& text, int pixels, QRect geometry) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setFont(boldArial(pixels));
+        l->setGeometry(geometry);
+        return l;
+    };
+    auto button = [&](const char* name, const QString& text, QRect geometry) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFont(boldArial(12));
+        b->setGeometry(geometry);
+        return b;
+    };
+
+    Label1 = label("Label1", QStringLiteral("Введите путь  для поиска"), 13, QRect(16, 16, 170, 16));
+    Label2 = label("Label2", hintText(), 11, QRect(16, 48, 156, 14));
+    Label2->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    Label4 = label("Label4", QStringLiteral("Введите имя файла"), 13, QRect(240, 16, 132, 16));
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(32, 72, 121, 21);
+    Edit2 = new QLineEdit(QStringLiteral("Fishlog.txt"), this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setGeometry(240, 72, 129, 21);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setGeometry(24, 104, 377, 145);
+
+    // Sized to its text from the left edge it keeps; opaque once coloured.
+    Label3 = label("Label3", QString(), 12, QRect(104, 264, 0, 15));
+    Label3->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    Label3->setTextFormat(Qt::PlainText);
+
+    Button1 = button("Button1", QStringLiteral("Искать"), QRect(120, 304, 169, 25));
+    Button2 = button("Button2", QStringLiteral("Выход"), QRect(168, 345, 75, 25));
+
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Memo1);
+    setTabOrder(Memo1, Edit1);
+    setTabOrder(Edit1, Edit2);
+    Button1->setFocus();
+
+    connect(Button1, &QPushButton::clicked, this, &TFindFishlog::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TFindFishlog::Button2Click);
+}
+
+void TFindFishlog::setStatus(const QString& text, const QColor& background) {
+    QPalette palette = Label3->palette();
+    palette.setColor(QPalette::Window, background);
+    Label3->setPalette(palette);
+    Label3->setAutoFillBackground(true);
+    // Qt expands tabs only in left-aligned text. The label is sized to its
+    // text, so a one-line text sits the same either way, and the finished
+    // notice keeps its tab-wide margins.
+    Label3->setAlignment((text.contains(QLatin1Char('\t')) ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
+    Label3->setText(text);
+    Label3->adjustSize();
+    Label3->move(104, 264);
+}
+
+void TFindFishlog::Button1Click() {
+    // The window handles its events during a search, so this click can come
+    // in the middle of one. A second search would mix its paths into the
+    // running one's list; the click is refused instead.
+    if (searching_) return;
+    if (Edit1->text().isEmpty() || Edit2->text().isEmpty()) {
+        setStatus(kPromptText, kRed);
+        return;
+    }
+    Memo1->clear();
+    setStatus(kSearchingText, kRed);
+    WantedName = Edit2->text();
+    searching_ = true;
+    bool finished = false;
+    try {
+        BusyCursor busy;
+        kl::SearchFolder(
+            kl::qt::toUtf8(Edit1->text()), kl::qt::toUtf8(WantedName),
+            [this](const std::string& path) { Memo1->appendPlainText(kl::qt::toQ(path)); },
+            [](const std::string&) { QApplication::processEvents(); });
+        finished = true;
+    } catch (...) {
+        // The report is modal; a further click during it starts afresh.
+        searching_ = false;
+        reportCurrentException();
+    }
+    searching_ = false;
+    if (finished) setStatus(kFinishedText, kLime);
+    if (closeRequested_) {
+        closeRequested_ = false;
+        QDialog::done(closeResult_);
+    }
+}
+
+void TFindFishlog::Button2Click() { close(); }
+
+void TFindFishlog::done(int result) {
+    if (searching_) {
+        closeRequested_ = true;
+        closeResult_ = result;
+        return;
+    }
+    QDialog::done(result);
+}

@@ -1,0 +1,170 @@
+#include "FishNoteForm.h"
+
+#include "application.h"
+#include "dialogs.h"
+#include "notes_store.h"
+#include "reference_lists.h"
+#include "text.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+
+namespace {
+
+QFont arial(int pixels, bool bold) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+// The editor separates lines by LF (and its own paragraph marks); the note
+// store wants CR LF and takes care of that itself.
+QString editorText(const QPlainTextEdit& memo) {
+    // toRawText keeps non-breaking spaces, which toPlainText would turn into
+    // plain blanks; the note is stored verbatim.
+    QString text = memo.document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+// The designed width was measured with another font renderer; a centred
+// caption that needs a pixel or two more grows evenly about its centre
+// rather than losing its last letter.
+void keepCentredTextWhole(QLabel* label) {
+    const int needed = label->fontMetrics().size(0, label->text()).width();
+    if (needed <= label->width()) return;
+    const QRect place = label->geometry();
+    const int extra = needed - place.width();
+    label->setGeometry(place.left() - extra / 2, place.top(), needed, place.height());
+}
+
+}  // namespace
+
+TFishNote::TFishNote(QWidget* owner, const std::filesystem::path& startFolder)
+    : QDialog(owner), startFolder_(startFolder) {
+    setWindowTitle(QStringLiteral("Заметки по ловле рыб"));
+    setFixedSize(737, 474);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+
+    Label1 = new QLabel(QStringLiteral("Выбрать рыбу"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(40, 8, 96, 16);
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label1->setFont(arial(13, true));
+    keepCentredTextWhole(Label1);
+
+    Label2 = new QLabel(QStringLiteral("Рыба"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(200, 8, 513, 16);
+    Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label2->setFont(arial(13, true));
+    keepCentredTextWhole(Label2);
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setGeometry(16, 40, 161, 227);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (const auto species : kl::speciesList()) ListBox1->addItem(kl::qt::toQ(species));
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(192, 32, 529, 393);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setTabChangesFocus(true);
+
+    SaveNote = new QPushButton(QStringLiteral("Сохранить"), this);
+    SaveNote->setObjectName(QStringLiteral("SaveNote"));
+    SaveNote->setGeometry(24, 304, 145, 25);
+    SaveNote->setFont(arial(12, true));
+
+    FishNoteClose = new QPushButton(QStringLiteral("Выход"), this);
+    FishNoteClose->setObjectName(QStringLiteral("FishNoteClose"));
+    FishNoteClose->setGeometry(32, 368, 129, 25);
+    FishNoteClose->setFont(arial(12, true));
+
+    // Enter belongs to the note editor; no button acts as the default.
+    for (QPushButton* button : {SaveNote, FishNoteClose}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+
+    setTabOrder(SaveNote, FishNoteClose);
+    setTabOrder(FishNoteClose, Memo1);
+    setTabOrder(Memo1, ListBox1);
+    SaveNote->setFocus();
+
+    // A species counts as chosen when it is selected: focusing the list alone
+    // makes its first row current without choosing it.
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
+        if (chosenRow() >= 0) ListBox1Click();
+    });
+    // Clicking the species already chosen reloads its note as well; a click
+    // that changes the choice was handled by the selection change.
+    ListBox1->viewport()->installEventFilter(this);
+    connect(ListBox1, &QListWidget::clicked, this, [this](const QModelIndex& index) {
+        if (index.row() == chosenAtPress_ && index.row() == chosenRow()) ListBox1Click();
+    });
+    connect(SaveNote, &QPushButton::clicked, this, &TFishNote::SaveNoteClick);
+    connect(FishNoteClose, &QPushButton::clicked, this, &TFishNote::FishNoteCloseClick);
+}
+
+int TFishNote::chosenRow() const {
+    const auto rows = ListBox1->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+bool TFishNote::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonPress) {
+        chosenAtPress_ = chosenRow();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFishNote::keyPressEvent(QKeyEvent* event) {
+    // Escape would close the window and lose the typed note; only "Выход"
+    // and the close box end it.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFishNote::ListBox1Click() {
+    const int row = chosenRow();
+    if (row < 0) return;
+    Memo1->clear();
+    NotePath = kl::notePath(startFolder_, kl::speciesList()[static_cast<std::size_t>(row)]);
+    try {
+        QString text = kl::qt::toQ(kl::loadNote(NotePath));
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        Memo1->setPlainText(text);
+    } catch (...) {
+        reportCurrentException();
+    }
+}
+
+void TFishNote::SaveNoteClick() {
+    if (chosenRow() < 0) {
+        Dialogs::notice(this, QStringLiteral("Выберите рыбу из списка."));
+        return;
+    }
+    try {
+        kl::saveNote(NotePath, kl::qt::toUtf8(editorText(*Memo1)));
+    } catch (...) {
+        reportCurrentException();
+    }
+}
+
+void TFishNote::FishNoteCloseClick() { close(); }

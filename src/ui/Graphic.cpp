@@ -1,0 +1,127 @@
+#include "Graphic.h"
+
+#include "bait_tally.h"
+#include "catch_store.h"
+#include "dialogs.h"
+#include "reference_lists.h"
+#include "text.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace {
+
+QFont boldArial13() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    return font;
+}
+
+QComboBox* chooser(QWidget* parent, const char* name, std::span<const std::string_view> entries) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setEditable(false);  // only a chosen entry counts, typed text never would
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(entries.size()));
+    for (std::string_view entry : entries) items.append(kl::qt::toQ(entry));
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    return box;
+}
+
+}  // namespace
+
+TGraph::TGraph(QWidget* owner, const kl::CatchStore& catches) : QDialog(owner), catches_(catches) {
+    setObjectName(QStringLiteral("Graph"));
+    setWindowTitle(QStringLiteral("Улов рыбы  на разные наживки"));
+    setFixedSize(393, 456);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+
+    const QFont captionFont = boldArial13();
+    auto label = [&](const char* name, const QString& text, QRect geometry) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setFont(captionFont);
+        l->setGeometry(geometry);
+        return l;
+    };
+    auto button = [&](const char* name, const QString& text, QRect geometry) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFont(captionFont);
+        b->setGeometry(geometry);
+        return b;
+    };
+
+    Label3 = label("Label3", QStringLiteral("Выбрать рыбу"), QRect(48, 16, 96, 16));
+    Label4 = label("Label4", QStringLiteral("Выбрать наживку"), QRect(237, 16, 118, 16));
+    ComboBox1 = chooser(this, "ComboBox1", kl::speciesList());
+    ComboBox1->setGeometry(16, 40, 161, 21);
+    ComboBox2 = chooser(this, "ComboBox2", kl::baitList());
+    ComboBox2->setGeometry(224, 40, 145, 21);
+    Label1 = label("Label1", QStringLiteral("Количество выловленной рыбы"), QRect(88, 88, 214, 16));
+    ListBox2 = new QListWidget(this);
+    ListBox2->setObjectName(QStringLiteral("ListBox2"));
+    ListBox2->setGeometry(16, 112, 353, 209);
+    Button1 = button("Button1", QStringLiteral("Очистить статистику"), QRect(16, 344, 153, 33));
+    Button2 = button("Button2", QStringLiteral("Вывести статистику"), QRect(216, 344, 153, 33));
+    CloseGraph = button("CloseGraph", QStringLiteral("Выход"), QRect(152, 392, 81, 25));
+
+    setTabOrder(CloseGraph, Button2);
+    setTabOrder(Button2, ComboBox1);
+    setTabOrder(ComboBox1, ComboBox2);
+    setTabOrder(ComboBox2, ListBox2);
+    setTabOrder(ListBox2, Button1);
+    CloseGraph->setFocus();
+
+    connect(Button1, &QPushButton::clicked, this, &TGraph::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TGraph::Button2Click);
+    connect(CloseGraph, &QPushButton::clicked, this, &TGraph::CloseGraphClick);
+}
+
+// The window is modal and its only other windows are its own notices, so it
+// becomes the program's active window just once: when it opens. Clearing on
+// every toolkit activation would also wipe the list after a notice closes or
+// when the user comes back from another program.
+void TGraph::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormActivate();
+}
+
+void TGraph::FormActivate() { Button1Click(); }
+
+void TGraph::Button1Click() {
+    ListBox2->clear();
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox2->setCurrentIndex(-1);
+}
+
+void TGraph::Button2Click() {
+    ListBox2->clear();
+    const int species = ComboBox1->currentIndex();
+    const int bait = ComboBox2->currentIndex();
+    if (species >= 0 && bait >= 0) {
+        ListBox2->clear();
+        ComboBox1->setCurrentIndex(-1);
+        ComboBox2->setCurrentIndex(-1);
+        Dialogs::notice(this, kl::qt::toQ(kl::kOnlyOneCriterion));
+        return;
+    }
+    if (species < 0 && bait < 0) {
+        Dialogs::notice(this, kl::qt::toQ(kl::kAtLeastOneCriterion));
+        return;
+    }
+    const std::vector<std::string> lines =
+        species >= 0 ? kl::baitLinesForSpecies(catches_, kl::speciesList()[static_cast<std::size_t>(species)])
+                     : kl::speciesLinesForBait(catches_, kl::baitList()[static_cast<std::size_t>(bait)]);
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(lines.size()));
+    for (const auto& line : lines) items.append(kl::qt::toQ(line));
+    ListBox2->addItems(items);
+}
+
+void TGraph::CloseGraphClick() { close(); }

@@ -1,0 +1,114 @@
+#include "Help_fish.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStringList>
+
+namespace {
+
+QFont arial(int pixels, bool bold) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+// Where the game keeps the catch log of an offline player, written the way
+// this platform writes paths.
+#ifdef _WIN32
+const char* const kExampleLogPath = "C:\\Games\\Klevora 3.0\\Profiles\\Рыбак\\Fishlog.txt";
+#else
+const char* const kExampleLogPath = "/home/igrok/Games/Klevora 3.0/Profiles/Рыбак/Fishlog.txt";
+#endif
+
+}  // namespace
+
+QString THelp::helpText() {
+    // Hard-wrapped to fit the window without scroll bars; every paragraph
+    // starts with an indent.
+    const QStringList lines = {
+        QStringLiteral("    Программа предназначена только для игры Klevora версии 3.0. Для более ранних версий"),
+        QStringLiteral("игры пользуйтесь прежними версиями этой программы."),
+        QStringLiteral("    Программа показывает статистику по всей пойманной рыбе и позволяет отбирать уловы"),
+        QStringLiteral("по заданным параметрам."),
+        QStringLiteral("    Программа работает с журналом улова \"Fishlog.txt\", который игра ведёт в папке"),
+        QStringLiteral("профиля игрока для игры без сети, например:"),
+        QString::fromUtf8(kExampleLogPath),
+        QStringLiteral("    В разделе загруженных уловов выберите \"Fishlog.txt\" через меню Файл, пункт Открыть,"),
+        QStringLiteral("и в таблицу будет загружена вся пойманная рыба."),
+        QStringLiteral("    В списке \"Количество пойманной рыбы каждого вида\" показано, сколько рыб каждого"),
+        QStringLiteral("вида было поймано."),
+        QStringLiteral("    В списке \"Максимальный вес рыбы\" показана самая тяжёлая рыба каждого вида. Если"),
+        QStringLiteral("выбрать строку этого списка, откроется окно, где сказано, где, когда, на какую наживку,"),
+        QStringLiteral("на какой глубине и какого веса была поймана рекордная рыба, а также на какой базе и в"),
+        QStringLiteral("какой локации."),
+        QStringLiteral("    Раздел отбора отбирает уловы по одному или нескольким параметрам: задайте условия"),
+        QStringLiteral("и нажмите кнопку \"Вывести статистику\". Кнопка \"Очистить статистику\" очищает список"),
+        QStringLiteral("отобранных уловов."),
+        QStringLiteral("    Чтобы ввести вес, глубину или время в поля раздела \"Выбрать параметры для"),
+        QStringLiteral("статистики\", сначала выделите мышью число в поле (оно станет подсвеченным), а затем"),
+        QStringLiteral("наберите новое значение."),
+        QStringLiteral("    Кнопка \"Рыба на наживку\" становится доступной только после того, как выбран и"),
+        QStringLiteral("загружен файл \"Fishlog.txt\". Она открывает окно улова по наживкам: сколько рыбы"),
+        QStringLiteral("данного вида клюёт на те или иные наживки."),
+        QStringLiteral("    Кнопка \"Сохранить рекорды\" тоже доступна только после загрузки. Она записывает"),
+        QStringLiteral("список рекордных рыб в файл электронной таблицы, названный по имени игрока, например"),
+        QStringLiteral("\"Рыбак.xls\"."),
+        QStringLiteral("    Если файл \"Fishlog.txt\" не удаётся найти через меню Файл > Открыть, откройте поиск"),
+        QStringLiteral("файла через меню Найти > Найти файл. Укажите путь и нажмите \"Искать\": будут показаны"),
+        QStringLiteral("все файлы с этим именем, каждый с полным путём. Поиск по всему диску может занять"),
+        QStringLiteral("некоторое время. Так же можно найти любой другой файл, написав его имя вместо"),
+        QStringLiteral("\"Fishlog.txt\"."),
+        QStringLiteral("    Окно \"Заметки по рыбам\" хранит сведения о выбранной рыбе: где, на что и когда она"),
+        QStringLiteral("клюёт. Заметки сохраняются в файлы, по одному на рыбу, в папке \"Заметки по рыбам\"."),
+        QStringLiteral("    В разделе загруженных уловов меню Файл, пункт Сохранить как, сохраняет сделанную"),
+        QStringLiteral("выборку в текстовый файл."),
+    };
+    return lines.join(QLatin1Char('\n'));
+}
+
+THelp::THelp(QWidget* owner) : QDialog(owner) {
+    setWindowTitle(QStringLiteral("Помощь"));
+    setFixedSize(595, 682);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+
+    Label1 = new QLabel(QStringLiteral("Краткое описание программы \"Статистика в \"Klevora\""), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(72, 8, 424, 16);
+    Label1->setFont(arial(13, true));
+    Label1->setTextFormat(Qt::PlainText);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(1, 32, 585, 561);
+    Memo1->setFont(arial(12, false));
+    Memo1->setReadOnly(true);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The toolkit names no colour for an active window's border; the
+    // window colour of the active group is what frames a window here.
+    QPalette palette = Memo1->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Active, QPalette::Window));
+    Memo1->setPalette(palette);
+    Memo1->setPlainText(helpText());
+
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(256, 608, 83, 25);
+    Button1->setFont(arial(13, true));
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The window stands at the top edge of the screen, across its middle.
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        move(area.left() + (area.width() - width()) / 2, area.top());
+    }
+}

@@ -1,0 +1,127 @@
+#include "cli_runner.h"
+
+#include "../xls_read_back.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+const char* const kLog =
+    "Щука:700:a:b:c:d:e:f\n"
+    "Щука:1500:a:b:c:d:e:f\n"
+    "Атлантический Осетр :42:a:b:c:d:e:f\n"
+    "Неведомая рыба:99999:a:b:c:d:e:f\n";
+
+// Row 2 (from 0) is "Атлантический Осетр ", the pike's row comes from the reader.
+std::vector<std::string> headerAndKnownRows(const XlsReadBack& back) {
+    std::vector<std::string> picked;
+    for (const auto& line : back.starting("cell 0 ")) picked.push_back(line);
+    for (const auto& line : back.starting("cell 2 ")) picked.push_back(line);
+    return picked;
+}
+
+}  // namespace
+
+TEST(FishlogRecords, PlayerIsTheFolderHoldingTheLog) {
+    TempFolder folder;
+    const auto log = folder.write("Игрок Вася/Fishlog.txt", kLog);
+    const auto book = folder.path("книга.xls");
+    const auto result = runFishlog({"records", log, book});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    const XlsReadBack back = readXlsBack(book);
+    EXPECT_EQ(back.problems, std::vector<std::string>{});
+    EXPECT_EQ(back.starting("sheet "), std::vector<std::string>{"sheet Лист1 126 2"});
+    EXPECT_EQ(headerAndKnownRows(back),
+              (std::vector<std::string>{"cell 0 0 text \"Название рыбы\"", "cell 0 1 text \"Игрок Вася\"",
+                                        "cell 2 0 text \"Атлантический Осетр \"", "cell 2 1 number 42"}));
+    const auto numbers = back.starting("cell ");
+    EXPECT_EQ(numbers.size(), 2u + 2 * 125);
+    EXPECT_NE(std::find(numbers.begin(), numbers.end(), "cell 122 1 number 1500"), numbers.end());
+}
+
+TEST(FishlogRecords, RelativeLogIsTakenFromTheWorkingFolder) {
+    TempFolder folder;
+    folder.write("Петя/Fishlog.txt", kLog);
+    const auto result = runFishlog({"records", "Fishlog.txt", "out.xls"}, folder.path("Петя"));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readXlsBack(folder.path("Петя/out.xls")).starting("cell 0 1 "),
+              std::vector<std::string>{"cell 0 1 text \"Петя\""});
+}
+
+TEST(FishlogRecords, PlayerOptionOverridesTheFolderName) {
+    TempFolder folder;
+    const auto log = folder.write("Игрок/Fishlog.txt", kLog);
+    const auto book = folder.path("out.xls");
+    struct Case {
+        std::array<std::string, 4> args;  // after "records"
+        std::vector<std::string> header;
+    };
+    const Case cases[] = {
+        {{log, book, "--player", "Рыбак"}, {"cell 0 1 text \"Рыбак\""}},
+        {{"--player", "--player", log, book}, {"cell 0 1 text \"--player\""}},
+        {{log, "--player", "", book}, {}},  // an empty name leaves the cell empty
+    };
+    for (const auto& [args, header] : cases) {
+        const auto result = runFishlog({"records", args[0], args[1], args[2], args[3]});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const XlsReadBack back = readXlsBack(book);
+        EXPECT_EQ(back.problems, std::vector<std::string>{});
+        EXPECT_EQ(back.starting("cell 0 1 "), header) << args[0];
+        EXPECT_EQ(back.starting("cell 0 0 "), std::vector<std::string>{"cell 0 0 text \"Название рыбы\""});
+    }
+}
+
+TEST(FishlogRecords, DataErrorsWriteNoWorkbook) {
+    TempFolder folder;
+    const auto good = folder.write("Fishlog.txt", kLog);
+    const auto bad = folder.write("bad/Fishlog.txt", "Щука:700:a:b:c:d:e:f\nЩука:12 :a\n");
+    const auto book = folder.path("out.xls");
+
+    auto result = runFishlog({"records", folder.path("нет.txt"), book});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "Файл не открывается.\n");
+    EXPECT_FALSE(std::filesystem::exists(book));
+
+    result = runFishlog({"records", bad, book});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "'12 ' is not a valid integer value.\n");
+    EXPECT_FALSE(std::filesystem::exists(book));
+
+    result = runFishlog({"records", good, folder.path("нет/out.xls")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err.rfind("Не удается записать файл ", 0), 0u) << result.err;
+    EXPECT_EQ(splitLines(result.err).size(), 1u);
+}
+
+TEST(FishlogRecords, FailedWriteKeepsTheEarlierWorkbook) {
+    TempFolder folder;
+    const auto log = folder.write("Fishlog.txt", kLog);
+    // A name so long that no temporary file fits beside it.
+    const auto book = folder.write(std::string(250, 'x'), "earlier workbook");
+    const auto result = runFishlog({"records", log, book});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err.rfind("Не удается записать файл ", 0), 0u) << result.err;
+    EXPECT_EQ(readBytes(book), "earlier workbook");
+}
+
+TEST(FishlogRecords, WrongCommandLinesAreUsageErrors) {
+    TempFolder folder;
+    const auto log = folder.write("Fishlog.txt", kLog);
+    const auto book = folder.path("out.xls");
+    EXPECT_EQ(runFishlog({"records"}).exitCode, 2);
+    EXPECT_EQ(runFishlog({"records", log}).exitCode, 2);
+    EXPECT_EQ(runFishlog({"records", log, book, "extra"}).exitCode, 2);
+    EXPECT_EQ(runFishlog({"records", log, book, "--player"}).exitCode, 2);
+    EXPECT_EQ(runFishlog({"records", log, book, "--player", "a", "--player", "b"}).exitCode, 2);
+    const auto unknown = runFishlog({"records", log, book, "--species", "Щука"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("--species"), std::string::npos) << unknown.err;
+    EXPECT_EQ(splitLines(unknown.err).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(book));
+}

@@ -1,0 +1,223 @@
+#include "cli_runner.h"
+
+#include "catch_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+const char* const kLog =
+    "Щука:500:Мотыль:Волга:Островки:d0:05-10:100\r\n"                // 0
+    "Окунь:300:Опарыш:Вуокса:Островки:d1:22-10:40\r\n"               // 1
+    "Щука:0700:Мотыль:Сара:Затон:d2:23-59:250\r\n"                   // 2
+    "Атлантический Осетр :2500:Опарыш:Сара:Островки:d3:24-00:350\n"  // 3
+    "Щука:900:Опарыш:Волга:Затон:d4:00-30:1000\n"                    // 4
+    "Окунь:120:Мотыль:Волга:Островки:d5:02-00:12";                   // 5, no line end
+
+const std::vector<std::string> kLines = {
+    "Щука:500:Мотыль:Волга:Островки:d0:05-10:100",
+    "Окунь:300:Опарыш:Вуокса:Островки:d1:22-10:40",
+    "Щука:700:Мотыль:Сара:Затон:d2:23-59:250",
+    "Атлантический Осетр :2500:Опарыш:Сара:Островки:d3:24-00:350",
+    "Щука:900:Опарыш:Волга:Затон:d4:00-30:1000",
+    "Окунь:120:Мотыль:Волга:Островки:d5:02-00:12",
+};
+
+std::vector<std::string> linesOf(std::initializer_list<int> rows) {
+    std::vector<std::string> lines;
+    for (int row : rows) lines.push_back(kLines[static_cast<std::size_t>(row)]);
+    return lines;
+}
+
+// runFishlog with a list built at run time.
+CliResult runSelect(const std::vector<std::string>& args) {
+    static int counter = 0;
+    const auto base = std::filesystem::temp_directory_path() / ("fishlog-select-" + std::to_string(++counter));
+    std::string command = shellQuote(FISHLOG_EXE) + " select";
+    for (const auto& arg : args) command += " " + shellQuote(arg);
+    command += " </dev/null >" + shellQuote(base.string() + ".out") + " 2>" + shellQuote(base.string() + ".err");
+    const int status = std::system(command.c_str());
+    CliResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = readBytes(base.string() + ".out");
+    result.err = readBytes(base.string() + ".err");
+    std::filesystem::remove(base.string() + ".out");
+    std::filesystem::remove(base.string() + ".err");
+    return result;
+}
+
+std::string summary(std::size_t count, int heaviest) {
+    return "Кол-во выловленной рыбы с заданными параметрами:  " + std::to_string(count) +
+           " штук\nМакс. вес рыбы по заданным параметрам:  " + std::to_string(heaviest) + " гр\n";
+}
+
+}  // namespace
+
+TEST(FishlogSelect, CriteriaAsTheControlsTakeThem) {
+    TempFolder folder;
+    const auto log = folder.write("Fishlog.txt", kLog);
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> lines;
+        int heaviest;
+    };
+    const Case cases[] = {
+        {{"--species", "Щука"}, linesOf({0, 2, 4}), 900},
+        {{"--species", "Атлантический Осетр "}, linesOf({3}), 2500},
+        {{"--bait", "Опарыш"}, linesOf({1, 3, 4}), 2500},
+        {{"--base", "Сара"}, linesOf({2, 3}), 2500},
+        {{"--location", "6.Островки"}, linesOf({0, 1, 3, 5}), 2500},
+        {{"--location", "7.Островки", "--base", "Волга"}, linesOf({0, 5}), 500},
+        {{"--weight", "300", "0700"}, linesOf({0, 1, 2}), 700},
+        {{"--weight", "0", "300"}, linesOf({1, 5}), 300},
+        {{"--depth", "40", "250"}, linesOf({0, 1, 2}), 700},
+        {{"--time", "22", "3"}, linesOf({1, 2, 3, 4, 5}), 2500},
+        {{"--time", "5", "6"}, linesOf({0}), 500},
+        {{"--time", "30", "3"}, linesOf({3, 4, 5}), 2500},  // 30 becomes 24
+        {{"--time", "99", "24"}, linesOf({0, 1, 2, 3, 4, 5}), 2500},
+        {{"--species", "Щука", "--time", "05", "01"}, linesOf({0, 2, 4}), 900},
+        {{"--weight", "1", "9999999", "--species", "Окунь", "--depth", "0", "9999"}, linesOf({1, 5}), 300},
+    };
+    for (const auto& test : cases) {
+        std::vector<std::string> args = {log};
+        args.insert(args.end(), test.options.begin(), test.options.end());
+        const CliResult result = runSelect(args);
+        const std::string label = test.options[0] + " " + test.options[1];
+        EXPECT_EQ(result.exitCode, 0) << label;
+        EXPECT_EQ(splitLines(result.out), test.lines) << label;
+        EXPECT_EQ(result.err, summary(test.lines.size(), test.heaviest)) << label;
+    }
+
+    // Options may come before the log too.
+    const CliResult first = runSelect({"--base", "Сара", log});
+    EXPECT_EQ(splitLines(first.out), linesOf({2, 3}));
+}
+
+TEST(FishlogSelect, NothingSelectedPrintsNothing) {
+    TempFolder folder;
+    const auto log = folder.write("Fishlog.txt", kLog);
+    for (const auto& options : std::vector<std::vector<std::string>>{
+             {},  // no criterion in force
+             {"--species", "Арапаима"},
+             {"--weight", "0", "0", "--depth", "0", "0", "--time", "0", "0"},  // all at 0: none in force
+         }) {
+        std::vector<std::string> args = {log};
+        args.insert(args.end(), options.begin(), options.end());
+        const CliResult result = runSelect(args);
+        EXPECT_EQ(result.exitCode, 0) << args.size();
+        EXPECT_EQ(result.out, "") << args.size();
+        EXPECT_EQ(result.err, "") << args.size();
+    }
+}
+
+TEST(FishlogSelect, UsageErrors) {
+    TempFolder folder;
+    const auto log = folder.write("Fishlog.txt", kLog);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--weight", "1", "ab"},
+        {"--weight", "12345678", "0"},
+        {"--weight", "-1", "5"},
+        {"--weight", "", "5"},
+        {"--weight", "5"},
+        {"--depth", "12345", "0"},
+        {"--depth", "1.5", "3"},
+        {"--time", "1", "123"},
+        {"--time", "+1", "5"},
+        {"--species", "Щукаа"},
+        {"--species", "Атлантический Осетр"},  // the list's entry ends in a blank
+        {"--species"},
+        {"--bait", "мотыль"},
+        {"--base", "Волга "},
+        {"--location", "Островки"},  // the drop-down shows the number too
+        {"--colour", "red"},
+        {"--species", "Щука", "--species", "Окунь"},
+        {"--output"},
+        {"extra.txt"},
+    };
+    for (const auto& options : cases) {
+        std::vector<std::string> args = {log};
+        args.insert(args.end(), options.begin(), options.end());
+        const CliResult result = runSelect(args);
+        EXPECT_EQ(result.exitCode, 2) << options[0];
+        EXPECT_EQ(result.out, "") << options[0];
+        EXPECT_EQ(splitLines(result.err).size(), 1u) << options[0] << ": " << result.err;
+    }
+    EXPECT_EQ(runSelect({}).exitCode, 2);
+    EXPECT_EQ(runSelect({"--species", "Щука"}).exitCode, 2);
+}
+
+TEST(FishlogSelect, DataErrors) {
+    TempFolder folder;
+    const auto log = folder.write("Fishlog.txt", kLog);
+    const auto out = folder.path("out.txt");
+
+    CliResult result = runSelect({log, "--weight", "1000", "0", "--output", out});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Введите правильные параметры!!!\n");
+    result = runSelect({log, "--depth", "300", "200"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "Введите правильные параметры!!!\n");
+
+    // A bad depth ends even a query on another field, with nothing printed or written.
+    const auto badDepth = folder.write("bad.txt", std::string(kLog) + "\nЛещ:100:a:b:c:d:05-00:1,5\n");
+    result = runSelect({badDepth, "--species", "Щука", "--output", out});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "'1,5' is not a valid integer value.\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    const auto badTime = folder.write("badtime.txt", "Щука:100:a:b:c:d:0500:10\n");
+    result = runSelect({badTime, "--species", "Щука"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "'' is not a valid integer value.\n");
+
+    result = runSelect({folder.path("нет.txt"), "--species", "Щука"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "Файл не открывается.\n");
+
+    const auto badWeight = folder.write("badweight.txt", "Щука:700:a:b:c:d:05-00:1\nЩука:12 :a\n");
+    result = runSelect({badWeight, "--species", "Щука"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "'12 ' is not a valid integer value.\n");
+}
+
+TEST(FishlogSelect, OutputFileRoundTrip) {
+    TempFolder folder;
+    const auto log = folder.write("Fishlog.txt", kLog);
+    const auto out = folder.path("selection.txt");
+    folder.write("selection.txt", "old contents that must go\n");
+
+    const CliResult first = runSelect({log, "--location", "6.Островки", "--output", out});
+    ASSERT_EQ(first.exitCode, 0);
+    std::string expected;
+    for (const auto& line : linesOf({0, 1, 3, 5})) expected += line + "\r\n";
+    EXPECT_EQ(readBytes(out), expected);
+
+    // Loading the saved file gives the same catches back, and saving again the same bytes.
+    kl::CatchStore store;
+    kl::SpeciesTally tally;
+    kl::loadCatchLog(out, store, tally);
+    ASSERT_EQ(store.rowCount(), 4u);
+    EXPECT_EQ(kl::formatCatchLine(store, 2), kLines[3]);
+    const auto again = folder.path("again.txt");
+    const CliResult second = runSelect({out, "--location", "7.Островки", "--output", again});
+    EXPECT_EQ(second.out, first.out);
+    EXPECT_EQ(second.err, first.err);
+    EXPECT_EQ(readBytes(again), expected);
+
+    // An empty selection writes no file and leaves an existing one as it was.
+    const auto none = folder.path("none.txt");
+    EXPECT_EQ(runSelect({log, "--species", "Арапаима", "--output", none}).exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(none));
+    EXPECT_EQ(runSelect({log, "--species", "Арапаима", "--output", out}).exitCode, 0);
+    EXPECT_EQ(readBytes(out), expected);
+
+    // A file that cannot be written is a data error.
+    const CliResult blocked = runSelect({log, "--species", "Щука", "--output", folder.path("no/such/dir/x.txt")});
+    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_EQ(blocked.out, "");
+}

@@ -1,0 +1,284 @@
+#include "FishNoteForm.h"
+#include "file_io.h"
+#include "gui_helpers.h"
+#include "notes_store.h"
+#include "reference_lists.h"
+#include "secondary_window.h"
+#include "text.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace fs = std::filesystem;
+using kl::qt::toQ;
+
+namespace {
+
+class NotesWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        resetDialogs();
+        std::random_device seed;
+        start_ = fs::temp_directory_path() / ("klevora-notes-window-" + std::to_string(seed()));
+        fs::create_directories(start_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(start_, ignored);
+    }
+
+    static int rowOf(std::string_view species) { return kl::speciesIndex(species); }
+
+    // Chooses a species the way the user does: a mouse click on its row.
+    static void clickSpecies(TFishNote& window, std::string_view species) {
+        const int row = rowOf(species);
+        ASSERT_GE(row, 0) << species;
+        QListWidgetItem* item = window.ListBox1->item(row);
+        window.ListBox1->scrollToItem(item);
+        QTest::mouseClick(window.ListBox1->viewport(), Qt::LeftButton, {},
+                          window.ListBox1->visualItemRect(item).center());
+    }
+
+    fs::path noteFile(std::string_view species) const { return kl::notePath(start_, species); }
+
+    static std::string bytesOf(const fs::path& path) { return kl::readWholeFile(path); }
+
+    static void writeBytes(const fs::path& path, const std::string& bytes) {
+        fs::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    fs::path start_;
+    QWidget owner_;
+};
+
+}  // namespace
+
+TEST_F(NotesWindowTest, OpensWithEveryListedSpeciesAndNothingChosen) {
+    TFishNote window(&owner_, start_);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Заметки по ловле рыб"));
+    ASSERT_EQ(static_cast<std::size_t>(window.ListBox1->count()), kl::kSpeciesCount);
+    for (int row = 0; row < window.ListBox1->count(); ++row) {
+        EXPECT_EQ(window.ListBox1->item(row)->text(), toQ(kl::speciesList()[static_cast<std::size_t>(row)]));
+    }
+    EXPECT_TRUE(window.ListBox1->selectedItems().isEmpty());
+    EXPECT_TRUE(window.Memo1->toPlainText().isEmpty());
+    // Both captions are readable whole, the first still centred over the list.
+    for (const QLabel* label : {window.Label1, window.Label2}) {
+        EXPECT_LE(label->fontMetrics().size(0, label->text()).width(), label->width())
+            << label->text().toStdString();
+    }
+    EXPECT_NEAR(window.Label1->geometry().center().x(), QRect(40, 8, 96, 16).center().x(), 1);
+    // Nothing is created by merely opening the window.
+    EXPECT_FALSE(fs::exists(kl::notesFolder(start_)));
+
+    // Tab moves through the buttons first, then the note, then the list.
+    std::vector<QWidget*> order;
+    QWidget* w = window.SaveNote;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus) order.push_back(w);
+        w = w->nextInFocusChain();
+    } while (w != window.SaveNote);
+    const std::vector<QWidget*> expected = {window.SaveNote, window.FishNoteClose, window.Memo1, window.ListBox1};
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(NotesWindowTest, SavingWithNoSpeciesChosenOnlyShowsTheNotice) {
+    TFishNote window(&owner_, start_);
+    window.show();
+    QTest::keyClicks(window.Memo1, QStringLiteral("orphan note"));
+    QTest::mouseClick(window.SaveNote, Qt::LeftButton);
+
+    const Dialogs::Shown* notice = lastShown(Dialogs::Kind::Notice);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->caption, QStringLiteral("Статистика 3.0"));
+    EXPECT_EQ(notice->text, QStringLiteral("Выберите рыбу из списка."));
+    EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("orphan note"));
+    EXPECT_FALSE(fs::exists(kl::notesFolder(start_)));
+
+    // Choosing a species then discards the text typed before.
+    clickSpecies(window, "Щука");
+    EXPECT_TRUE(window.Memo1->toPlainText().isEmpty());
+}
+
+TEST_F(NotesWindowTest, NotesAreSavedPerSpeciesAndReadBack) {
+    TFishNote window(&owner_, start_);
+    window.show();
+
+    clickSpecies(window, "Щука");
+    EXPECT_EQ(window.notePath(), noteFile("Щука"));
+    window.Memo1->setPlainText(QStringLiteral("Берёт на живца\nу коряг\nутром"));
+    QTest::mouseClick(window.SaveNote, Qt::LeftButton);
+    EXPECT_TRUE(Dialogs::shown().empty());
+    // Б=C1 ё=B8; three lines joined by CR LF, nothing after the last.
+    EXPECT_EQ(bytesOf(noteFile("Щука")),
+              "\xC1\xE5\xF0\xB8\xF2 \xED\xE0 \xE6\xE8\xE2\xF6\xE0\r\n\xF3 \xEA\xEE\xF0\xFF\xE3\r\n\xF3\xF2\xF0\xEE\xEC");
+
+    clickSpecies(window, "Лещ");
+    EXPECT_TRUE(window.Memo1->toPlainText().isEmpty());
+    EXPECT_FALSE(fs::exists(noteFile("Лещ")));
+
+    clickSpecies(window, "Щука");
+    EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("Берёт на живца\nу коряг\nутром"));
+
+    // A second save replaces the note.
+    window.Memo1->setPlainText(QStringLiteral("только вечером"));
+    QTest::mouseClick(window.SaveNote, Qt::LeftButton);
+    EXPECT_EQ(kl::loadNote(noteFile("Щука")), "только вечером");
+}
+
+TEST_F(NotesWindowTest, ChoosingTheSameSpeciesAgainDropsUnsavedText) {
+    writeBytes(noteFile("Окунь"), "\xF1\xEE\xF5\xF0\xE0\xED\xE5\xED\xEE");  // "сохранено"
+    TFishNote window(&owner_, start_);
+    window.show();
+    clickSpecies(window, "Окунь");
+    ASSERT_EQ(window.Memo1->toPlainText(), QStringLiteral("сохранено"));
+
+    window.Memo1->setPlainText(QStringLiteral("не сохранено"));
+    clickSpecies(window, "Окунь");
+    EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("сохранено"));
+}
+
+TEST_F(NotesWindowTest, KeyboardChoiceLoadsTheNote) {
+    const std::string next(kl::speciesList()[1]);
+    writeBytes(noteFile(next), "note");
+    TFishNote window(&owner_, start_);
+    window.show();
+    window.ListBox1->setCurrentRow(0);
+    EXPECT_EQ(window.notePath(), noteFile(kl::speciesList()[0]));
+    QTest::keyClick(window.ListBox1, Qt::Key_Down);
+    EXPECT_EQ(window.notePath(), noteFile(next));
+    EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("note"));
+}
+
+TEST_F(NotesWindowTest, NoteWithForeignLineBreaksLoadsIntactAndSavesAsCrLf) {
+    writeBytes(noteFile("Карп"), "one\ntwo\rthree");
+    TFishNote window(&owner_, start_);
+    window.show();
+    clickSpecies(window, "Карп");
+    EXPECT_EQ(window.Memo1->blockCount(), 3);
+    EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("one\ntwo\nthree"));
+    QTest::mouseClick(window.SaveNote, Qt::LeftButton);
+    EXPECT_EQ(bytesOf(noteFile("Карп")), "one\r\ntwo\r\nthree");
+}
+
+TEST_F(NotesWindowTest, TextIsStoredVerbatim) {
+    struct Case {
+        QString typed;
+        std::string onDisk;
+    };
+    const Case cases[] = {
+        {QStringLiteral(""), ""},                              // an empty note is an empty file
+        {QStringLiteral("a\n"), "a\r\n"},                      // a break typed after the last line
+        {QStringLiteral("10\u00A0кг"), "10\xA0\xEA\xE3"},      // non-breaking space kept
+        {QStringLiteral("  отступ  "), "  \xEE\xF2\xF1\xF2\xF3\xEF  "},
+    };
+    TFishNote window(&owner_, start_);
+    window.show();
+    clickSpecies(window, "Сом");
+    for (const auto& c : cases) {
+        window.Memo1->setPlainText(c.typed);
+        QTest::mouseClick(window.SaveNote, Qt::LeftButton);
+        EXPECT_EQ(bytesOf(noteFile("Сом")), c.onDisk) << c.typed.toStdString();
+    }
+}
+
+TEST_F(NotesWindowTest, SpeciesWithTrailingBlankUsesItsExactFileName) {
+    TFishNote window(&owner_, start_);
+    window.show();
+    clickSpecies(window, "Атлантический Осетр ");
+    window.Memo1->setPlainText(QStringLiteral("на дне"));
+    QTest::mouseClick(window.SaveNote, Qt::LeftButton);
+    EXPECT_TRUE(fs::is_regular_file(kl::notesFolder(start_) / kl::utf8ToPath("Атлантический Осетр .txt")));
+    EXPECT_FALSE(fs::exists(kl::notesFolder(start_) / kl::utf8ToPath("Атлантический Осетр.txt")));
+}
+
+TEST_F(NotesWindowTest, FailedSaveIsReportedAndTheWindowStaysUsable) {
+    writeBytes(kl::notesFolder(start_), "");  // a file where the folder belongs
+    TFishNote window(&owner_, start_);
+    window.show();
+    clickSpecies(window, "Щука");
+    window.Memo1->setPlainText(QStringLiteral("важное"));
+    QTest::mouseClick(window.SaveNote, Qt::LeftButton);
+
+    const Dialogs::Shown* report = lastShown(Dialogs::Kind::ErrorReport);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->caption, QStringLiteral("Статистика 3.0"));
+    EXPECT_FALSE(report->text.isEmpty());
+    EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("важное"));
+    EXPECT_TRUE(window.isVisible());
+
+    // Once the way is clear the same text saves.
+    fs::remove(kl::notesFolder(start_));
+    QTest::mouseClick(window.SaveNote, Qt::LeftButton);
+    EXPECT_EQ(kl::loadNote(noteFile("Щука")), "важное");
+}
+
+TEST_F(NotesWindowTest, UnreadableNoteIsReportedAndLeavesTheEditorEmpty) {
+    fs::create_directories(noteFile("Лещ"));  // a folder where the note belongs
+    TFishNote window(&owner_, start_);
+    window.show();
+    window.Memo1->setPlainText(QStringLiteral("typed before"));
+    clickSpecies(window, "Лещ");
+    const Dialogs::Shown* report = lastShown(Dialogs::Kind::ErrorReport);
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->text.contains(QStringLiteral("Лещ.txt"))) << report->text.toStdString();
+    EXPECT_TRUE(window.Memo1->toPlainText().isEmpty());
+}
+
+TEST_F(NotesWindowTest, EachStartFolderHasItsOwnNotes) {
+    const fs::path other = start_ / "other";
+    fs::create_directories(other);
+    writeBytes(noteFile("Щука"), "first");
+    writeBytes(kl::notePath(other, "Щука"), "second");
+    for (const auto& [folder, text] : {std::pair{start_, QStringLiteral("first")},
+                                       std::pair{other, QStringLiteral("second")}}) {
+        TFishNote window(&owner_, folder);
+        window.show();
+        clickSpecies(window, "Щука");
+        EXPECT_EQ(window.Memo1->toPlainText(), text);
+    }
+}
+
+TEST_F(NotesWindowTest, OpensModallyOverItsOwnerAndOnlyExitClosesIt) {
+    owner_.show();
+    bool seen = false;
+    whenModalShown([&](QWidget* modal) {
+        auto* window = qobject_cast<TFishNote*>(modal);
+        ASSERT_NE(window, nullptr);
+        seen = true;
+        EXPECT_EQ(window->parentWidget(), &owner_);
+        EXPECT_TRUE(window->isModal());
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_TRUE(window->isVisible());
+        clickSpecies(*window, "Щука");
+        window->Memo1->setPlainText(QStringLiteral("не сохранено"));
+        QTest::mouseClick(window->FishNoteClose, Qt::LeftButton);
+        EXPECT_FALSE(window->isVisible());
+    });
+    openSecondaryWindow<TFishNote>(&owner_, start_);
+    EXPECT_TRUE(seen);
+    // Closing saved nothing.
+    EXPECT_FALSE(fs::exists(noteFile("Щука")));
+
+    // A second opening starts afresh.
+    whenModalShown([&](QWidget* modal) {
+        auto* window = qobject_cast<TFishNote*>(modal);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->ListBox1->selectedItems().isEmpty());
+        EXPECT_TRUE(window->Memo1->toPlainText().isEmpty());
+        window->FishNoteCloseClick();
+    });
+    openSecondaryWindow<TFishNote>(&owner_, start_);
+}
