@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     TForm1 window;
     window.show();
     QApplication::processEvents();
-    const auto baseline = bench::peakMemoryKiB();
+    const std::uint64_t baseline = bench::peakMemoryKiB().value_or(0);
 
     Dialogs::queueFile(kl::qt::fromPath(log.path()));
     const auto start = std::chrono::steady_clock::now();
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     const double seconds = bench::secondsSince(start);
     const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    const auto peak = bench::peakMemoryKiB();
+    const std::uint64_t peak = bench::peakMemoryKiB().value_or(0);
 
     const int rows = window.loadColumn(kl::Field::FishName)->count();
     const int summary = window.findChild<QListWidget*>(QStringLiteral("ListBox11"))->count();
@@ -59,8 +59,7 @@ int main(int argc, char** argv) {
         std::cerr << "the window was not filled: " << rows << " rows, " << summary << " summary lines\n";
         return 1;
     }
-    std::optional<std::uint64_t> added;
-    if (peak && baseline) added = *peak - *baseline;
+    const std::uint64_t added = peak > baseline ? peak - baseline : 0;
 
     std::cout << "log: " << lines << " lines, " << fileBytes / (1024.0 * 1024.0) << " MiB\n"
               << "chosen file to filled window: " << seconds << " s (processor time " << cpuSeconds

@@ -43,7 +43,7 @@ void parseLine(std::string_view line, bool checkUtf8, CatchStore& store, Species
 }  // namespace
 
 void parseCatchLog(std::string bytes, CatchStore& store, SpeciesTally& tally) {
-    FileBytes copy{std::make_unique_for_overwrite<char[]>(bytes.size()), bytes.size()};
+    FileBytes copy{makeLargeBytes(bytes.size()), bytes.size()};
     std::memcpy(copy.data.get(), bytes.data(), bytes.size());
     parseCatchLog(std::move(copy), store, tally);
 }

@@ -64,8 +64,8 @@ private:
 
     FileBytes bytes_;
     std::string extra_;  // weight texts that the log did not write in plain form
-    std::vector<Span> spans_;  // kFieldCount per row
-    std::vector<std::int32_t> weights_;
+    std::vector<Span, LargeAllocator<Span>> spans_;  // kFieldCount per row
+    std::vector<std::int32_t, LargeAllocator<std::int32_t>> weights_;
     std::optional<Span> pendingName_;
 };
 

@@ -26,7 +26,7 @@ FileBytes readWholeFileBytes(const std::filesystem::path& path) {
     in.seekg(0, std::ios::end);
     const auto size = in.tellg();
     if (size < 0) throw CannotOpenFile();
-    FileBytes bytes{std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size)), static_cast<std::size_t>(size)};
+    FileBytes bytes{makeLargeBytes(static_cast<std::size_t>(size)), static_cast<std::size_t>(size)};
     in.seekg(0, std::ios::beg);
     if (size > 0 && !in.read(bytes.data.get(), size)) throw CannotOpenFile();
     return bytes;

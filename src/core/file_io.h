@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errors.h"
+#include "large_buffer.h"
 
 #include <filesystem>
 #include <memory>
@@ -16,7 +17,7 @@ std::string readWholeFile(const std::filesystem::path& path);
 // The same into a buffer that is never filled with zeros first, for logs of
 // a hundred megabytes where that pass alone is noticeable.
 struct FileBytes {
-    std::unique_ptr<char[]> data;
+    LargeBytes data;
     std::size_t size = 0;
     std::string_view view() const { return {data.get(), size}; }
 };

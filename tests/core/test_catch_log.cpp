@@ -188,3 +188,19 @@ TEST(AtomicWrite, RefusedWriteLeavesTheEarlierFileWhole) {
     EXPECT_EQ(entries, 2);
     std::filesystem::remove_all(folder);
 }
+
+// Logs of several megabytes live in memory taken apart from the ordinary heap.
+TEST(CatchLog, LargeLogKeepsEveryRow) {
+    std::string log;
+    constexpr int kLines = 70000;
+    for (int i = 0; i < kLines; ++i) {
+        log += "Щука:" + std::to_string(i) + ":Живец:Волга:Островки:01.05.2024:05-10:" + std::to_string(i % 50) + "\r\n";
+    }
+    ASSERT_GT(log.size(), std::size_t{4} << 20);
+    auto loaded = parse(log);
+    ASSERT_EQ(loaded.error, "");
+    ASSERT_EQ(loaded.store.rowCount(), std::size_t{kLines});
+    EXPECT_EQ(loaded.store.field(kLines - 1, Field::Weight), std::to_string(kLines - 1));
+    EXPECT_EQ(loaded.store.field(kLines - 1, Field::Depth), std::to_string((kLines - 1) % 50));
+    EXPECT_EQ(loaded.tally.counts()[static_cast<std::size_t>(speciesIndex("Щука"))], kLines);
+}

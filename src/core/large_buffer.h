@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+
+namespace kl {
+
+// Memory for the buffers of a loaded log, which run to a hundred megabytes.
+// Where the system offers large pages they are asked for: touching such a
+// buffer for the first time then costs a few hundred page faults instead
+// of tens of thousands, which is most of the kernel's share of a load.
+void* allocateLarge(std::size_t bytes);
+void releaseLarge(void* memory, std::size_t bytes) noexcept;
+
+struct LargeDeleter {
+    std::size_t bytes = 0;
+    void operator()(char* memory) const noexcept { releaseLarge(memory, bytes); }
+};
+using LargeBytes = std::unique_ptr<char[], LargeDeleter>;
+
+// Uninitialised bytes, to be overwritten at once.
+inline LargeBytes makeLargeBytes(std::size_t bytes) {
+    return LargeBytes(static_cast<char*>(allocateLarge(bytes)), LargeDeleter{bytes});
+}
+
+template <typename T>
+struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <typename U>
+    LargeAllocator(const LargeAllocator<U>&) noexcept {}
+    T* allocate(std::size_t count) {
+        if (count > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(allocateLarge(count * sizeof(T)));
+    }
+    void deallocate(T* memory, std::size_t count) noexcept { releaseLarge(memory, count * sizeof(T)); }
+    template <typename U>
+    bool operator==(const LargeAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+}  // namespace kl
