@@ -57,6 +57,8 @@ QFont pixelFont(const QStringList& families, int pixels, bool bold = false) {
 const QStringList kArial = {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
 const QStringList kTimes = {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
                             QStringLiteral("DejaVu Serif")};
+const QStringList kNarrow = {QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"),
+                              QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")};
 const QStringList kSansSerif = {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                                 QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
 
@@ -281,6 +283,11 @@ void TForm1::buildControls(QWidget* client) {
         };
         loadLists_[index] = makeColumn(place.loadName, 80, nullptr, loadModels_[index]);
         selectLists_[index] = makeColumn(place.selectName, 392, &selectionRows_, selectModels_[index]);
+        if (place.field == Field::Date) {
+            // A whole date does not fit 73 pixels beside a scroll bar in the
+            // window's font; a narrow face of the same height does.
+            for (ColumnList* list : {loadLists_[index], selectLists_[index]}) list->setFont(pixelFont(kNarrow, 11));
+        }
     }
 
     ListBox11 = new QListWidget(client);
