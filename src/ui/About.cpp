@@ -1,17 +1,11 @@
 #include "About.h"
+#include "fonts.h"
 
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
-
-QFont arial(int pixels, bool bold) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 QLabel* fixedLabel(QWidget* parent, const char* name, const QString& text, const QRect& place, const QFont& font) {
     auto* label = new QLabel(text, parent);
@@ -28,10 +22,10 @@ QLabel* fixedLabel(QWidget* parent, const char* name, const QString& text, const
 TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("О программе"));
     setFixedSize(481, 307);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(fonts::windowFont());
 
     Label1 = fixedLabel(this, "Label1", QStringLiteral("Статистика в \"Klevora 3.0\""), QRect(8, 16, 291, 19),
-                        arial(16, true));
+                        fonts::arial(16, true));
 
     Label2 = fixedLabel(this, "Label2",
                         QStringLiteral("Версия 3.0\n"
@@ -39,7 +33,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
                                        "Автор: участники проекта Klevora Statistics\n"
                                        "\n"
                                        "Разработка: участники проекта Klevora Statistics, 2026"),
-                        QRect(8, 48, 359, 80), arial(13, false));
+                        QRect(8, 48, 359, 80), fonts::arial(13, false));
 
     // Matches the LICENSE file at the root of the source tree.
     Label5 = fixedLabel(this, "Label5",
@@ -47,7 +41,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
                                        "копировать, изменять и распространять на условиях лицензии MIT.\n"
                                        "Программа предоставляется \"как есть\", без каких-либо гарантий.\n"
                                        "Полный текст лицензии находится в файле LICENSE."),
-                        QRect(8, 152, 460, 60), arial(12, false));
+                        QRect(8, 152, 460, 60), fonts::arial(12, false));
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

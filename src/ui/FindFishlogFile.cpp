@@ -1,4 +1,5 @@
 #include "FindFishlogFile.h"
+#include "fonts.h"
 
 #include "application.h"
 #include "file_search.h"
@@ -16,13 +17,6 @@ const QString TFindFishlog::kSearchingText =
 const QString TFindFishlog::kFinishedText = QStringLiteral("\tПоиск завершен\t   ");
 
 namespace {
-
-QFont boldArial(int pixels) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    font.setBold(true);
-    return font;
-}
 
 // The busy cursor goes back whatever way the search ends.
 class BusyCursor {
@@ -52,19 +46,19 @@ TFindFishlog::TFindFishlog(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FindFishlog"));
     setWindowTitle(QStringLiteral("Поиск файла"));
     setFixedSize(432, 412);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(fonts::windowFont());
 
     auto label = [&](const char* name, const QString& text, int pixels, QRect geometry) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
-        l->setFont(boldArial(pixels));
+        l->setFont(fonts::arial(pixels));
         l->setGeometry(geometry);
         return l;
     };
     auto button = [&](const char* name, const QString& text, QRect geometry) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setFont(boldArial(12));
+        b->setFont(fonts::arial(12));
         b->setGeometry(geometry);
         return b;
     };

@@ -11,6 +11,7 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "file_io.h"
+#include "fonts.h"
 #include "int_text.h"
 #include "records_sheet.h"
 #include "records_workbook.h"
@@ -44,26 +45,8 @@ const QString kSaveFailedNotice = QStringLiteral("Не забудьте сохр
 
 constexpr QSize kOuterSize(1033, 730);
 
-// The designed fonts give character heights in pixels; where a family is
-// missing the next one of the same build takes its place at the same size.
-QFont pixelFont(const QStringList& families, int pixels, bool bold = false) {
-    QFont font;
-    font.setFamilies(families);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-const QStringList kArial = {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
-const QStringList kTimes = {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
-                            QStringLiteral("DejaVu Serif")};
-const QStringList kNarrow = {QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"),
-                              QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")};
-const QStringList kSansSerif = {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                                QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
-
 QFont labelFont(int pixels = 12, bool underline = false, bool italic = false) {
-    QFont font = pixelFont(kArial, pixels, true);
+    QFont font = fonts::arial(pixels);
     font.setUnderline(underline);
     font.setItalic(italic);
     return font;
@@ -177,7 +160,7 @@ void ClickList::keyPressEvent(QKeyEvent* event) {
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Klevora Statistics 3.0"));
-    setFont(pixelFont(kSansSerif, 11));
+    setFont(fonts::windowFont());
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
     setPalette(colours);
@@ -231,9 +214,7 @@ void TForm1::buildMenu() {
 }
 
 void TForm1::buildControls(QWidget* client) {
-    makeLabel(client, "Label8", 320, 1, QStringLiteral("Статистика в \"Klevora 3.0 Offline\""), [] {
-        return pixelFont(kTimes, 19, true);
-    }());
+    makeLabel(client, "Label8", 320, 1, QStringLiteral("Статистика в \"Klevora 3.0 Offline\""), fonts::timesNewRoman(19));
     makeLabel(client, "Label9", 8, 33, QStringLiteral("Статистика для выловленных рыб"), labelFont(15, true));
     makeLabel(client, "Label21", 84, 185, QStringLiteral("Количество пойманной рыбы каждого вида"), labelFont(13));
     makeLabel(client, "Label26", 497, 185, QStringLiteral("Максимальный вес рыбы"), labelFont(13));
@@ -286,7 +267,7 @@ void TForm1::buildControls(QWidget* client) {
         if (place.field == Field::Date) {
             // A whole date does not fit 73 pixels beside a scroll bar in the
             // window's font; a narrow face of the same height does.
-            for (ColumnList* list : {loadLists_[index], selectLists_[index]}) list->setFont(pixelFont(kNarrow, 11));
+            for (ColumnList* list : {loadLists_[index], selectLists_[index]}) list->setFont(fonts::narrow(11));
         }
     }
 

@@ -1,4 +1,5 @@
 #include "Fish10_MaxFish.h"
+#include "fonts.h"
 
 #include <QFont>
 #include <QLabel>
@@ -16,36 +17,18 @@ const QString kCaption6 = QStringLiteral("Локация  --  ");
 const QString kCaption7 = QStringLiteral("Время вылова  --  ");
 const QString kCaption8 = QStringLiteral("Глубина  --  ");
 
-// Machines without Arial or MS Sans Serif get the nearest metric match
-// instead of whatever the platform default happens to be.
-QFont designFont(const QStringList& families, int pixelHeight, bool bold) {
-    QFont font;
-    font.setFamilies(families);
-    font.setPixelSize(pixelHeight);
-    font.setBold(bold);
-    return font;
-}
-
-QFont arialBold(int pixelHeight) {
-    return designFont({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Helvetica"),
-                       QStringLiteral("DejaVu Sans")},
-                      pixelHeight, true);
-}
-
 }  // namespace
 
 TForm2::TForm2(QWidget* owner, const RecordView* view) : QDialog(owner) {
     if (view) view_ = *view;
     setWindowTitle(QStringLiteral("Ваша рекордная рыба"));
-    setFont(designFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                        QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")},
-                       11, false));
+    setFont(fonts::windowFont());
     setGeometry(145, 232, 734, 317);
 
     // The button comes first so that it holds the focus when the window opens.
     Button1 = new QPushButton(QStringLiteral("Выход"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setFont(arialBold(13));
+    Button1->setFont(fonts::arial(13));
     Button1->setGeometry(312, 256, 81, 25);
     Button1->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
@@ -53,7 +36,7 @@ TForm2::TForm2(QWidget* owner, const RecordView* view) : QDialog(owner) {
     auto makeLabel = [this](const char* name, const QString& caption, int left, int top, int pixelHeight) {
         auto* label = new QLabel(caption, this);
         label->setObjectName(QLatin1String(name));
-        label->setFont(arialBold(pixelHeight));
+        label->setFont(fonts::arial(pixelHeight));
         label->setTextFormat(Qt::PlainText);
         label->move(left, top);
         label->adjustSize();

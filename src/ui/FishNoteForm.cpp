@@ -1,4 +1,5 @@
 #include "FishNoteForm.h"
+#include "fonts.h"
 
 #include "application.h"
 #include "dialogs.h"
@@ -17,13 +18,6 @@
 #include <QTextDocument>
 
 namespace {
-
-QFont arial(int pixels, bool bold) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 // The editor separates lines by LF (and its own paragraph marks); the note
 // store wants CR LF and takes care of that itself.
@@ -53,20 +47,20 @@ TFishNote::TFishNote(QWidget* owner, const std::filesystem::path& startFolder)
     : QDialog(owner), startFolder_(startFolder) {
     setWindowTitle(QStringLiteral("Заметки по ловле рыб"));
     setFixedSize(737, 474);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(fonts::windowFont());
 
     Label1 = new QLabel(QStringLiteral("Выбрать рыбу"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(40, 8, 96, 16);
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label1->setFont(arial(13, true));
+    Label1->setFont(fonts::arial(13, true));
     keepCentredTextWhole(Label1);
 
     Label2 = new QLabel(QStringLiteral("Рыба"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(200, 8, 513, 16);
     Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label2->setFont(arial(13, true));
+    Label2->setFont(fonts::arial(13, true));
     keepCentredTextWhole(Label2);
 
     ListBox1 = new QListWidget(this);
@@ -86,12 +80,12 @@ TFishNote::TFishNote(QWidget* owner, const std::filesystem::path& startFolder)
     SaveNote = new QPushButton(QStringLiteral("Сохранить"), this);
     SaveNote->setObjectName(QStringLiteral("SaveNote"));
     SaveNote->setGeometry(24, 304, 145, 25);
-    SaveNote->setFont(arial(12, true));
+    SaveNote->setFont(fonts::arial(12, true));
 
     FishNoteClose = new QPushButton(QStringLiteral("Выход"), this);
     FishNoteClose->setObjectName(QStringLiteral("FishNoteClose"));
     FishNoteClose->setGeometry(32, 368, 129, 25);
-    FishNoteClose->setFont(arial(12, true));
+    FishNoteClose->setFont(fonts::arial(12, true));
 
     // Enter belongs to the note editor; no button acts as the default.
     for (QPushButton* button : {SaveNote, FishNoteClose}) {

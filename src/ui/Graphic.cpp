@@ -1,4 +1,5 @@
 #include "Graphic.h"
+#include "fonts.h"
 
 #include "bait_tally.h"
 #include "catch_store.h"
@@ -13,13 +14,6 @@
 #include <QShowEvent>
 
 namespace {
-
-QFont boldArial13() {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    return font;
-}
 
 QComboBox* chooser(QWidget* parent, const char* name, std::span<const std::string_view> entries) {
     auto* box = new QComboBox(parent);
@@ -39,9 +33,9 @@ TGraph::TGraph(QWidget* owner, const kl::CatchStore& catches) : QDialog(owner), 
     setObjectName(QStringLiteral("Graph"));
     setWindowTitle(QStringLiteral("Улов рыбы  на разные наживки"));
     setFixedSize(393, 456);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(fonts::windowFont());
 
-    const QFont captionFont = boldArial13();
+    const QFont captionFont = fonts::arial(13);
     auto label = [&](const char* name, const QString& text, QRect geometry) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));

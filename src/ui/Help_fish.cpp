@@ -1,4 +1,5 @@
 #include "Help_fish.h"
+#include "fonts.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -10,13 +11,6 @@
 #include <QStringList>
 
 namespace {
-
-QFont arial(int pixels, bool bold) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 // Where the game keeps the catch log of an offline player, written the way
 // this platform writes paths.
@@ -75,18 +69,18 @@ QString THelp::helpText() {
 THelp::THelp(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Помощь"));
     setFixedSize(595, 682);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(fonts::windowFont());
 
     Label1 = new QLabel(QStringLiteral("Краткое описание программы \"Статистика в \"Klevora\""), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(72, 8, 424, 16);
-    Label1->setFont(arial(13, true));
+    Label1->setFont(fonts::arial(13, true));
     Label1->setTextFormat(Qt::PlainText);
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(1, 32, 585, 561);
-    Memo1->setFont(arial(12, false));
+    Memo1->setFont(fonts::arial(12, false));
     Memo1->setReadOnly(true);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -101,7 +95,7 @@ THelp::THelp(QWidget* owner) : QDialog(owner) {
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(256, 608, 83, 25);
-    Button1->setFont(arial(13, true));
+    Button1->setFont(fonts::arial(13, true));
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -61,7 +61,7 @@ private:
     std::filesystem::path root_;
 };
 
-inline CliResult runFishlog(std::initializer_list<std::string> args, const std::string& workDir = "") {
+inline CliResult runFishlog(const std::vector<std::string>& args, const std::string& workDir = "") {
     // ctest runs test processes side by side: the capture files need names
     // no other process picks.
     static std::random_device random;
@@ -88,4 +88,8 @@ inline std::vector<std::string> splitLines(const std::string& text) {
     std::istringstream in(text);
     while (std::getline(in, line)) lines.push_back(line);
     return lines;
+}
+
+inline CliResult runFishlog(std::initializer_list<std::string> args, const std::string& workDir = "") {
+    return runFishlog(std::vector<std::string>(args), workDir);
 }

@@ -31,21 +31,9 @@ std::vector<std::string> linesOf(std::initializer_list<int> rows) {
     return lines;
 }
 
-// runFishlog with a list built at run time.
-CliResult runSelect(const std::vector<std::string>& args) {
-    static int counter = 0;
-    const auto base = std::filesystem::temp_directory_path() / ("fishlog-select-" + std::to_string(++counter));
-    std::string command = shellQuote(FISHLOG_EXE) + " select";
-    for (const auto& arg : args) command += " " + shellQuote(arg);
-    command += " </dev/null >" + shellQuote(base.string() + ".out") + " 2>" + shellQuote(base.string() + ".err");
-    const int status = std::system(command.c_str());
-    CliResult result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readBytes(base.string() + ".out");
-    result.err = readBytes(base.string() + ".err");
-    std::filesystem::remove(base.string() + ".out");
-    std::filesystem::remove(base.string() + ".err");
-    return result;
+CliResult runSelect(std::vector<std::string> args) {
+    args.insert(args.begin(), "select");
+    return runFishlog(args);
 }
 
 std::string summary(std::size_t count, int heaviest) {
