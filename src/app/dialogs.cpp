@@ -34,11 +34,10 @@ QString nextFile() {
 // Message boxes stand in the middle of the screen, as the program's notices always have.
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
-    if (!parent) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            box.adjustSize();
-            box.move(screen->availableGeometry().center() - box.rect().center());
-        }
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        box.adjustSize();
+        box.move(screen->availableGeometry().center() - box.rect().center());
     }
     box.exec();
 }
