@@ -2,96 +2,153 @@
 
 #include "text.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 
-namespace {
-
-// Rows are 13 pixels high, so a 97-pixel list shows seven whole rows. The
-// narrow columns (a date in 73 pixels beside a scroll bar) need every pixel,
-// so the text stands two pixels from the edge instead of the style's margin.
-class FixedRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), 13};
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const bool selected = option.state & QStyle::State_Selected;
-        const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
-        if (selected) painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
-        painter->save();
-        painter->setFont(option.font);
-        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        const QRect text = option.rect.adjusted(2, 0, -1, 0);
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
-        painter->restore();
-    }
-};
-
-}  // namespace
+#include <algorithm>
 
 ColumnModel::ColumnModel(const kl::CatchStore& store, kl::Field field, const std::vector<std::uint32_t>* rows,
                          QObject* parent)
-    : QAbstractListModel(parent), store_(store), field_(field), rows_(rows) {}
+    : QAbstractListModel(parent),
+      store_(store),
+      field_(field),
+      rows_(rows),
+      count_(static_cast<int>(rows ? rows->size() : store.columnSize(field))) {}
 
-int ColumnModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid()) return 0;
-    const std::size_t count = rows_ ? rows_->size() : store_.columnSize(field_);
-    return static_cast<int>(count);
+int ColumnModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
+
+QString ColumnModel::text(int row) const {
+    if (row < 0 || row >= count_) return {};
+    const std::size_t storeRow = rows_ ? (*rows_)[static_cast<std::size_t>(row)] : static_cast<std::size_t>(row);
+    return kl::qt::toQ(store_.field(storeRow, field_));
 }
 
 QVariant ColumnModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-    const std::size_t row = rows_ ? (*rows_)[static_cast<std::size_t>(index.row())] : static_cast<std::size_t>(index.row());
-    return kl::qt::toQ(store_.field(row, field_));
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    return text(index.row());
 }
 
 void ColumnModel::refresh() {
     beginResetModel();
+    count_ = static_cast<int>(rows_ ? rows_->size() : store_.columnSize(field_));
     endResetModel();
 }
 
-ColumnList::ColumnList(QWidget* parent) : QListView(parent) {
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setUniformItemSizes(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+ColumnList::ColumnList(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setItemDelegate(new FixedRowDelegate(this));
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setBackgroundRole(QPalette::Base);
+    verticalScrollBar()->setSingleStep(1);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 void ColumnList::setColumnModel(ColumnModel* model) {
-    setModel(model);
-    // A mouse press moves the current row before it selects; only the
-    // change of selection tells that the user's choice is complete.
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!programmatic_) emit userChangedRow();
+    model_ = model;
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        selected_ = -1;
+        verticalScrollBar()->setValue(0);
+        updateScrollRange();
+        viewport()->update();
     });
+    updateScrollRange();
 }
 
-int ColumnList::count() const { return model() ? model()->rowCount() : 0; }
+int ColumnList::count() const { return model_ ? model_->rowCount() : 0; }
 
-int ColumnList::selectedRow() const {
-    if (!selectionModel()) return -1;
-    const auto rows = selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.constFirst().row();
+int ColumnList::visibleRows() const { return std::max(1, viewport()->height() / kRowHeight); }
+
+void ColumnList::updateScrollRange() {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(visibleRows());
+    bar->setRange(0, std::max(0, count() - visibleRows()));
 }
 
-void ColumnList::selectRow(int row) {
-    programmatic_ = true;
-    if (row >= 0 && row < count()) {
-        selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
-    } else {
-        selectionModel()->clear();
-    }
-    programmatic_ = false;
+void ColumnList::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
 }
-
-void ColumnList::clearSelectedRow() { selectRow(-1); }
 
 int ColumnList::topRow() const { return verticalScrollBar()->value(); }
 
 void ColumnList::setTopRow(int row) { verticalScrollBar()->setValue(row); }
+
+QRect ColumnList::rowRect(int row) const {
+    return {0, (row - topRow()) * kRowHeight, viewport()->width(), kRowHeight};
+}
+
+void ColumnList::scrollToRow(int row) {
+    if (row < topRow()) {
+        setTopRow(row);
+    } else if (row >= topRow() + visibleRows()) {
+        setTopRow(row - visibleRows() + 1);
+    }
+}
+
+void ColumnList::selectRow(int row) {
+    selected_ = row >= 0 && row < count() ? row : -1;
+    // A list box keeps its selected row in sight.
+    if (selected_ >= 0) scrollToRow(selected_);
+    viewport()->update();
+}
+
+void ColumnList::userSelects(int row) {
+    row = std::clamp(row, 0, count() - 1);
+    scrollToRow(row);
+    if (row == selected_) return;
+    selected_ = row;
+    viewport()->update();
+    emit userChangedRow();
+}
+
+void ColumnList::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const int row = topRow() + event->position().toPoint().y() / kRowHeight;
+    if (row >= 0 && row < count()) userSelects(row);
+}
+
+void ColumnList::keyPressEvent(QKeyEvent* event) {
+    if (count() == 0) return QAbstractScrollArea::keyPressEvent(event);
+    const int from = selected_ < 0 ? topRow() - 1 : selected_;
+    switch (event->key()) {
+        case Qt::Key_Up:
+            return userSelects(selected_ < 0 ? topRow() : from - 1);
+        case Qt::Key_Down:
+            return userSelects(from + 1);
+        case Qt::Key_PageUp:
+            return userSelects(from - visibleRows() + 1);
+        case Qt::Key_PageDown:
+            return userSelects(from + visibleRows() - 1);
+        case Qt::Key_Home:
+            return userSelects(0);
+        case Qt::Key_End:
+            return userSelects(count() - 1);
+        default:
+            return QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+// The narrow columns (a date in 73 pixels beside a scroll bar) need every
+// pixel, so the text stands two pixels from the edge.
+void ColumnList::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    const int first = topRow();
+    const int last = std::min(count(), first + visibleRows() + 1);
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    const QFontMetrics metrics(font());
+    for (int row = first; row < last; ++row) {
+        const QRect rect = rowRect(row);
+        const bool selected = row == selected_;
+        if (selected) painter.fillRect(rect, palette().brush(QPalette::Active, QPalette::Highlight));
+        painter.setPen(palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect textRect = rect.adjusted(2, 0, -1, 0);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         metrics.elidedText(model_->text(row), Qt::ElideRight, textRect.width()));
+        if (selected && hasFocus()) {
+            painter.setPen(QPen(palette().color(QPalette::Active, QPalette::HighlightedText), 1, Qt::DotLine));
+            painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        }
+    }
+}

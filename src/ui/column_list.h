@@ -3,7 +3,7 @@
 #include "catch_store.h"
 
 #include <QAbstractListModel>
-#include <QListView>
+#include <QAbstractScrollArea>
 
 #include <cstdint>
 #include <vector>
@@ -20,7 +20,7 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-
+    QString text(int row) const;
     // Call after the store or the row list changed.
     void refresh();
 
@@ -28,28 +28,47 @@ private:
     const kl::CatchStore& store_;
     kl::Field field_;
     const std::vector<std::uint32_t>* rows_;
+    int count_ = 0;
 };
 
-// A single-selection list of one column. Selecting a row or scrolling from
-// the program raises nothing; a change of the selected row by the user,
-// with the mouse or the keyboard, raises userChangedRow.
-class ColumnList : public QListView {
+// A single-selection list of one column with rows 13 pixels high. It draws
+// only the rows in sight, so a column of a million rows costs nothing to
+// lay out. Selecting a row or scrolling from the program raises nothing; a
+// change of the selected row by the user, with the mouse or the keyboard,
+// raises userChangedRow.
+class ColumnList : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit ColumnList(QWidget* parent = nullptr);
+    static constexpr int kRowHeight = 13;
 
+    explicit ColumnList(QWidget* parent = nullptr);
     void setColumnModel(ColumnModel* model);
+    ColumnModel* model() const { return model_; }
 
     int count() const;
-    int selectedRow() const;  // -1 when none
-    void selectRow(int row);  // a row outside the list clears the selection
-    void clearSelectedRow();
+    int selectedRow() const { return selected_; }  // -1 when none
+    void selectRow(int row);                        // a row outside the list clears the selection
+    void clearSelectedRow() { selectRow(-1); }
     int topRow() const;
     void setTopRow(int row);
+    // Where a row stands in the viewport, and scrolling it into sight.
+    QRect rowRect(int row) const;
+    void scrollToRow(int row);
 
 signals:
     void userChangedRow();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
-    bool programmatic_ = false;
+    int visibleRows() const;
+    void updateScrollRange();
+    void userSelects(int row);
+
+    ColumnModel* model_ = nullptr;
+    int selected_ = -1;
 };

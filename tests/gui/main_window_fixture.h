@@ -87,8 +87,8 @@ protected:
         return rows;
     }
     static void clickRow(ColumnList* list, int row) {
-        list->scrollTo(list->model()->index(row, 0));
-        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        list->scrollToRow(row);
+        const QRect rect = list->rowRect(row);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
