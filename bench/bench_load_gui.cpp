@@ -13,7 +13,9 @@
 #include "text.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 
 #include <ctime>
 #include <fstream>
@@ -61,12 +63,22 @@ int main(int argc, char** argv) {
     }
     const std::uint64_t added = peak > baseline ? peak - baseline : 0;
 
+    // A selection of every catch: the largest the window can be asked to show.
+    window.findChild<QLineEdit*>(QStringLiteral("MaxWeight"))->setText(QStringLiteral("9999999"));
+    const auto queryStart = std::chrono::steady_clock::now();
+    window.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+    window.repaint();
+    QApplication::processEvents();
+    const double querySeconds = bench::secondsSince(queryStart);
+    const int selected = window.selectColumn(kl::Field::FishName)->count();
+
     std::cout << "log: " << lines << " lines, " << fileBytes / (1024.0 * 1024.0) << " MiB\n"
               << "chosen file to filled window: " << seconds << " s (processor time " << cpuSeconds
               << " s; the wall time includes waiting whenever the machine is busy)\n"
               << "peak memory of the program: " << bench::kibText(peak) << " (" << bench::ratioText(peak, fileBytes)
               << " x file)\n"
               << "of it for the log: " << bench::kibText(added) << " (" << bench::ratioText(added, fileBytes)
-              << " x file)\n";
+              << " x file)\n"
+              << "query selecting all " << selected << " catches, to the filled window: " << querySeconds << " s\n";
     return 0;
 }
