@@ -2,6 +2,8 @@
 
 #include "About.h"
 #include "FindFishlogFile.h"
+#include "FishNoteForm.h"
+#include "Graphic.h"
 #include "Help_fish.h"
 
 #include <QMenuBar>
@@ -270,5 +272,21 @@ TEST_F(MainWindowTest, SecondaryWindowsOpenModallyOwnedByTheMainWindow) {
         EXPECT_TRUE(expected) << action;
         EXPECT_TRUE(modal) << action;
         EXPECT_EQ(window_->findChildren<QDialog*>().size(), 0) << "destroyed on closing: " << action;
+    }
+}
+
+TEST_F(MainWindowTest, ActionButtonsOpenTheirWindows) {
+    open({});  // enables the buttons
+    const std::pair<const char*, std::function<bool(QWidget*)>> buttons[] = {
+        {"Button2", [](QWidget* w) { return dynamic_cast<TGraph*>(w) != nullptr; }},
+        {"But_FishNote", [](QWidget* w) { return dynamic_cast<TFishNote*>(w) != nullptr; }}};
+    for (const auto& [name, isExpected] : buttons) {
+        bool expected = false;
+        whenModalShown([&, check = isExpected](QWidget* w) {
+            expected = check(w) && w->isModal() && w->parentWidget() == window_.get();
+        });
+        button(name)->click();
+        EXPECT_TRUE(expected) << name;
+        EXPECT_EQ(window_->findChildren<QDialog*>().size(), 0) << name;
     }
 }
