@@ -1,4 +1,4 @@
-// Loading a million-line catch log with its species tally, against awk
+// Loading a million-line catch log with its per-species counts and records, against awk
 // counting and maxing the same file: time, peak memory and memory per byte
 // of log. The core runs in a child process of its own so that its peak is
 // not the generator's.
@@ -7,7 +7,7 @@
 
 #include "catch_log.h"
 #include "process_measure.h"
-#include "species_tally.h"
+#include "catch_tally.h"
 #include "synthetic_log.h"
 
 #include <algorithm>
@@ -32,7 +32,7 @@ std::string selfPath(const char* argv0) {
 int loadChild(const std::string& path) {
     const auto start = std::chrono::steady_clock::now();
     kl::CatchStore store;
-    kl::SpeciesTally tally;
+    kl::CatchTally tally;
     kl::loadCatchLog(path, store, tally);
     const auto lines = kl::countLines(tally, store.rowCount());
     const auto records = kl::recordLines(tally.records());

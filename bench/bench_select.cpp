@@ -9,7 +9,7 @@
 #include "process_measure.h"
 #include "reference_lists.h"
 #include "selection.h"
-#include "species_tally.h"
+#include "catch_tally.h"
 #include "synthetic_log.h"
 
 #include <algorithm>
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     std::ofstream(log.path(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
     kl::CatchStore store;
-    kl::SpeciesTally tally;
+    kl::CatchTally tally;
     const auto loadStart = std::chrono::steady_clock::now();
     kl::parseCatchLog(bytes, store, tally);
     const double loadSeconds = bench::secondsSince(loadStart);

@@ -21,7 +21,7 @@ std::string_view cutField(std::string_view& text) {
     return field;
 }
 
-void parseLine(std::string_view line, bool checkUtf8, CatchStore& store, SpeciesTally& tally) {
+void parseLine(std::string_view line, bool checkUtf8, CatchStore& store, CatchTally& tally) {
     if (checkUtf8 && !isValidUtf8(line)) line = {};
     std::array<std::string_view, kFieldCount> fields;
     fields[0] = cutField(line);
@@ -42,13 +42,13 @@ void parseLine(std::string_view line, bool checkUtf8, CatchStore& store, Species
 
 }  // namespace
 
-void parseCatchLog(std::string bytes, CatchStore& store, SpeciesTally& tally) {
+void parseCatchLog(std::string bytes, CatchStore& store, CatchTally& tally) {
     FileBytes copy{makeLargeBytes(bytes.size()), bytes.size()};
     std::memcpy(copy.data.get(), bytes.data(), bytes.size());
     parseCatchLog(std::move(copy), store, tally);
 }
 
-void parseCatchLog(FileBytes bytes, CatchStore& store, SpeciesTally& tally) {
+void parseCatchLog(FileBytes bytes, CatchStore& store, CatchTally& tally) {
     store.setBuffer(std::move(bytes));
     const std::string_view all = store.buffer();
     // A log is nearly always valid as a whole; only then is it worth asking
@@ -71,7 +71,7 @@ void parseCatchLog(FileBytes bytes, CatchStore& store, SpeciesTally& tally) {
     }
 }
 
-void loadCatchLog(const std::filesystem::path& path, CatchStore& store, SpeciesTally& tally) {
+void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally) {
     parseCatchLog(readWholeFileBytes(path), store, tally);
 }
 

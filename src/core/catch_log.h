@@ -2,7 +2,7 @@
 
 #include "catch_store.h"
 #include "file_io.h"
-#include "species_tally.h"
+#include "catch_tally.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,12 +16,12 @@ namespace kl {
 // convert throws ConversionError; the store then keeps every earlier row and
 // the failing line's name, and the tally what earlier lines gave it.
 // A line that is not valid UTF-8 reads as the empty text.
-void parseCatchLog(std::string bytes, CatchStore& store, SpeciesTally& tally);
-void parseCatchLog(FileBytes bytes, CatchStore& store, SpeciesTally& tally);
+void parseCatchLog(std::string bytes, CatchStore& store, CatchTally& tally);
+void parseCatchLog(FileBytes bytes, CatchStore& store, CatchTally& tally);
 
 // Reads the file, then parses it. Throws CannotOpenFile when the file cannot
 // be read, with store and tally left as they were.
-void loadCatchLog(const std::filesystem::path& path, CatchStore& store, SpeciesTally& tally);
+void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally);
 
 // One catch as a log line: the eight fields joined by ":", no line end.
 std::string formatCatchLine(const CatchStore& store, std::size_t row);

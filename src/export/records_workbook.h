@@ -1,6 +1,6 @@
 #pragma once
 
-#include "species_tally.h"
+#include "catch_tally.h"
 
 #include <filesystem>
 #include <string>

@@ -18,7 +18,7 @@
 #include "reference_lists.h"
 #include "secondary_window.h"
 #include "selection.h"
-#include "species_tally.h"
+#include "catch_tally.h"
 #include "text.h"
 #include "window_animation.h"
 
@@ -373,7 +373,7 @@ void TForm1::OpenClick() {
         lastOpenedFile_ = chosen;
         appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
 
-        kl::SpeciesTally tally;
+        kl::CatchTally tally;
         try {
             kl::loadCatchLog(kl::qt::toPath(chosen), store_, tally);
         } catch (const kl::CannotOpenFile& e) {
@@ -404,7 +404,7 @@ void TForm1::showLoadedColumns() {
     for (ColumnModel* model : loadModels_) model->refresh();
 }
 
-void TForm1::fillSummaryLists(const kl::SpeciesTally& tally, std::uint64_t catches) {
+void TForm1::fillSummaryLists(const kl::CatchTally& tally, std::uint64_t catches) {
     QStringList counts;
     for (const std::string& line : kl::countLines(tally, catches)) counts << toQ(line);
     ListBox11->addItems(counts);

@@ -2,7 +2,7 @@
 
 #include "catch_store.h"
 #include "column_list.h"
-#include "species_tally.h"
+#include "catch_tally.h"
 #include "Fish10_MaxFish.h"
 
 #include <QListWidget>
@@ -81,7 +81,7 @@ private:
     void resetCriteria();
     void emptySelection();
     void showLoadedColumns();
-    void fillSummaryLists(const kl::SpeciesTally& tally, std::uint64_t catches);
+    void fillSummaryLists(const kl::CatchTally& tally, std::uint64_t catches);
     void enableActionButtons();
     void syncGroup(const std::array<ColumnList*, kl::kFieldCount>& lists, int& remembered);
     // Runs a handler; an error it throws goes to the general error report.

@@ -187,7 +187,7 @@ TEST(FishlogSelect, OutputFileRoundTrip) {
 
     // Loading the saved file gives the same catches back, and saving again the same bytes.
     kl::CatchStore store;
-    kl::SpeciesTally tally;
+    kl::CatchTally tally;
     kl::loadCatchLog(out, store, tally);
     ASSERT_EQ(store.rowCount(), 4u);
     EXPECT_EQ(kl::formatCatchLine(store, 2), kLines[3]);

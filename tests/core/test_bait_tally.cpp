@@ -30,7 +30,7 @@ const char* const kFixture =
 
 CatchStore fixtureStore() {
     CatchStore store;
-    SpeciesTally tally;
+    CatchTally tally;
     parseCatchLog(kFixture, store, tally);
     return store;
 }
@@ -97,7 +97,7 @@ TEST(BaitTally, EmptyStoreListsNothing) {
 
 TEST(BaitTally, NameLeftByAStoppedLoadIsIgnored) {
     CatchStore store;
-    SpeciesTally tally;
+    CatchTally tally;
     EXPECT_THROW(parseCatchLog("Щука:500:Мотыль:a:b:c:d:e\nЩука:5x:Мотыль:a:b:c:d:e\n", store, tally),
                  ConversionError);
     ASSERT_EQ(store.columnSize(Field::FishName), store.rowCount() + 1);

@@ -13,7 +13,7 @@ namespace {
 
 struct Loaded {
     CatchStore store;
-    SpeciesTally tally;
+    CatchTally tally;
     std::string error;  // empty when the whole log loaded
 };
 
@@ -159,7 +159,7 @@ TEST(CatchLog, FilesThatCannotBeOpened) {
     const auto folder = std::filesystem::temp_directory_path() / "klevora-catchlog-test";
     std::filesystem::create_directories(folder);
     CatchStore store;
-    SpeciesTally tally;
+    CatchTally tally;
     EXPECT_THROW(loadCatchLog(folder / "нет такого.txt", store, tally), CannotOpenFile);
     EXPECT_THROW(loadCatchLog(folder, store, tally), CannotOpenFile);
     writeFileAtomically(folder / "Fishlog.txt", "Щука:5:a:b:c:d:e:f\r\n");

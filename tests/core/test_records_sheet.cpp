@@ -66,7 +66,7 @@ TEST(RecordsSheet, NameFromTheLoadFolderNamesTheWorkbookAndHeadsTheWeights) {
 
 TEST(RecordsSheet, HeaderThenEverySpeciesInIndexOrderWithItsRecordWeight) {
     CatchStore store;
-    SpeciesTally tally;
+    CatchTally tally;
     parseCatchLog(
         "Щука:700:a:b:c:d:e:f\n"
         "Щука:1500:a:b:c:d:e:f\n"

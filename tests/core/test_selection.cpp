@@ -38,7 +38,7 @@ const char* const kFixture =
 
 CatchStore loadFixture(const std::string& log = kFixture) {
     CatchStore store;
-    SpeciesTally tally;
+    CatchTally tally;
     parseCatchLog(log, store, tally);
     return store;
 }
@@ -264,7 +264,7 @@ TEST(Selection, EmptyStoreAndStoppedLoad) {
     // The stopped load left the failing line's name without its other fields:
     // only the complete rows are examined.
     CatchStore store;
-    SpeciesTally tally;
+    CatchTally tally;
     EXPECT_THROW(parseCatchLog("Щука:500:a:b:c:d:05-00:10\nЩука:5x:a:b:c:d:05-00:10\n", store, tally),
                  ConversionError);
     ASSERT_EQ(store.columnSize(Field::FishName), 2u);

@@ -37,7 +37,7 @@ class GraphWindow : public testing::Test {
 protected:
     void SetUp() override {
         resetDialogs();
-        kl::SpeciesTally tally;
+        kl::CatchTally tally;
         kl::parseCatchLog(kLog, store_, tally);
     }
 

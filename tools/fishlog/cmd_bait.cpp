@@ -43,7 +43,7 @@ int runBait(const Args& args) {
     if (bait && kl::baitIndex(*bait) < 0) throw UsageError("нет такой наживки в списке: '" + *bait + "'");
 
     kl::CatchStore store;
-    kl::SpeciesTally tally;
+    kl::CatchTally tally;
     try {
         kl::loadCatchLog(kl::utf8ToPath(*log), store, tally);
     } catch (const kl::CannotOpenFile& e) {

@@ -31,7 +31,7 @@ int runRecords(const Args& args) {
     const auto log = kl::utf8ToPath(positional[0]);
     const auto output = kl::utf8ToPath(positional[1]);
     kl::CatchStore store;
-    kl::SpeciesTally tally;
+    kl::CatchTally tally;
     try {
         kl::loadCatchLog(log, store, tally);
     } catch (const kl::CannotOpenFile& e) {

@@ -93,7 +93,7 @@ int runSelect(const Args& args) {
     if (!logPath) throw UsageError("не указан журнал улова");
 
     kl::CatchStore store;
-    kl::SpeciesTally tally;
+    kl::CatchTally tally;
     try {
         kl::loadCatchLog(kl::utf8ToPath(*logPath), store, tally);
     } catch (const kl::CannotOpenFile& e) {

@@ -11,7 +11,7 @@ int runSummary(const Args& args) {
     if (args.empty()) throw UsageError("не указан журнал улова");
     if (args.size() > 1) throw UsageError("лишний параметр '" + args[1] + "'");
     kl::CatchStore store;
-    kl::SpeciesTally tally;
+    kl::CatchTally tally;
     try {
         kl::loadCatchLog(kl::utf8ToPath(args[0]), store, tally);
     } catch (const kl::CannotOpenFile& e) {

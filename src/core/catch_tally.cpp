@@ -1,15 +1,15 @@
-#include "species_tally.h"
+#include "catch_tally.h"
 
 #include "int_text.h"
 
 namespace kl {
 
-void SpeciesTally::reset() {
+void CatchTally::reset() {
     counts_.fill(0);
     records_.fill(SpeciesRecord{});
 }
 
-int SpeciesTally::add(std::string_view name, std::int32_t weight, std::string_view bait, std::string_view base,
+int CatchTally::add(std::string_view name, std::int32_t weight, std::string_view bait, std::string_view base,
                       std::string_view location, std::string_view date, std::string_view time,
                       std::string_view depth) {
     const int index = speciesIndex(name);
@@ -43,7 +43,7 @@ std::string totalLine(std::uint64_t catches) {
     return "Всего выловлено рыбы: " + intToText(static_cast<std::int64_t>(catches)) + suffix;
 }
 
-std::vector<std::string> countLines(const SpeciesTally& tally, std::uint64_t catches) {
+std::vector<std::string> countLines(const CatchTally& tally, std::uint64_t catches) {
     std::vector<std::string> lines;
     lines.reserve(kSpeciesCount + 1);
     lines.push_back(totalLine(catches));

@@ -25,8 +25,9 @@ struct SpeciesRecord {
 
 using SpeciesRecordTable = std::array<SpeciesRecord, kSpeciesCount>;
 
-// Per-species counts and records, fed one catch at a time while a log loads.
-class SpeciesTally {
+// How many of each species were caught and the heaviest of each, fed one
+// catch at a time while a log loads.
+class CatchTally {
 public:
     void reset();
 
@@ -47,10 +48,12 @@ private:
 // "Всего выловлено рыбы: N штук|штука|штуки".
 std::string totalLine(std::uint64_t catches);
 
-// The count list: the total line, then one line per species in list order.
-std::vector<std::string> countLines(const SpeciesTally& tally, std::uint64_t catches);
+// The lines of the main window's count list: the total, then one line per
+// species in list order.
+std::vector<std::string> countLines(const CatchTally& tally, std::uint64_t catches);
 
-// The record list: one line per species in list order, row i for species i.
+// The lines of the heaviest-catch list: one per species in list order, row i
+// for species i.
 std::vector<std::string> recordLines(const SpeciesRecordTable& records);
 
 }  // namespace kl

@@ -1,11 +1,11 @@
 #include "catch_log.h"
-#include "species_tally.h"
+#include "catch_tally.h"
 
 #include <gtest/gtest.h>
 
 using namespace kl;
 
-TEST(SpeciesTally, TotalLineSuffixes) {
+TEST(CatchTally, TotalLineSuffixes) {
     const std::pair<std::uint64_t, const char*> cases[] = {
         {0, " штук"},    {1, " штука"},   {2, " штуки"},   {4, " штуки"},   {5, " штук"},
         {11, " штук"},   {12, " штук"},   {13, " штук"},   {14, " штук"},   {20, " штук"},
@@ -17,9 +17,9 @@ TEST(SpeciesTally, TotalLineSuffixes) {
     }
 }
 
-TEST(SpeciesTally, RecordsKeepTheFirstOfEqualWeightsAndTakeLaterHeavierOnes) {
+TEST(CatchTally, RecordsKeepTheFirstOfEqualWeightsAndTakeLaterHeavierOnes) {
     CatchStore store;
-    SpeciesTally tally;
+    CatchTally tally;
     parseCatchLog(
         "Щука:700:Живец:Волга:Турбаза:d1:05-10:10\n"
         "Щука:700:Мотыль:Ахтуба:Раздолье:d2:06-20:20\n"
@@ -49,9 +49,9 @@ TEST(SpeciesTally, RecordsKeepTheFirstOfEqualWeightsAndTakeLaterHeavierOnes) {
     EXPECT_EQ(records[perch], "Окунь - макс. вес = 0 гр");
 }
 
-TEST(SpeciesTally, TrailingBlankSpeciesNeedsItsBlank) {
+TEST(CatchTally, TrailingBlankSpeciesNeedsItsBlank) {
     CatchStore store;
-    SpeciesTally tally;
+    CatchTally tally;
     parseCatchLog("Атлантический Осетр :5000:a:b:c:d:e:f\nАтлантический Осетр:6000:a:b:c:d:e:f\n", store, tally);
     EXPECT_EQ(tally.counts()[1], 1);
     EXPECT_EQ(tally.records()[1].weight, 5000);
@@ -59,8 +59,8 @@ TEST(SpeciesTally, TrailingBlankSpeciesNeedsItsBlank) {
     EXPECT_EQ(recordLines(tally.records())[1], "Атлантический Осетр  - макс. вес = 5000 гр");
 }
 
-TEST(SpeciesTally, ResetForgetsEverything) {
-    SpeciesTally tally;
+TEST(CatchTally, ResetForgetsEverything) {
+    CatchTally tally;
     tally.add("Щука", 5, "a", "b", "c", "d", "e", "f");
     tally.reset();
     EXPECT_EQ(tally.counts()[speciesIndex("Щука")], 0);
