@@ -1,5 +1,7 @@
 #include "bait_tally.h"
 
+#include "int_text.h"
+
 namespace kl {
 
 BaitCounts TallyBaitsForSpecies(const CatchStore& catches, std::string_view species) {
@@ -27,7 +29,7 @@ SpeciesCounts TallySpeciesForBait(const CatchStore& catches, std::string_view ba
 std::string baitResultLine(std::string_view entry, std::int64_t count) {
     std::string line(entry);
     line += "  --  ";
-    line += std::to_string(count);
+    line += intToText(count);
     line += " шт";
     return line;
 }

@@ -5,6 +5,7 @@
 #include "int_text.h"
 #include "text_codec.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kl {
@@ -54,12 +55,7 @@ void parseCatchLog(FileBytes bytes, CatchStore& store, CatchTally& tally) {
     // A log is nearly always valid as a whole; only then is it worth asking
     // line by line which lines are not.
     const bool checkEachLine = !isValidUtf8(all);
-    std::size_t lines = 0;
-    for (const char* p = all.data(); (p = static_cast<const char*>(std::memchr(p, '\n', all.size() - (p - all.data()))));
-         ++p) {
-        ++lines;
-    }
-    store.reserveRows(lines + 1);
+    store.reserveRows(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
     std::size_t start = 0;
     while (start < all.size()) {
         const void* found = std::memchr(all.data() + start, '\n', all.size() - start);

@@ -32,6 +32,22 @@ FileBytes readWholeFileBytes(const std::filesystem::path& path) {
     return bytes;
 }
 
+bool isFolderSeparator(char c) {
+#ifdef _WIN32
+    return c == '\\' || c == '/';
+#else
+    return c == '/';
+#endif
+}
+
+char folderSeparator() {
+#ifdef _WIN32
+    return '\\';
+#else
+    return '/';
+#endif
+}
+
 std::string readWholeFile(const std::filesystem::path& path) {
     return std::string(readWholeFileBytes(path).view());
 }

@@ -30,6 +30,11 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 
 // A path as UTF-8 text, for messages and printing.
 std::string pathToUtf8(const std::filesystem::path& path);
+
+// Folder separators in path texts: on Windows "\" and "/" both count,
+// elsewhere "/". folderSeparator() is the one this platform writes.
+bool isFolderSeparator(char c);
+char folderSeparator();
 std::filesystem::path utf8ToPath(std::string_view text);
 
 }  // namespace kl

@@ -1,10 +1,10 @@
 #include "file_search.h"
 
+#include "file_io.h"
+
 #include <vector>
 
 #ifdef _WIN32
-#include "file_io.h"
-
 #include <filesystem>
 #include <system_error>
 #else
@@ -105,24 +105,10 @@ void listFolder(const std::string& prefix, std::string_view wanted, std::vector<
 
 }  // namespace
 
-char folderSeparator() {
-#ifdef _WIN32
-    return '\\';
-#else
-    return '/';
-#endif
-}
-
 std::string folderPrefix(std::string_view folderText) {
     std::string prefix(folderText);
     if (prefix.empty()) return prefix;
-    const char last = prefix.back();
-#ifdef _WIN32
-    const bool endsInSeparator = last == '\\' || last == '/';
-#else
-    const bool endsInSeparator = last == '/';
-#endif
-    if (!endsInSeparator) prefix += folderSeparator();
+    if (!isFolderSeparator(prefix.back())) prefix += folderSeparator();
     return prefix;
 }
 

@@ -13,9 +13,6 @@ using FileFound = std::function<void(const std::string& path)>;
 // here, so it stays responsive while the search runs.
 using FolderDone = std::function<void(const std::string& folderPrefix)>;
 
-// The platform's folder separator: "\" on Windows, "/" elsewhere.
-char folderSeparator();
-
 // The folder text as the prefix of the paths built under it: the text as
 // typed, with the separator added when it does not end in one. So "C:\Games"
 // means the folder Games itself, never every name in C:\ that begins with

@@ -4,23 +4,11 @@
 
 namespace kl {
 
-namespace {
-
-bool isSeparator(char c) {
-#ifdef _WIN32
-    return c == '\\' || c == '/';
-#else
-    return c == '/';
-#endif
-}
-
-}  // namespace
-
 std::string playerNameFromFolder(const std::filesystem::path& loadFolder) {
     const std::string text = pathToUtf8(loadFolder);
     // Separators are ASCII, so a byte scan cannot land inside a UTF-8 sequence.
     for (std::size_t i = text.size(); i > 0; --i) {
-        if (isSeparator(text[i - 1])) return text.substr(i);
+        if (isFolderSeparator(text[i - 1])) return text.substr(i);
     }
     return {};
 }
@@ -28,9 +16,7 @@ std::string playerNameFromFolder(const std::filesystem::path& loadFolder) {
 std::filesystem::path recordsWorkbookPath(const std::filesystem::path& startFolder, std::string_view playerName) {
     std::string text = pathToUtf8(startFolder);
     // "//name" would be a network name on some systems, hence no doubled separator.
-    if (!text.empty() && !isSeparator(text.back())) {
-        text += static_cast<char>(std::filesystem::path::preferred_separator);
-    }
+    if (!text.empty() && !isFolderSeparator(text.back())) text += folderSeparator();
     text += playerName;
     text += ".xls";
     return utf8ToPath(text);

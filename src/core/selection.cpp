@@ -93,19 +93,15 @@ SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& c
         for (std::size_t row = 0; row < rows; ++row) {
             // Every scanned row must give its hour and depth, in force or not.
             const std::int32_t rowWeight = store.weight(row);
-            const std::string_view hourText = catchHourText(store.field(row, Field::Time));
-            const auto hour = parseInt32(hourText);
-            if (!hour) throw ConversionError(hourText);
-            const std::string_view depthText = store.field(row, Field::Depth);
-            const auto rowDepth = parseInt32(depthText);
-            if (!rowDepth) throw ConversionError(depthText);
+            const std::int32_t hour = toInt32(catchHourText(store.field(row, Field::Time)));
+            const std::int32_t rowDepth = toInt32(store.field(row, Field::Depth));
             if (!upperHour) upperHour = toInt32(criteria.maxTime);
 
             const bool selected = species.met(store.field(row, Field::FishName)) && weight.met(rowWeight) &&
                                   bait.met(store.field(row, Field::Bait)) && base.met(store.field(row, Field::Base)) &&
                                   location.met(store.field(row, Field::Location)) &&
-                                  (!timeInForce || catchHourMatches(*hour, lowerHour, *upperHour)) &&
-                                  depth.met(*rowDepth);
+                                  (!timeInForce || catchHourMatches(hour, lowerHour, *upperHour)) &&
+                                  depth.met(rowDepth);
             if (!selected) continue;
             if (rowWeight > result.heaviest) result.heaviest = rowWeight;
             ++result.count;

@@ -25,6 +25,8 @@ char32_t cp1251ToCodePoint(unsigned char byte) {
     return kCp1251High[byte - 0x80];
 }
 
+}  // namespace
+
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -43,7 +45,6 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-// Decodes one sequence at bytes[i]; returns its length, or 0 when it is malformed.
 std::size_t decodeUtf8(std::string_view bytes, std::size_t i, char32_t& cp) {
     auto b0 = static_cast<unsigned char>(bytes[i]);
     if (b0 < 0x80) {
@@ -70,8 +71,6 @@ std::size_t decodeUtf8(std::string_view bytes, std::size_t i, char32_t& cp) {
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return length;
 }
-
-}  // namespace
 
 bool isValidUtf8(std::string_view bytes) {
     std::size_t i = 0;

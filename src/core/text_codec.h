@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,13 @@ namespace kl {
 // True when bytes are well-formed UTF-8 (no overlong forms, surrogates or
 // values above U+10FFFF, no cut-off sequence).
 bool isValidUtf8(std::string_view bytes);
+
+// Decodes the one sequence at bytes[at] into code; returns its length, or 0
+// when no well-formed sequence starts there.
+std::size_t decodeUtf8(std::string_view bytes, std::size_t at, char32_t& code);
+
+// Appends the code point as UTF-8.
+void appendUtf8(std::string& out, char32_t code);
 
 // Windows-1251 bytes to UTF-8. Every byte maps to a character (0x98, which
 // the code page leaves unassigned, becomes U+FFFD).

@@ -1,7 +1,6 @@
 #include "commands.h"
 
 #include "bait_tally.h"
-#include "catch_log.h"
 #include "file_io.h"
 
 #include <iostream>
@@ -42,14 +41,9 @@ int runBait(const Args& args) {
     if (species && kl::speciesIndex(*species) < 0) throw UsageError("нет такой рыбы в списке: '" + *species + "'");
     if (bait && kl::baitIndex(*bait) < 0) throw UsageError("нет такой наживки в списке: '" + *bait + "'");
 
-    kl::CatchStore store;
-    kl::CatchTally tally;
-    try {
-        kl::loadCatchLog(kl::utf8ToPath(*log), store, tally);
-    } catch (const kl::CannotOpenFile& e) {
-        printError(e.what());
-        return kDataError;
-    }
+    const auto loaded = loadLog(*log);
+    if (!loaded) return kDataError;
+    const kl::CatchStore& store = loaded->store;
     const auto lines = species ? kl::baitLinesForSpecies(store, *species) : kl::speciesLinesForBait(store, *bait);
     std::string out;
     for (const auto& line : lines) out += line + '\n';

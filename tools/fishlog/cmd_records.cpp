@@ -1,6 +1,5 @@
 #include "commands.h"
 
-#include "catch_log.h"
 #include "file_io.h"
 #include "records_sheet.h"
 #include "records_workbook.h"
@@ -28,21 +27,15 @@ int runRecords(const Args& args) {
     if (positional.size() < 2) throw UsageError("не указан файл книги");
     if (positional.size() > 2) throw UsageError("лишний параметр '" + positional[2] + "'");
 
-    const auto log = kl::utf8ToPath(positional[0]);
+    const auto logPath = kl::utf8ToPath(positional[0]);
     const auto output = kl::utf8ToPath(positional[1]);
-    kl::CatchStore store;
-    kl::CatchTally tally;
-    try {
-        kl::loadCatchLog(log, store, tally);
-    } catch (const kl::CannotOpenFile& e) {
-        printError(e.what());  // a notice in the window, printed as it stands
-        return kDataError;
-    }
+    const auto log = loadLog(positional[0]);
+    if (!log) return kDataError;
     // The window takes the name from the folder it opened the log in.
     const std::string name =
-        player ? *player : kl::playerNameFromFolder(std::filesystem::absolute(log).parent_path());
+        player ? *player : kl::playerNameFromFolder(std::filesystem::absolute(logPath).parent_path());
     try {
-        kl::saveRecordsWorkbook(output, name, tally.records());
+        kl::saveRecordsWorkbook(output, name, log->tally.records());
     } catch (const kl::FileError& e) {
         printError(e.what());
         return kDataError;

@@ -92,14 +92,9 @@ int runSelect(const Args& args) {
     }
     if (!logPath) throw UsageError("не указан журнал улова");
 
-    kl::CatchStore store;
-    kl::CatchTally tally;
-    try {
-        kl::loadCatchLog(kl::utf8ToPath(*logPath), store, tally);
-    } catch (const kl::CannotOpenFile& e) {
-        printError(e.what());  // a notice in the window, printed as it stands
-        return kDataError;
-    }
+    const auto log = loadLog(*logPath);
+    if (!log) return kDataError;
+    const kl::CatchStore& store = log->store;
 
     // A bad row throws here, before anything is printed.
     const kl::SelectionResult result = kl::runSelection(store, criteria);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "catch_store.h"
+#include "catch_tally.h"
+
 #include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,5 +33,15 @@ int runFind(const Args& args);
 
 // Prints a message of the window program on one line to standard error.
 void printError(const std::string& message);
+
+struct LoadedLog {
+    kl::CatchStore store;
+    kl::CatchTally tally;
+};
+
+// Loads the log as the window's open command does. A file that cannot be
+// opened prints the window's notice and gives nothing; a load stopped by a
+// bad weight throws, as it ends in the window's error report.
+std::optional<LoadedLog> loadLog(const std::string& path);
 
 }  // namespace fishlog
