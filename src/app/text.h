@@ -1,16 +1,25 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The core speaks UTF-8 and std::filesystem; the windows speak QString.
 namespace kl::qt {
 
 inline QString toQ(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+inline QStringList toQ(const std::vector<std::string>& lines) {
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines) list.append(toQ(line));
+    return list;
 }
 
 inline std::string toUtf8(const QString& text) {

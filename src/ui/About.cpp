@@ -1,4 +1,6 @@
 #include "About.h"
+
+#include "controls.h"
 #include "fonts.h"
 
 #include <QFont>
@@ -8,10 +10,7 @@
 namespace {
 
 QLabel* fixedLabel(QWidget* parent, const char* name, const QString& text, const QRect& place, const QFont& font) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
-    label->setFont(font);
+    QLabel* label = controls::label(parent, name, text, font, place);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setTextFormat(Qt::PlainText);
     return label;
@@ -43,9 +42,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
                                        "Полный текст лицензии находится в файле LICENSE."),
                         QRect(8, 152, 460, 60), fonts::arial(12, false));
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(192, 240, 75, 25);
+    Button1 = controls::button(this, "Button1", QStringLiteral("OK"), font(), {192, 240, 75, 25});
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 }

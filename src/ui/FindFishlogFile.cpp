@@ -1,8 +1,9 @@
 #include "FindFishlogFile.h"
-#include "fonts.h"
 
 #include "application.h"
+#include "controls.h"
 #include "file_search.h"
+#include "fonts.h"
 #include "text.h"
 
 #include <QApplication>
@@ -49,18 +50,10 @@ TFindFishlog::TFindFishlog(QWidget* owner) : QDialog(owner) {
     setFont(fonts::windowFont());
 
     auto label = [&](const char* name, const QString& text, int pixels, QRect geometry) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setFont(fonts::arial(pixels));
-        l->setGeometry(geometry);
-        return l;
+        return controls::label(this, name, text, fonts::arial(pixels), geometry);
     };
     auto button = [&](const char* name, const QString& text, QRect geometry) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setFont(fonts::arial(12));
-        b->setGeometry(geometry);
-        return b;
+        return controls::button(this, name, text, fonts::arial(12), geometry);
     };
 
     Label1 = label("Label1", QStringLiteral("Введите путь  для поиска"), 13, QRect(16, 16, 170, 16));

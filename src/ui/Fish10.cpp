@@ -8,6 +8,7 @@
 #include "app_state.h"
 #include "application.h"
 #include "catch_log.h"
+#include "controls.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "file_io.h"
@@ -31,7 +32,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-#include <span>
 
 using kl::Field;
 using kl::qt::toQ;
@@ -70,23 +70,9 @@ QLabel* makeLabel(QWidget* parent, const char* name, int left, int top, const QS
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, QRect geometry, const QString& caption, bool enabled) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setFont(labelFont());
-    button->setGeometry(geometry);
+    QPushButton* button = controls::button(parent, name, caption, labelFont(), geometry);
     button->setEnabled(enabled);
     return button;
-}
-
-QComboBox* makeChooser(QWidget* parent, const char* name, QRect geometry, std::span<const std::string_view> entries) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setGeometry(geometry);
-    combo->setEditable(false);
-    combo->setMaxVisibleItems(20);
-    for (std::string_view entry : entries) combo->addItem(toQ(entry));
-    combo->setCurrentIndex(-1);
-    return combo;
 }
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, QRect geometry, int limit) {
@@ -279,12 +265,12 @@ void TForm1::buildControls(QWidget* client) {
     ListBox12->setGeometry(432, 207, 297, 122);
     connect(ListBox12, &ClickList::userClicked, this, [this] { guarded([this] { ListBox12Click(); }); });
 
-    ComboBox1 = makeChooser(client, "ComboBox1", {8, 528, 161, 21}, kl::speciesList());
+    ComboBox1 = controls::chooser(client, "ComboBox1", kl::speciesList(), {8, 528, 161, 21});
     MinWeight = makeEdit(client, "MinWeight", {200, 520, 73, 21}, 7);
     MaxWeight = makeEdit(client, "MaxWeight", {200, 544, 73, 21}, 7);
-    ComboBox3 = makeChooser(client, "ComboBox3", {296, 528, 137, 21}, kl::baitList());
-    ComboBox4 = makeChooser(client, "ComboBox4", {440, 528, 145, 21}, kl::baseList());
-    ComboBox5 = makeChooser(client, "ComboBox5", {600, 528, 185, 21}, kl::locationList());
+    ComboBox3 = controls::chooser(client, "ComboBox3", kl::baitList(), {296, 528, 137, 21});
+    ComboBox4 = controls::chooser(client, "ComboBox4", kl::baseList(), {440, 528, 145, 21});
+    ComboBox5 = controls::chooser(client, "ComboBox5", kl::locationList(), {600, 528, 185, 21});
     MinTime = makeEdit(client, "MinTime", {801, 528, 56, 21}, 2);
     MaxTime = makeEdit(client, "MaxTime", {800, 576, 57, 21}, 2);
     MinDepth = makeEdit(client, "MinDepth", {880, 528, 49, 21}, 4);
@@ -356,13 +342,12 @@ void TForm1::OpenClick() {
     appState().speciesRecords = {};
     resetCriteria();
     store_.clear();
-    showLoadedColumns();
+    for (ColumnModel* model : loadModels_) model->refresh();
     emptySelection();
     appState().loadRow = 0;
     ListBox11->clear();
     ListBox12->clear();
-    setLabelText(Label12, {});
-    setLabelText(Label13, {});
+    setResultLines({}, {});
 
     Dialogs::FileRequest request;
     request.filter = kOpenFilter;
@@ -374,25 +359,24 @@ void TForm1::OpenClick() {
         appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
 
         kl::CatchTally tally;
+        // Also after a load stopped by a bad weight: what the lines before it
+        // gave stays on screen.
+        const auto showLoaded = [&] {
+            appState().speciesRecords = tally.records();
+            for (ColumnModel* model : loadModels_) model->refresh();
+        };
         try {
             kl::loadCatchLog(kl::qt::toPath(chosen), store_, tally);
         } catch (const kl::CannotOpenFile& e) {
             Dialogs::notice(this, toQ(e.what()));
             return;
         } catch (const kl::Error&) {
-            // What the lines before the bad one gave stays on screen.
-            appState().speciesRecords = tally.records();
-            showLoadedColumns();
+            showLoaded();
             throw;
         }
-        appState().speciesRecords = tally.records();
-        showLoadedColumns();
-        if (store_.rowCount() > 0) {
-            for (Field field : {Field::FishName, Field::Weight, Field::Bait, Field::Base, Field::Location, Field::Date,
-                                Field::Time, Field::Depth}) {
-                loadColumn(field)->selectRow(0);
-            }
-        }
+        showLoaded();
+        // The columns in log order; selectRow does nothing in an empty one.
+        for (ColumnList* list : loadLists_) list->selectRow(0);
         appState().loadRow = 0;
         fillSummaryLists(tally, store_.rowCount());
     }
@@ -400,17 +384,9 @@ void TForm1::OpenClick() {
     appState().loadFolder = appState().workingFolder;
 }
 
-void TForm1::showLoadedColumns() {
-    for (ColumnModel* model : loadModels_) model->refresh();
-}
-
 void TForm1::fillSummaryLists(const kl::CatchTally& tally, std::uint64_t catches) {
-    QStringList counts;
-    for (const std::string& line : kl::countLines(tally, catches)) counts << toQ(line);
-    ListBox11->addItems(counts);
-    QStringList records;
-    for (const std::string& line : kl::recordLines(appState().speciesRecords)) records << toQ(line);
-    ListBox12->addItems(records);
+    ListBox11->addItems(toQ(kl::countLines(tally, catches)));
+    ListBox12->addItems(toQ(kl::recordLines(appState().speciesRecords)));
 }
 
 void TForm1::enableActionButtons() {
@@ -485,6 +461,11 @@ void TForm1::applyHourRule(QLineEdit* edit) {
     }
 }
 
+void TForm1::setResultLines(const QString& count, const QString& heaviest) {
+    setLabelText(Label13, count);
+    setLabelText(Label12, heaviest);
+}
+
 void TForm1::resetCriteria() {
     for (QComboBox* combo : {ComboBox1, ComboBox3, ComboBox4, ComboBox5}) combo->setCurrentIndex(-1);
     for (QLineEdit* edit : {MinDepth, MaxDepth, MinTime, MaxTime, MinWeight, MaxWeight}) {
@@ -494,6 +475,10 @@ void TForm1::resetCriteria() {
 
 void TForm1::emptySelection() {
     selectionRows_.clear();
+    showSelectionRows();
+}
+
+void TForm1::showSelectionRows() {
     for (ColumnModel* model : selectModels_) model->refresh();
 }
 
@@ -524,7 +509,7 @@ void TForm1::Button3Click() {
         result = kl::runSelection(store_, criteria, &selectionRows_);
     } catch (const kl::Error&) {
         // The rows picked before the bad one stay, with none highlighted.
-        for (ColumnModel* model : selectModels_) model->refresh();
+        showSelectionRows();
         throw;
     }
     if (result.status == kl::SelectionStatus::ReversedBounds) {
@@ -532,25 +517,19 @@ void TForm1::Button3Click() {
         return;
     }
     selectionRows_ = std::move(result.rows);
-    for (ColumnModel* model : selectModels_) model->refresh();
+    showSelectionRows();
     if (result.count > 0) {
-        for (Field field : kWalkOrder) selectColumn(field)->selectRow(0);
-        setLabelText(Label12, toQ(kl::selectionWeightLine(result.heaviest)));
-        setLabelText(Label13, toQ(kl::selectionCountLine(result.count)));
+        for (ColumnList* list : selectLists_) list->selectRow(0);
+        setResultLines(toQ(kl::selectionCountLine(result.count)), toQ(kl::selectionWeightLine(result.heaviest)));
     } else {
-        setLabelText(Label12, {});
-        setLabelText(Label13, {});
+        setResultLines({}, {});
     }
 }
 
 void TForm1::Button1Click() {
-    for (QComboBox* combo : {ComboBox1, ComboBox3, ComboBox4, ComboBox5}) combo->setCurrentIndex(-1);
+    resetCriteria();
     emptySelection();
-    for (QLineEdit* edit : {MinDepth, MaxDepth, MinTime, MaxTime, MinWeight, MaxWeight}) {
-        edit->setText(QStringLiteral("0"));
-    }
-    setLabelText(Label12, {});
-    setLabelText(Label13, {});
+    setResultLines({}, {});
     appState().selectionRow = 0;
 }
 

@@ -80,7 +80,8 @@ private:
     void applyHourRule(QLineEdit* edit);
     void resetCriteria();
     void emptySelection();
-    void showLoadedColumns();
+    void showSelectionRows();
+    void setResultLines(const QString& count, const QString& heaviest);
     void fillSummaryLists(const kl::CatchTally& tally, std::uint64_t catches);
     void enableActionButtons();
     void syncGroup(const std::array<ColumnList*, kl::kFieldCount>& lists, int& remembered);

@@ -1,4 +1,6 @@
 #include "Fish10_MaxFish.h"
+
+#include "controls.h"
 #include "fonts.h"
 
 #include <QFont>
@@ -26,10 +28,7 @@ TForm2::TForm2(QWidget* owner, const RecordView* view) : QDialog(owner) {
     setGeometry(145, 232, 734, 317);
 
     // The button comes first so that it holds the focus when the window opens.
-    Button1 = new QPushButton(QStringLiteral("Выход"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setFont(fonts::arial(13));
-    Button1->setGeometry(312, 256, 81, 25);
+    Button1 = controls::button(this, "Button1", QStringLiteral("Выход"), fonts::arial(13), {312, 256, 81, 25});
     Button1->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 

@@ -1,8 +1,9 @@
 #include "FishNoteForm.h"
-#include "fonts.h"
 
 #include "application.h"
+#include "controls.h"
 #include "dialogs.h"
+#include "fonts.h"
 #include "notes_store.h"
 #include "reference_lists.h"
 #include "text.h"
@@ -49,19 +50,12 @@ TFishNote::TFishNote(QWidget* owner, const std::filesystem::path& startFolder)
     setFixedSize(737, 474);
     setFont(fonts::windowFont());
 
-    Label1 = new QLabel(QStringLiteral("Выбрать рыбу"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(40, 8, 96, 16);
-    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label1->setFont(fonts::arial(13, true));
-    keepCentredTextWhole(Label1);
-
-    Label2 = new QLabel(QStringLiteral("Рыба"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(200, 8, 513, 16);
-    Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label2->setFont(fonts::arial(13, true));
-    keepCentredTextWhole(Label2);
+    Label1 = controls::label(this, "Label1", QStringLiteral("Выбрать рыбу"), fonts::arial(13), {40, 8, 96, 16});
+    Label2 = controls::label(this, "Label2", QStringLiteral("Рыба"), fonts::arial(13), {200, 8, 513, 16});
+    for (QLabel* caption : {Label1, Label2}) {
+        caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        keepCentredTextWhole(caption);
+    }
 
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
@@ -77,15 +71,9 @@ TFishNote::TFishNote(QWidget* owner, const std::filesystem::path& startFolder)
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setTabChangesFocus(true);
 
-    SaveNote = new QPushButton(QStringLiteral("Сохранить"), this);
-    SaveNote->setObjectName(QStringLiteral("SaveNote"));
-    SaveNote->setGeometry(24, 304, 145, 25);
-    SaveNote->setFont(fonts::arial(12, true));
-
-    FishNoteClose = new QPushButton(QStringLiteral("Выход"), this);
-    FishNoteClose->setObjectName(QStringLiteral("FishNoteClose"));
-    FishNoteClose->setGeometry(32, 368, 129, 25);
-    FishNoteClose->setFont(fonts::arial(12, true));
+    SaveNote = controls::button(this, "SaveNote", QStringLiteral("Сохранить"), fonts::arial(12), {24, 304, 145, 25});
+    FishNoteClose =
+        controls::button(this, "FishNoteClose", QStringLiteral("Выход"), fonts::arial(12), {32, 368, 129, 25});
 
     // Enter belongs to the note editor; no button acts as the default.
     for (QPushButton* button : {SaveNote, FishNoteClose}) {

@@ -1,9 +1,10 @@
 #include "Graphic.h"
-#include "fonts.h"
 
 #include "bait_tally.h"
 #include "catch_store.h"
+#include "controls.h"
 #include "dialogs.h"
+#include "fonts.h"
 #include "reference_lists.h"
 #include "text.h"
 
@@ -13,22 +14,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-namespace {
-
-QComboBox* chooser(QWidget* parent, const char* name, std::span<const std::string_view> entries) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setEditable(false);  // only a chosen entry counts, typed text never would
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(entries.size()));
-    for (std::string_view entry : entries) items.append(kl::qt::toQ(entry));
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-    return box;
-}
-
-}  // namespace
-
 TGraph::TGraph(QWidget* owner, const kl::CatchStore& catches) : QDialog(owner), catches_(catches) {
     setObjectName(QStringLiteral("Graph"));
     setWindowTitle(QStringLiteral("Улов рыбы  на разные наживки"));
@@ -37,26 +22,16 @@ TGraph::TGraph(QWidget* owner, const kl::CatchStore& catches) : QDialog(owner), 
 
     const QFont captionFont = fonts::arial(13);
     auto label = [&](const char* name, const QString& text, QRect geometry) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setFont(captionFont);
-        l->setGeometry(geometry);
-        return l;
+        return controls::label(this, name, text, captionFont, geometry);
     };
     auto button = [&](const char* name, const QString& text, QRect geometry) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setFont(captionFont);
-        b->setGeometry(geometry);
-        return b;
+        return controls::button(this, name, text, captionFont, geometry);
     };
 
     Label3 = label("Label3", QStringLiteral("Выбрать рыбу"), QRect(48, 16, 96, 16));
     Label4 = label("Label4", QStringLiteral("Выбрать наживку"), QRect(237, 16, 118, 16));
-    ComboBox1 = chooser(this, "ComboBox1", kl::speciesList());
-    ComboBox1->setGeometry(16, 40, 161, 21);
-    ComboBox2 = chooser(this, "ComboBox2", kl::baitList());
-    ComboBox2->setGeometry(224, 40, 145, 21);
+    ComboBox1 = controls::chooser(this, "ComboBox1", kl::speciesList(), {16, 40, 161, 21});
+    ComboBox2 = controls::chooser(this, "ComboBox2", kl::baitList(), {224, 40, 145, 21});
     Label1 = label("Label1", QStringLiteral("Количество выловленной рыбы"), QRect(88, 88, 214, 16));
     ListBox2 = new QListWidget(this);
     ListBox2->setObjectName(QStringLiteral("ListBox2"));
@@ -99,9 +74,7 @@ void TGraph::Button2Click() {
     const int species = ComboBox1->currentIndex();
     const int bait = ComboBox2->currentIndex();
     if (species >= 0 && bait >= 0) {
-        ListBox2->clear();
-        ComboBox1->setCurrentIndex(-1);
-        ComboBox2->setCurrentIndex(-1);
+        Button1Click();
         Dialogs::notice(this, kl::qt::toQ(kl::kOnlyOneCriterion));
         return;
     }
@@ -112,10 +85,7 @@ void TGraph::Button2Click() {
     const std::vector<std::string> lines =
         species >= 0 ? kl::baitLinesForSpecies(catches_, kl::speciesList()[static_cast<std::size_t>(species)])
                      : kl::speciesLinesForBait(catches_, kl::baitList()[static_cast<std::size_t>(bait)]);
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(lines.size()));
-    for (const auto& line : lines) items.append(kl::qt::toQ(line));
-    ListBox2->addItems(items);
+    ListBox2->addItems(kl::qt::toQ(lines));
 }
 
 void TGraph::CloseGraphClick() { close(); }

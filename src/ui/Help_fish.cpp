@@ -1,4 +1,6 @@
 #include "Help_fish.h"
+
+#include "controls.h"
 #include "fonts.h"
 
 #include <QFont>
@@ -71,10 +73,8 @@ THelp::THelp(QWidget* owner) : QDialog(owner) {
     setFixedSize(595, 682);
     setFont(fonts::windowFont());
 
-    Label1 = new QLabel(QStringLiteral("Краткое описание программы \"Статистика в \"Klevora\""), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(72, 8, 424, 16);
-    Label1->setFont(fonts::arial(13, true));
+    Label1 = controls::label(this, "Label1", QStringLiteral("Краткое описание программы \"Статистика в \"Klevora\""),
+                             fonts::arial(13), {72, 8, 424, 16});
     Label1->setTextFormat(Qt::PlainText);
 
     Memo1 = new QPlainTextEdit(this);
@@ -92,10 +92,7 @@ THelp::THelp(QWidget* owner) : QDialog(owner) {
     Memo1->setPalette(palette);
     Memo1->setPlainText(helpText());
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(256, 608, 83, 25);
-    Button1->setFont(fonts::arial(13, true));
+    Button1 = controls::button(this, "Button1", QStringLiteral("OK"), fonts::arial(13), {256, 608, 83, 25});
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 
