@@ -4,35 +4,14 @@
 // its own compound file and record checks, then xlrd) and keeps what it
 // printed. Only the tests use this, on the machines the tests run on.
 
+#include "temp_folder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::random_device random;
-        root_ = std::filesystem::temp_directory_path() / ("klevora-xls-" + std::to_string(random()));
-        std::filesystem::create_directories(root_);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path operator/(const std::string& name) const { return root_ / name; }
-
-private:
-    std::filesystem::path root_;
-};
 
 struct XlsReadBack {
     int exitCode = -1;
@@ -50,34 +29,18 @@ struct XlsReadBack {
     }
 };
 
-inline std::string quoteForShell(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
-    }
-    return quoted + "'";
-}
-
-inline std::string fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // extraArgs are passed to the reader after the file, already quoted.
 inline XlsReadBack readXlsBack(const std::filesystem::path& file, const std::string& extraArgs = "") {
-    ScratchFolder scratch;
+    const TempFolder scratch("klevora-xls");
     const auto out = scratch / "out.txt";
     const auto err = scratch / "err.txt";
-    const std::string command = quoteForShell(KLEVORA_PYTHON3) + " " + quoteForShell(KLEVORA_XLS_READER) + " " +
-                                quoteForShell(file.string()) + " " + extraArgs + " >" + quoteForShell(out.string()) +
-                                " 2>" + quoteForShell(err.string());
+    const std::string command = shellQuote(KLEVORA_PYTHON3) + " " + shellQuote(KLEVORA_XLS_READER) + " " +
+                                shellQuote(file.string()) + " " + extraArgs + " >" + shellQuote(out.string()) +
+                                " 2>" + shellQuote(err.string());
     XlsReadBack result;
     result.exitCode = std::system(command.c_str());
-    result.errors = fileBytes(err);
-    std::istringstream lines(fileBytes(out));
+    result.errors = readBytes(err);
+    std::istringstream lines(readBytes(out));
     std::string line;
     while (std::getline(lines, line)) {
         if (line.rfind("problem ", 0) == 0) result.problems.push_back(line);

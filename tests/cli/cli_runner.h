@@ -3,12 +3,11 @@
 // Runs the built fishlog as a user would, from a shell, and captures what it
 // prints. Only the tests use this, on the machines the tests run on.
 
+#include "../temp_folder.h"
+
 #include <cstdlib>
 #include <sys/wait.h>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,67 +18,26 @@ struct CliResult {
     std::string err;
 };
 
-inline std::string readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline std::string shellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
-    }
-    return quoted + "'";
-}
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::random_device random;
-        root_ = std::filesystem::temp_directory_path() / ("klevora-test-" + std::to_string(random()));
-        std::filesystem::create_directories(root_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string path(const std::string& name = "") const { return (root_ / name).string(); }
-    std::string write(const std::string& name, const std::string& bytes) const {
-        const auto file = root_ / name;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << bytes;
-        return file.string();
-    }
-
-private:
-    std::filesystem::path root_;
-};
-
 inline CliResult runFishlog(const std::vector<std::string>& args, const std::string& workDir = "") {
-    // ctest runs test processes side by side: the capture files need names
-    // no other process picks.
-    static std::random_device random;
-    const auto base = std::filesystem::temp_directory_path() /
-                      ("fishlog-out-" + std::to_string(random()) + "-" + std::to_string(random()));
+    // A capture folder per run: ctest runs test processes side by side.
+    const TempFolder capture("fishlog-out");
+    const std::string out = capture.path("out");
+    const std::string err = capture.path("err");
     std::string command;
     if (!workDir.empty()) command += "cd " + shellQuote(workDir) + " && ";
     command += shellQuote(FISHLOG_EXE);
     for (const auto& arg : args) command += " " + shellQuote(arg);
-    command += " </dev/null >" + shellQuote(base.string() + ".out") + " 2>" + shellQuote(base.string() + ".err");
+    command += " </dev/null >" + shellQuote(out) + " 2>" + shellQuote(err);
     const int status = std::system(command.c_str());
     CliResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readBytes(base.string() + ".out");
-    result.err = readBytes(base.string() + ".err");
-    std::filesystem::remove(base.string() + ".out");
-    std::filesystem::remove(base.string() + ".err");
+    result.out = readBytes(out);
+    result.err = readBytes(err);
     return result;
+}
+
+inline CliResult runFishlog(std::initializer_list<std::string> args, const std::string& workDir = "") {
+    return runFishlog(std::vector<std::string>(args), workDir);
 }
 
 inline std::vector<std::string> splitLines(const std::string& text) {
@@ -88,8 +46,4 @@ inline std::vector<std::string> splitLines(const std::string& text) {
     std::istringstream in(text);
     while (std::getline(in, line)) lines.push_back(line);
     return lines;
-}
-
-inline CliResult runFishlog(std::initializer_list<std::string> args, const std::string& workDir = "") {
-    return runFishlog(std::vector<std::string>(args), workDir);
 }

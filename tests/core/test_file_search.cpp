@@ -1,3 +1,5 @@
+#include "../temp_folder.h"
+
 #include "file_search.h"
 
 #include <gtest/gtest.h>
@@ -17,16 +19,6 @@ namespace {
 
 class SearchTree : public testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        root_ = fs::temp_directory_path() / ("klevora-search-" + std::to_string(random()));
-        fs::create_directories(root_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
     std::string path(const std::string& relative = "") const {
         return relative.empty() ? root_.string() : (root_ / relative).string();
     }
@@ -71,7 +63,8 @@ protected:
         return v;
     }
 
-    fs::path root_;
+    const TempFolder folder_{"klevora-search"};
+    const fs::path root_ = folder_.root();
 };
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "../temp_folder.h"
+
 #include "errors.h"
 #include "file_io.h"
 #include "notes_store.h"
@@ -19,16 +21,6 @@ namespace {
 // A fresh start folder per test, removed afterwards.
 class NotesStoreTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device seed;
-        start_ = fs::temp_directory_path() / ("klevora-notes-" + std::to_string(seed()));
-        fs::create_directories(start_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(start_, ignored);
-    }
-
     static std::string bytesOf(const fs::path& path) { return readWholeFile(path); }
 
     static void writeBytes(const fs::path& path, const std::string& bytes) {
@@ -46,7 +38,8 @@ protected:
         return names;
     }
 
-    fs::path start_;
+    const TempFolder folder_{"klevora-notes"};
+    const fs::path start_ = folder_.root();
 };
 
 bool isSpecies(std::string_view name) { return speciesIndex(name) >= 0; }

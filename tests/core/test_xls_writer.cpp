@@ -47,7 +47,7 @@ std::vector<std::string> expectedRecordCells(const std::string& player, const Sp
     return lines;
 }
 
-XlsReadBack saveAndRead(const ScratchFolder& folder, const std::vector<xls::Worksheet>& sheets) {
+XlsReadBack saveAndRead(const TempFolder& folder, const std::vector<xls::Worksheet>& sheets) {
     const auto file = folder / "book.xls";
     writeFileAtomically(file, xls::buildXlsFile(sheets));
     return readXlsBack(file);
@@ -56,7 +56,7 @@ XlsReadBack saveAndRead(const ScratchFolder& folder, const std::vector<xls::Work
 }  // namespace
 
 TEST(RecordsWorkbook, EveryCellAndBothWidthsReadBack) {
-    ScratchFolder folder;
+    TempFolder folder;
     SpeciesRecordTable records{};
     // Whole numbers on both sides of the short (30-bit) form and the int32 ends.
     const std::int32_t weights[] = {1, 536870911, 536870912, 2147483647, 700, 123456};
@@ -76,7 +76,7 @@ TEST(RecordsWorkbook, EveryCellAndBothWidthsReadBack) {
 }
 
 TEST(RecordsWorkbook, TrailingBlankSpeciesSitsInRowThree) {
-    ScratchFolder folder;
+    TempFolder folder;
     const auto file = folder / "book.xls";
     saveRecordsWorkbook(file, "P", SpeciesRecordTable{});
     const auto cells = readXlsBack(file).starting("cell 2 0 ");
@@ -84,7 +84,7 @@ TEST(RecordsWorkbook, TrailingBlankSpeciesSitsInRowThree) {
 }
 
 TEST(RecordsWorkbook, LongPlayerNameRunsIntoContinueRecordsAndIsCutAtTheCellLimit) {
-    ScratchFolder folder;
+    TempFolder folder;
     const auto file = folder / "book.xls";
     const std::pair<std::size_t, std::size_t> lengths[] = {{20000, 20000}, {32767, 32767}, {40000, 32767}};
     for (auto [written, kept] : lengths) {
@@ -100,7 +100,7 @@ TEST(RecordsWorkbook, LongPlayerNameRunsIntoContinueRecordsAndIsCutAtTheCellLimi
 }
 
 TEST(RecordsWorkbook, FailedSaveLeavesTheEarlierWorkbookWhole) {
-    ScratchFolder folder;
+    TempFolder folder;
     EXPECT_THROW(saveRecordsWorkbook(folder / "missing" / "P.xls", "P", SpeciesRecordTable{}), FileError);
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 
@@ -113,12 +113,12 @@ TEST(RecordsWorkbook, FailedSaveLeavesTheEarlierWorkbookWhole) {
     } catch (const FileError& e) {
         EXPECT_NE(std::string(e.what()).find("Не удается записать файл"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(fileBytes(file), "earlier workbook");
+    EXPECT_EQ(readBytes(file), "earlier workbook");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), {}), 1);
 }
 
 TEST(XlsWriter, ManyStringsAcrossContinueRecordsKeepTheirTextAndIndex) {
-    ScratchFolder folder;
+    TempFolder folder;
     xls::Worksheet sheet{u"Строки", {}, {}};
     // Lengths from 1 to 37, one-byte and two-byte forms mixed, so string
     // starts land on every kind of record boundary.
@@ -145,7 +145,7 @@ TEST(XlsWriter, ManyStringsAcrossContinueRecordsKeepTheirTextAndIndex) {
 }
 
 TEST(XlsWriter, SurrogatePairIsNeverSplitBetweenRecords) {
-    ScratchFolder folder;
+    TempFolder folder;
     // The first record holds 4106 units of the first string; with the leading
     // "a" the last of them is the first half of a pair.
     for (const std::u16string lead : {u"a", u""}) {
@@ -159,7 +159,7 @@ TEST(XlsWriter, SurrogatePairIsNeverSplitBetweenRecords) {
 }
 
 TEST(XlsWriter, NumbersReadBackExactlyInShortAndFullForm) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::pair<double, const char*> numbers[] = {
         {0, "0"},
         {-1, "-1"},
@@ -184,7 +184,7 @@ TEST(XlsWriter, NumbersReadBackExactlyInShortAndFullForm) {
 }
 
 TEST(XlsWriter, SheetsCellOrderWidthsAndEmptyTexts) {
-    ScratchFolder folder;
+    TempFolder folder;
     xls::Worksheet first{u"Первый", {0, 10, 0, 255.5}, {}};
     // Given out of order, one twice, one empty text, far from the corner.
     const auto add = [](xls::Worksheet& sheet, std::uint32_t row, std::uint32_t column,
@@ -231,7 +231,7 @@ TEST(XlsWriter, RefusesWhatNoReaderCouldOpen) {
 }
 
 TEST(CompoundFile, StreamsOfManySizesAndCountsReadBackWhole) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::u16string names[] = {u"Workbook", u"B", u"Книга", u"longer name", u"ab", u"AC", u"x1"};
     const std::size_t sizes[] = {4096, 4097, 10000, 70000, 5000, 4608, 66000};
     for (std::size_t count = 1; count <= std::size(names); ++count) {
@@ -245,12 +245,12 @@ TEST(CompoundFile, StreamsOfManySizesAndCountsReadBackWhole) {
         const auto extracted = folder / ("streams" + std::to_string(count));
         std::filesystem::create_directory(extracted);
         writeFileAtomically(file, xls::buildCompoundFile(streams));
-        const XlsReadBack back = readXlsBack(file, "--extract " + quoteForShell(extracted.string()));
+        const XlsReadBack back = readXlsBack(file, "--extract " + shellQuote(extracted.string()));
         ASSERT_EQ(back.exitCode, 0) << back.errors;
         EXPECT_EQ(back.problems, std::vector<std::string>{}) << count;
         EXPECT_EQ(back.starting("entry ").size(), count);
         for (const auto& stream : streams) {
-            EXPECT_EQ(fileBytes(extracted / (pathToUtf8(utf8ToPath(u16ToUtf8(stream.name))) + ".bin")), stream.bytes)
+            EXPECT_EQ(readBytes(extracted / (pathToUtf8(utf8ToPath(u16ToUtf8(stream.name))) + ".bin")), stream.bytes)
                 << count << " " << u16ToUtf8(stream.name);
         }
     }

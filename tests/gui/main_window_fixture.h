@@ -3,6 +3,8 @@
 // A fresh main window for every test, started in a folder of its own, with
 // the dialog layer answering instead of the user.
 
+#include "../temp_folder.h"
+
 #include "Fish10.h"
 #include "app_state.h"
 #include "gui_helpers.h"
@@ -28,9 +30,6 @@
 class MainWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::random_device random;
-        folder_ = std::filesystem::temp_directory_path() / ("klevora-gui-" + std::to_string(random()));
-        std::filesystem::create_directories(folder_);
         appState() = AppState{};
         appState().workingFolder = kl::qt::fromPath(folder_);
         resetDialogs();
@@ -38,11 +37,7 @@ protected:
         window_->show();
         QApplication::processEvents();
     }
-    void TearDown() override {
-        window_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    void TearDown() override { window_.reset(); }
 
     std::filesystem::path path(const std::string& name) const { return folder_ / kl::utf8ToPath(name); }
     QString write(const std::string& name, const std::string& bytes) const {
@@ -51,12 +46,7 @@ protected:
         std::ofstream(file, std::ios::binary) << bytes;
         return kl::qt::fromPath(file);
     }
-    static std::string read(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    static std::string read(const std::filesystem::path& file) { return readBytes(file); }
 
     // Chooses file in the open dialog of "Открыть".
     void open(const QString& file) {
@@ -92,6 +82,7 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
-    std::filesystem::path folder_;
+    const TempFolder temp_{"klevora-gui"};
+    const std::filesystem::path folder_ = temp_.root();
     std::unique_ptr<TForm1> window_;
 };

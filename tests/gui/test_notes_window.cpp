@@ -1,3 +1,5 @@
+#include "../temp_folder.h"
+
 #include "FishNoteForm.h"
 #include "file_io.h"
 #include "gui_helpers.h"
@@ -25,16 +27,7 @@ namespace {
 
 class NotesWindowTest : public testing::Test {
 protected:
-    void SetUp() override {
-        resetDialogs();
-        std::random_device seed;
-        start_ = fs::temp_directory_path() / ("klevora-notes-window-" + std::to_string(seed()));
-        fs::create_directories(start_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(start_, ignored);
-    }
+    void SetUp() override { resetDialogs(); }
 
     static int rowOf(std::string_view species) { return kl::speciesIndex(species); }
 
@@ -58,7 +51,8 @@ protected:
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
-    fs::path start_;
+    const TempFolder folder_{"klevora-notes-window"};
+    const fs::path start_ = folder_.root();
     QWidget owner_;
 };
 
