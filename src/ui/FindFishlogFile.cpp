@@ -84,10 +84,7 @@ TFindFishlog::TFindFishlog(QWidget* owner) : QDialog(owner) {
     Button1 = button("Button1", QStringLiteral("Искать"), QRect(120, 304, 169, 25));
     Button2 = button("Button2", QStringLiteral("Выход"), QRect(168, 345, 75, 25));
 
-    setTabOrder(Button1, Button2);
-    setTabOrder(Button2, Memo1);
-    setTabOrder(Memo1, Edit1);
-    setTabOrder(Edit1, Edit2);
+    controls::setTabOrder({Button1, Button2, Memo1, Edit1, Edit2});
     Button1->setFocus();
 
     connect(Button1, &QPushButton::clicked, this, &TFindFishlog::Button1Click);

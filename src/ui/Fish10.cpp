@@ -308,7 +308,7 @@ void TForm1::buildControls(QWidget* client) {
 
     auto load = [this](Field f) -> QWidget* { return loadColumn(f); };
     auto select = [this](Field f) -> QWidget* { return selectColumn(f); };
-    const std::vector<QWidget*> tabOrder = {
+    controls::setTabOrder({
         load(Field::FishName),   load(Field::Weight),     load(Field::Bait),     load(Field::Base),
         load(Field::Date),       select(Field::FishName), select(Field::Weight), select(Field::Bait),
         select(Field::Base),     select(Field::Date),     Button3,               ListBox11,
@@ -317,8 +317,7 @@ void TForm1::buildControls(QWidget* client) {
         load(Field::Location),   select(Field::Location), ComboBox5,             load(Field::Time),
         select(Field::Time),     load(Field::Depth),      select(Field::Depth),  MaxTime,
         MinDepth,                MaxDepth,                MinTime,               MinWeight,
-        MaxWeight};
-    for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+        MaxWeight});
 }
 
 template <typename Handler>

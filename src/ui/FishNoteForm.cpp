@@ -81,9 +81,7 @@ TFishNote::TFishNote(QWidget* owner, const std::filesystem::path& startFolder)
         button->setDefault(false);
     }
 
-    setTabOrder(SaveNote, FishNoteClose);
-    setTabOrder(FishNoteClose, Memo1);
-    setTabOrder(Memo1, ListBox1);
+    controls::setTabOrder({SaveNote, FishNoteClose, Memo1, ListBox1});
     SaveNote->setFocus();
 
     // A species counts as chosen when it is selected: focusing the list alone

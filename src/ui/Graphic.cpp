@@ -40,11 +40,7 @@ TGraph::TGraph(QWidget* owner, const kl::CatchStore& catches) : QDialog(owner), 
     Button2 = button("Button2", QStringLiteral("Вывести статистику"), QRect(216, 344, 153, 33));
     CloseGraph = button("CloseGraph", QStringLiteral("Выход"), QRect(152, 392, 81, 25));
 
-    setTabOrder(CloseGraph, Button2);
-    setTabOrder(Button2, ComboBox1);
-    setTabOrder(ComboBox1, ComboBox2);
-    setTabOrder(ComboBox2, ListBox2);
-    setTabOrder(ListBox2, Button1);
+    controls::setTabOrder({CloseGraph, Button2, ComboBox1, ComboBox2, ListBox2, Button1});
     CloseGraph->setFocus();
 
     connect(Button1, &QPushButton::clicked, this, &TGraph::Button1Click);

@@ -41,4 +41,12 @@ QComboBox* chooser(QWidget* parent, const char* name, std::span<const std::strin
     return made;
 }
 
+void setTabOrder(std::initializer_list<QWidget*> order) {
+    QWidget* previous = nullptr;
+    for (QWidget* next : order) {
+        if (previous) QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
 }  // namespace controls

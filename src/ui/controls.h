@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -22,5 +23,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 // A drop-down list of the entries that allows choosing only, with no entry chosen.
 QComboBox* chooser(QWidget* parent, const char* name, std::span<const std::string_view> entries,
                    const QRect& place);
+
+// Tab visits the controls in the order given.
+void setTabOrder(std::initializer_list<QWidget*> order);
 
 }  // namespace controls

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 // Runs action on the next modal window as soon as it is shown, then closes
 // it unless the action did. Call before the code that opens the window; that
@@ -27,6 +28,15 @@ inline void whenModalShown(std::function<void(QWidget*)> action) {
         if (QApplication::activeModalWidget() == modal) modal->close();
     });
     timer->start();
+}
+
+// The window's own controls in the order Tab visits them.
+inline std::vector<QWidget*> tabOrder(QWidget& window) {
+    std::vector<QWidget*> order;
+    for (QWidget* w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
+        if (w->parentWidget() == &window && (w->focusPolicy() & Qt::TabFocus)) order.push_back(w);
+    }
+    return order;
 }
 
 // A fresh start for every test: no queued answers, nothing recorded.

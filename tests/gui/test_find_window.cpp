@@ -1,3 +1,5 @@
+#include "../temp_folder.h"
+
 #include "FindFishlogFile.h"
 
 #include "gui_helpers.h"
@@ -22,21 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The window's own controls in the order Tab visits them.
-std::vector<QWidget*> tabOrder(QWidget& window) {
-    std::vector<QWidget*> order;
-    for (QWidget* w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
-        if (w->parentWidget() == &window && (w->focusPolicy() & Qt::TabFocus)) order.push_back(w);
-    }
-    return order;
-}
-
 class FindWindow : public testing::Test {
 protected:
     void SetUp() override {
         resetDialogs();
-        std::random_device random;
-        root_ = fs::temp_directory_path() / ("klevora-find-" + std::to_string(random()));
         for (const char* file : {"Games/Player/Fishlog.txt", "Games/Other/Deep/Fishlog.txt", "Games/.hidden/Fishlog.txt",
                                  "Games/Player/fishlog.txt", "GamesOld/Fishlog.txt", "Else/Fishlog.txt"}) {
             fs::create_directories((root_ / file).parent_path());
@@ -44,11 +35,6 @@ protected:
         }
         fs::create_directory_symlink("..", root_ / "Games/Other/up");
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
     QString folder(const char* relative) const { return QString::fromStdString((root_ / relative).string()); }
     static QStringList lines(const TFindFishlog& window) {
         const QString text = window.Memo1->toPlainText();
@@ -65,7 +51,8 @@ protected:
     }
 
     QWidget owner_;
-    fs::path root_;
+    const TempFolder temp_{"klevora-find"};
+    const fs::path root_ = temp_.root();
 };
 
 }  // namespace

@@ -24,15 +24,6 @@ const char* const kLog =
     "Щука:800:Мотыль:Волга:Турбаза:d:05-10:10\n"
     "Окунь:100:мотыль:Волга:Турбаза:d:05-10:10\n";
 
-// The window's own controls in the order Tab visits them.
-std::vector<QWidget*> tabOrder(QWidget& window) {
-    std::vector<QWidget*> order;
-    for (QWidget* w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
-        if (w->parentWidget() == &window && (w->focusPolicy() & Qt::TabFocus)) order.push_back(w);
-    }
-    return order;
-}
-
 class GraphWindow : public testing::Test {
 protected:
     void SetUp() override {
