@@ -89,4 +89,9 @@ std::string formatCatchLog(const CatchStore& store, std::span<const std::uint32_
     return text;
 }
 
+void saveSelection(const std::filesystem::path& path, const CatchStore& store, std::span<const std::uint32_t> rows) {
+    if (rows.empty()) return;
+    writeFileAtomically(path, formatCatchLog(store, rows));
+}
+
 }  // namespace kl

@@ -114,6 +114,14 @@ SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& c
     return result;
 }
 
+std::string hourEditText(std::string_view text) {
+    if (text.empty()) return "0";
+    const std::int32_t hour = toInt32(text);
+    if (hour > 24) return "24";
+    if (hour < 0) return "0";
+    return std::string(text);
+}
+
 std::string selectionCountLine(std::uint64_t count) {
     return "Кол-во выловленной рыбы с заданными параметрами:  " + intToText(static_cast<std::int64_t>(count)) +
            " штук";

@@ -60,6 +60,11 @@ std::string_view catchHourText(std::string_view time);
 bool catchHourMatches(std::int32_t hour, std::int32_t lower, std::int32_t upper);
 
 // "Кол-во выловленной рыбы с заданными параметрами:  N штук"
+// The hour edits keep an hour from 0 to 24: an empty text reads "0", a larger
+// hour "24", a negative one "0"; any other hour keeps its spelling ("05").
+// A text that is no whole number throws ConversionError.
+std::string hourEditText(std::string_view text);
+
 std::string selectionCountLine(std::uint64_t count);
 
 // "Макс. вес рыбы по заданным параметрам:  W гр"

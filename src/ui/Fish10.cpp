@@ -451,13 +451,8 @@ void TForm1::MinTimeChange() { applyHourRule(MinTime); }
 void TForm1::MaxTimeChange() { applyHourRule(MaxTime); }
 
 void TForm1::applyHourRule(QLineEdit* edit) {
-    if (edit->text().isEmpty()) edit->setText(QStringLiteral("0"));
-    const std::int32_t hour = kl::toInt32(toUtf8(edit->text()));
-    if (hour > 24) {
-        edit->setText(QStringLiteral("24"));
-    } else if (hour < 0) {
-        edit->setText(QStringLiteral("0"));
-    }
+    const QString hour = toQ(kl::hourEditText(toUtf8(edit->text())));
+    if (hour != edit->text()) edit->setText(hour);
 }
 
 void TForm1::setResultLines(const QString& count, const QString& heaviest) {
@@ -533,7 +528,6 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::SaveClick() {
-    const std::size_t rows = selectionRows_.size();
     Dialogs::FileRequest request;
     request.filter = kSaveFilter;
     request.directory = lastSavedFile_.isEmpty() ? appState().workingFolder : QFileInfo(lastSavedFile_).path();
@@ -546,8 +540,7 @@ void TForm1::SaveClick() {
     if (chosen.isEmpty()) return;
     lastSavedFile_ = chosen;
     appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
-    if (rows == 0) return;
-    kl::writeFileAtomically(kl::qt::toPath(chosen), kl::formatCatchLog(store_, selectionRows_));
+    kl::saveSelection(kl::qt::toPath(chosen), store_, selectionRows_);
 }
 
 // ---- Records ----------------------------------------------------------------------

@@ -285,3 +285,10 @@ TEST(Selection, SummaryLines) {
     EXPECT_EQ(selectionWeightLine(1250), "Макс. вес рыбы по заданным параметрам:  1250 гр");
     EXPECT_EQ(selectionWeightLine(0), "Макс. вес рыбы по заданным параметрам:  0 гр");
 }
+
+TEST(HourEdit, KeepsAnHourOfTheDay) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "0"}, {"0", "0"}, {"05", "05"}, {"24", "24"}, {"25", "24"}, {"99", "24"}, {"-5", "0"}, {"7", "7"}};
+    for (const auto& [typed, kept] : cases) EXPECT_EQ(kl::hourEditText(typed), kept) << typed;
+    EXPECT_THROW(kl::hourEditText("x7"), kl::ConversionError);
+}

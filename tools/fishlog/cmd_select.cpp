@@ -36,9 +36,7 @@ std::string editText(const std::string& value, std::size_t maxDigits, const std:
 
 // As the hour edit does: a value above 24 turns into "24", any other keeps its spelling ("05").
 std::string hourText(const std::string& value, const std::string& option) {
-    std::string text = editText(value, 2, option);
-    if (std::stoi(text) > 24) text = "24";
-    return text;
+    return kl::hourEditText(editText(value, 2, option));
 }
 
 }  // namespace
@@ -102,9 +100,9 @@ int runSelect(const Args& args) {
         printError(std::string(kl::kReversedBoundsMessage));
         return kDataError;
     }
-    if (result.count == 0) return kDone;  // no lines, and no file, as "Сохранить как" does
-
-    if (outputPath) kl::writeFileAtomically(kl::utf8ToPath(*outputPath), kl::formatCatchLog(store, result.rows));
+    // Written before anything is printed, so a failed write leaves standard output empty.
+    if (outputPath) kl::saveSelection(kl::utf8ToPath(*outputPath), store, result.rows);
+    if (result.count == 0) return kDone;
     std::string out;
     for (const std::uint32_t row : result.rows) {
         out += kl::formatCatchLine(store, row);
