@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "file_io.h"
 #include "int_text.h"
+#include "safe_save.h"
 #include "text_codec.h"
 
 #include <algorithm>
@@ -91,7 +92,7 @@ std::string formatCatchLog(const CatchStore& store, std::span<const std::uint32_
 
 void saveSelection(const std::filesystem::path& path, const CatchStore& store, std::span<const std::uint32_t> rows) {
     if (rows.empty()) return;
-    writeFileAtomically(path, formatCatchLog(store, rows));
+    saveFile(path, formatCatchLog(store, rows));
 }
 
 }  // namespace kl

@@ -29,8 +29,8 @@ std::string formatCatchLine(const CatchStore& store, std::size_t row);
 // The given rows as a log: UTF-8, CR LF after every line.
 std::string formatCatchLog(const CatchStore& store, std::span<const std::uint32_t> rows);
 
-// Saves a selection as a log, through a temporary file beside the target. An
-// empty selection writes no file at all and leaves an existing one as it is.
+// Saves a selection as a log through saveFile (whole or nothing, the
+// target's rights, owner and links kept). An empty selection writes no file at all and leaves an existing one as it is.
 // Throws FileError.
 void saveSelection(const std::filesystem::path& path, const CatchStore& store, std::span<const std::uint32_t> rows);
 

@@ -2,8 +2,6 @@
 
 #include "errors.h"
 
-#include <atomic>
-#include <chrono>
 #include <fstream>
 #include <system_error>
 
@@ -50,45 +48,6 @@ char folderSeparator() {
 
 std::string readWholeFile(const std::filesystem::path& path) {
     return std::string(readWholeFileBytes(path).view());
-}
-
-namespace {
-
-std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
-    static std::atomic<unsigned> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    auto name = target.filename();
-    name += ".tmp-" + std::to_string(stamp) + "-" + std::to_string(counter++);
-    return target.parent_path() / name;
-}
-
-[[noreturn]] void failWrite(const std::filesystem::path& path, const std::string& reason) {
-    throw FileError("Не удается записать файл " + pathToUtf8(path) + ": " + reason);
-}
-
-}  // namespace
-
-void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    const auto temporary = temporaryBeside(path);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) failWrite(path, "нет доступа к папке или недопустимое имя");
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            failWrite(path, "ошибка записи");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        failWrite(path, "не удалось заменить прежний файл");
-    }
 }
 
 }  // namespace kl

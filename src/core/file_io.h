@@ -23,11 +23,6 @@ struct FileBytes {
 };
 FileBytes readWholeFileBytes(const std::filesystem::path& path);
 
-// Writes bytes to a temporary file in the target's folder and renames it over
-// the target, so a failed or interrupted write leaves an earlier file whole.
-// Throws FileError with a message naming the file.
-void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
-
 // A path as UTF-8 text, for messages and printing.
 std::string pathToUtf8(const std::filesystem::path& path);
 

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "file_io.h"
+#include "safe_save.h"
 #include "text_codec.h"
 
 #include <system_error>
@@ -64,7 +65,7 @@ void saveNote(const std::filesystem::path& path, std::string_view text) {
     }
     // Written in one piece, never created empty first: a failed write must
     // leave the earlier note as it was.
-    writeFileAtomically(path, *encoded);
+    saveFile(path, *encoded);
 }
 
 }  // namespace kl

@@ -28,8 +28,9 @@ std::string loadNote(const std::filesystem::path& path);
 
 // Replaces the note at path with text (UTF-8, any line breaks): lines are
 // joined by CR LF with none after the last unless the text ends in one, and
-// stored in Windows-1251. The notes folder is created when missing. The file
-// is replaced whole or not at all; failures throw FileError.
+// stored in Windows-1251, characters the code page lacks as "?" (see
+// charactersCp1251Lacks). The notes folder is created when missing. The file
+// is saved through saveFile; failures throw FileError.
 void saveNote(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace kl

@@ -110,6 +110,22 @@ std::string cp1251ToUtf8(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+// The code page's byte for a character, or -1 when it has none. 0x98 is
+// unassigned: U+FFFD decoded from it is not a character the page can store.
+int cp1251Byte(char32_t cp) {
+    if (cp < 0x80) return static_cast<int>(cp);
+    if (cp >= 0x0410 && cp <= 0x044F) return static_cast<int>(0xC0 + (cp - 0x0410));
+    if (cp == 0xFFFD) return -1;
+    for (std::size_t k = 0; k < kCp1251High.size(); ++k) {
+        if (kCp1251High[k] == cp) return static_cast<int>(0x80 + k);
+    }
+    return -1;
+}
+
+}  // namespace
+
 std::optional<std::string> utf8ToCp1251(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -118,22 +134,25 @@ std::optional<std::string> utf8ToCp1251(std::string_view text) {
         std::size_t length = decodeUtf8(text, i, cp);
         if (length == 0) return std::nullopt;
         i += length;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp >= 0x0410 && cp <= 0x044F) {
-            out += static_cast<char>(0xC0 + (cp - 0x0410));
-        } else {
-            char mapped = '?';
-            for (std::size_t k = 0; k < kCp1251High.size(); ++k) {
-                if (kCp1251High[k] == cp && cp != 0xFFFD) {
-                    mapped = static_cast<char>(0x80 + k);
-                    break;
-                }
-            }
-            out += mapped;
-        }
+        const int byte = cp1251Byte(cp);
+        out += byte < 0 ? '?' : static_cast<char>(byte);
     }
     return out;
+}
+
+std::u32string charactersCp1251Lacks(std::string_view text) {
+    std::u32string lacking;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp;
+        const std::size_t length = decodeUtf8(text, i, cp);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        i += length;
+        if (cp1251Byte(cp) < 0 && lacking.find(cp) == std::u32string::npos) lacking += cp;
+    }
+    return lacking;
 }
 
 }  // namespace kl

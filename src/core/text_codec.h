@@ -26,4 +26,9 @@ std::string cp1251ToUtf8(std::string_view bytes);
 // UTF-8 gives nullopt.
 std::optional<std::string> utf8ToCp1251(std::string_view text);
 
+// The characters of UTF-8 text that Windows-1251 cannot store (and
+// utf8ToCp1251 would turn into '?'), each once, in order of first
+// appearance. Bytes that are not UTF-8 are passed over.
+std::u32string charactersCp1251Lacks(std::string_view text);
+
 }  // namespace kl

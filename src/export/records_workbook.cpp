@@ -1,7 +1,7 @@
 #include "records_workbook.h"
 
 #include "biff_workbook.h"
-#include "file_io.h"
+#include "safe_save.h"
 #include "records_sheet.h"
 #include "utf16_text.h"
 
@@ -29,7 +29,7 @@ std::string recordsWorkbookBytes(std::string_view playerName, const SpeciesRecor
 
 void saveRecordsWorkbook(const std::filesystem::path& path, std::string_view playerName,
                          const SpeciesRecordTable& records) {
-    writeFileAtomically(path, recordsWorkbookBytes(playerName, records));
+    saveFile(path, recordsWorkbookBytes(playerName, records));
 }
 
 }  // namespace kl

@@ -12,7 +12,7 @@ namespace kl {
 // workbook whose one sheet is "Лист1"; weights are stored as numbers.
 std::string recordsWorkbookBytes(std::string_view playerName, const SpeciesRecordTable& records);
 
-// Writes that workbook to path through writeFileAtomically, so a failed save
+// Writes that workbook to path through saveFile, so a failed save
 // leaves an earlier file whole. Throws FileError with the user's message.
 void saveRecordsWorkbook(const std::filesystem::path& path, std::string_view playerName,
                          const SpeciesRecordTable& records);

@@ -18,13 +18,16 @@ struct CliResult {
     std::string err;
 };
 
-inline CliResult runFishlog(const std::vector<std::string>& args, const std::string& workDir = "") {
+// Runs fishlog as an unprivileged user: "nobody" when the tests run as root.
+inline CliResult runFishlog(const std::vector<std::string>& args, const std::string& workDir = "",
+                            bool unprivileged = false) {
     // A capture folder per run: ctest runs test processes side by side.
     const TempFolder capture("fishlog-out");
     const std::string out = capture.path("out");
     const std::string err = capture.path("err");
     std::string command;
     if (!workDir.empty()) command += "cd " + shellQuote(workDir) + " && ";
+    if (unprivileged) command += shellQuote(RUN_AS_NOBODY_EXE) + " ";
     command += shellQuote(FISHLOG_EXE);
     for (const auto& arg : args) command += " " + shellQuote(arg);
     command += " </dev/null >" + shellQuote(out) + " 2>" + shellQuote(err);
@@ -36,8 +39,9 @@ inline CliResult runFishlog(const std::vector<std::string>& args, const std::str
     return result;
 }
 
-inline CliResult runFishlog(std::initializer_list<std::string> args, const std::string& workDir = "") {
-    return runFishlog(std::vector<std::string>(args), workDir);
+inline CliResult runFishlog(std::initializer_list<std::string> args, const std::string& workDir = "",
+                            bool unprivileged = false) {
+    return runFishlog(std::vector<std::string>(args), workDir, unprivileged);
 }
 
 inline std::vector<std::string> splitLines(const std::string& text) {

@@ -1,5 +1,6 @@
 #include "cli_runner.h"
 
+#include "../as_nobody.h"
 #include "../xls_read_back.h"
 
 #include <gtest/gtest.h>
@@ -99,15 +100,25 @@ TEST(FishlogRecords, DataErrorsWriteNoWorkbook) {
     EXPECT_EQ(splitLines(result.err).size(), 1u);
 }
 
-TEST(FishlogRecords, FailedWriteKeepsTheEarlierWorkbook) {
+TEST(FishlogRecords, RefusedWriteKeepsTheEarlierWorkbook) {
     TempFolder folder;
     const auto log = folder.write("Fishlog.txt", kLog);
-    // A name so long that no temporary file fits beside it.
-    const auto book = folder.write(std::string(250, 'x'), "earlier workbook");
-    const auto result = runFishlog({"records", log, book});
+    // A workbook made read-only, in a folder the user may write.
+    const auto book = folder.write("book.xls", "earlier workbook");
+    std::filesystem::permissions(book, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    giveToNobody(folder.root());
+    giveToNobody(book);
+    const auto result = runFishlog({"records", log, book}, "", true);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err.rfind("Не удается записать файл ", 0), 0u) << result.err;
     EXPECT_EQ(readBytes(book), "earlier workbook");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), {}), 2);
+
+    // A name of 250 bytes saves.
+    const auto longBook = folder.path(std::string(250, 'x'));
+    EXPECT_EQ(runFishlog({"records", log, longBook}).exitCode, 0);
+    EXPECT_EQ(readBytes(longBook).substr(0, 4), "\xD0\xCF\x11\xE0");
 }
 
 TEST(FishlogRecords, WrongCommandLinesAreUsageErrors) {

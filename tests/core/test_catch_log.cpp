@@ -1,6 +1,7 @@
 #include "catch_log.h"
 #include "errors.h"
 #include "file_io.h"
+#include "safe_save.h"
 
 #include <gtest/gtest.h>
 
@@ -162,30 +163,9 @@ TEST(CatchLog, FilesThatCannotBeOpened) {
     CatchTally tally;
     EXPECT_THROW(loadCatchLog(folder / "нет такого.txt", store, tally), CannotOpenFile);
     EXPECT_THROW(loadCatchLog(folder, store, tally), CannotOpenFile);
-    writeFileAtomically(folder / "Fishlog.txt", "Щука:5:a:b:c:d:e:f\r\n");
+    saveFile(folder / "Fishlog.txt", "Щука:5:a:b:c:d:e:f\r\n");
     loadCatchLog(folder / "Fishlog.txt", store, tally);
     EXPECT_EQ(store.rowCount(), 1u);
-    std::filesystem::remove_all(folder);
-}
-
-TEST(AtomicWrite, RefusedWriteLeavesTheEarlierFileWhole) {
-    const auto folder = std::filesystem::temp_directory_path() / "klevora-atomic-test";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    const auto target = folder / "selection.txt";
-    writeFileAtomically(target, "old");
-    // A folder standing where the file should go cannot be replaced.
-    const auto blocked = folder / "blocked";
-    std::filesystem::create_directories(blocked / "inner");
-    EXPECT_THROW(writeFileAtomically(blocked, "new"), FileError);
-    EXPECT_TRUE(std::filesystem::is_directory(blocked / "inner"));
-    EXPECT_THROW(writeFileAtomically(folder / "missing" / "x.txt", "new"), FileError);
-    writeFileAtomically(target, "newer");
-    EXPECT_EQ(readWholeFile(target), "newer");
-    // No temporary files are left behind.
-    int entries = 0;
-    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(folder)) ++entries;
-    EXPECT_EQ(entries, 2);
     std::filesystem::remove_all(folder);
 }
 

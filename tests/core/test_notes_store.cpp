@@ -1,9 +1,11 @@
+#include "../as_nobody.h"
 #include "../temp_folder.h"
 
 #include "errors.h"
 #include "file_io.h"
 #include "notes_store.h"
 #include "reference_lists.h"
+#include "text_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -188,18 +190,56 @@ TEST_F(NotesStoreTest, TargetThatIsAFolderFailsAndLeavesNoTraces) {
     EXPECT_THROW(loadNote(path), FileError);
 }
 
-TEST_F(NotesStoreTest, FailedWriteLeavesTheEarlierNoteWhole) {
-    // A note whose name is at the file system's length limit leaves no room
-    // for the temporary file beside it, so the write fails after the target
-    // is known to exist. The earlier content must survive in full.
-    const std::string longName(250, 'n');
-    const auto path = notesFolder(start_) / (longName + ".txt");
+TEST_F(NotesStoreTest, RefusedWriteLeavesTheEarlierNoteWhole) {
+    // A note its owner made read-only is refused, never replaced.
+    const auto path = notePath(start_, "Щука");
     fs::create_directory(notesFolder(start_));
     writeBytes(path, "earlier\r\nnote");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    giveToNobody(notesFolder(start_));
+    giveToNobody(path);
 
-    EXPECT_THROW(saveNote(path, "new"), FileError);
+    const std::string outcome = asUnprivileged([&] {
+        saveNote(path, "new");
+        return std::string("saved");
+    });
+    EXPECT_EQ(outcome.rfind("exception: Не удается записать файл " + pathToUtf8(path), 0), 0u) << outcome;
     EXPECT_EQ(bytesOf(path), "earlier\r\nnote");
+    EXPECT_EQ(namesInNotesFolder(), std::vector<std::string>{"Щука.txt"});
+}
+
+TEST_F(NotesStoreTest, NoteWithALongNameSaves) {
+    // 250 bytes: room for no long temporary name beside it, yet a valid name.
+    const std::string longName(246, 'n');
+    const auto path = notesFolder(start_) / (longName + ".txt");
+    saveNote(path, "first");
+    saveNote(path, "second");
+    EXPECT_EQ(loadNote(path), "second");
     EXPECT_EQ(namesInNotesFolder().size(), 1u);
+}
+
+TEST(NoteCharacters, ThoseTheCodePageLacksAreNamedOnceInOrder) {
+    struct Case {
+        std::string text;
+        std::u32string lacking;
+    };
+    const Case cases[] = {
+        {"Щука 10 кг № 5 «ок» …", U""},            // all in Windows-1251
+        {"café ✓ €日本", U"é✓日本"},                 // € is in the code page
+        {"✓✓ a ✓ 日 ✓", U"✓日"},                     // each named once
+        {"\xFF bad ✓", U"✓"},                       // invalid bytes are not characters
+        {"\xEF\xBF\xBD", U"\uFFFD"},                  // the replacement mark has no byte
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(charactersCp1251Lacks(c.text), c.lacking) << c.text;
+        // What is named is exactly what would become "?".
+        if (isValidUtf8(c.text)) {
+            const auto stored = utf8ToCp1251(c.text);
+            ASSERT_TRUE(stored.has_value());
+            const auto questionMarks = std::count(stored->begin(), stored->end(), '?');
+            EXPECT_EQ(questionMarks == 0, c.lacking.empty()) << c.text;
+        }
+    }
 }
 
 TEST_F(NotesStoreTest, EveryListedSpeciesCanKeepANote) {

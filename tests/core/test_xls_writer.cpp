@@ -1,3 +1,4 @@
+#include "../as_nobody.h"
 #include "../xls_read_back.h"
 
 #include "biff_workbook.h"
@@ -5,6 +6,7 @@
 #include "errors.h"
 #include "file_io.h"
 #include "records_workbook.h"
+#include "safe_save.h"
 #include "text_codec.h"
 #include "utf16_text.h"
 
@@ -49,7 +51,7 @@ std::vector<std::string> expectedRecordCells(const std::string& player, const Sp
 
 XlsReadBack saveAndRead(const TempFolder& folder, const std::vector<xls::Worksheet>& sheets) {
     const auto file = folder / "book.xls";
-    writeFileAtomically(file, xls::buildXlsFile(sheets));
+    saveFile(file, xls::buildXlsFile(sheets));
     return readXlsBack(file);
 }
 
@@ -104,17 +106,25 @@ TEST(RecordsWorkbook, FailedSaveLeavesTheEarlierWorkbookWhole) {
     EXPECT_THROW(saveRecordsWorkbook(folder / "missing" / "P.xls", "P", SpeciesRecordTable{}), FileError);
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 
-    // A name so long that no temporary file can sit beside it.
-    const auto file = folder / std::string(250, 'x');
+    // A workbook its owner made read-only is refused, not replaced.
+    const auto file = folder / "P.xls";
     { std::ofstream(file, std::ios::binary) << "earlier workbook"; }
-    try {
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    giveToNobody(folder.root());
+    giveToNobody(file);
+    const std::string outcome = asUnprivileged([&] {
         saveRecordsWorkbook(file, "P", SpeciesRecordTable{});
-        ADD_FAILURE() << "the save should fail";
-    } catch (const FileError& e) {
-        EXPECT_NE(std::string(e.what()).find("Не удается записать файл"), std::string::npos) << e.what();
-    }
+        return std::string("saved");
+    });
+    EXPECT_EQ(outcome.rfind("exception: Не удается записать файл " + file.string() + ": ", 0), 0u) << outcome;
     EXPECT_EQ(readBytes(file), "earlier workbook");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), {}), 1);
+
+    // A name of 250 bytes is no obstacle.
+    const auto longName = folder / std::string(250, 'x');
+    saveRecordsWorkbook(longName, "P", SpeciesRecordTable{});
+    EXPECT_EQ(readBytes(longName).substr(0, 4), "\xD0\xCF\x11\xE0");
 }
 
 TEST(XlsWriter, ManyStringsAcrossContinueRecordsKeepTheirTextAndIndex) {
@@ -244,7 +254,7 @@ TEST(CompoundFile, StreamsOfManySizesAndCountsReadBackWhole) {
         const auto file = folder / "file.cfb";
         const auto extracted = folder / ("streams" + std::to_string(count));
         std::filesystem::create_directory(extracted);
-        writeFileAtomically(file, xls::buildCompoundFile(streams));
+        saveFile(file, xls::buildCompoundFile(streams));
         const XlsReadBack back = readXlsBack(file, "--extract " + shellQuote(extracted.string()));
         ASSERT_EQ(back.exitCode, 0) << back.errors;
         EXPECT_EQ(back.problems, std::vector<std::string>{}) << count;
