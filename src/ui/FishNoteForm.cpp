@@ -7,7 +7,9 @@
 #include "notes_store.h"
 #include "reference_lists.h"
 #include "text.h"
+#include "text_codec.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFont>
 #include <QItemSelectionModel>
@@ -16,6 +18,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTextDocument>
 
 namespace {
@@ -40,6 +43,21 @@ void keepCentredTextWhole(QLabel* label) {
     const QRect place = label->geometry();
     const int extra = needed - place.width();
     label->setGeometry(place.left() - extra / 2, place.top(), needed, place.height());
+}
+
+// The characters named in the question, each in quotes; a long list is cut,
+// since the point is that there are some, not an inventory.
+QString namedCharacters(const std::u32string& characters) {
+    constexpr std::size_t kShown = 20;
+    QStringList names;
+    for (std::size_t i = 0; i < characters.size() && i < kShown; ++i) {
+        std::string utf8;
+        kl::appendUtf8(utf8, characters[i]);
+        names.append(QStringLiteral("«") + kl::qt::toQ(utf8) + QStringLiteral("»"));
+    }
+    QString text = names.join(QStringLiteral(", "));
+    if (characters.size() > kShown) text += QStringLiteral(" и другие");
+    return text;
 }
 
 }  // namespace
@@ -85,9 +103,15 @@ TFishNote::TFishNote(QWidget* owner, const std::filesystem::path& startFolder)
     SaveNote->setFocus();
 
     // A species counts as chosen when it is selected: focusing the list alone
-    // makes its first row current without choosing it.
+    // makes its first row current without choosing it. A Ctrl+click on the
+    // chosen species would leave no species chosen while the editor holds its
+    // note, so the choice is put back.
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
-        if (chosenRow() >= 0) ListBox1Click();
+        if (chosenRow() >= 0) {
+            ListBox1Click();
+        } else if (shownRow_ >= 0) {
+            showChosenRow(shownRow_);
+        }
     });
     // Clicking the species already chosen reloads its note as well; a click
     // that changes the choice was handled by the selection change.
@@ -121,11 +145,29 @@ void TFishNote::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+void TFishNote::showChosenRow(int row) {
+    const QSignalBlocker quiet(ListBox1);
+    ListBox1->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+}
+
+void TFishNote::closeEvent(QCloseEvent* event) {
+    if (!mayLeaveNote()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
 void TFishNote::ListBox1Click() {
     const int row = chosenRow();
     if (row < 0) return;
+    if (!mayLeaveNote()) {
+        showChosenRow(shownRow_);
+        return;
+    }
     Memo1->clear();
     NotePath = kl::notePath(startFolder_, kl::speciesList()[static_cast<std::size_t>(row)]);
+    shownRow_ = row;
     try {
         QString text = kl::qt::toQ(kl::loadNote(NotePath));
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -133,6 +175,42 @@ void TFishNote::ListBox1Click() {
     } catch (...) {
         reportCurrentException();
     }
+    savedText_ = editorText(*Memo1);
+}
+
+bool TFishNote::mayLeaveNote() {
+    // Text typed before any species was chosen belongs to no note and
+    // cannot be saved; only a species' note is asked about.
+    if (shownRow_ < 0 || editorText(*Memo1) == savedText_) return true;
+    const QString species = kl::qt::toQ(kl::speciesList()[static_cast<std::size_t>(shownRow_)]);
+    const auto answer = Dialogs::question(
+        this, QStringLiteral("Заметка о рыбе «%1» изменена. Сохранить изменения?").arg(species),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes) return saveShownNote();
+    return answer == QMessageBox::No;
+}
+
+bool TFishNote::saveShownNote() {
+    const QString text = editorText(*Memo1);
+    const std::string utf8 = kl::qt::toUtf8(text);
+    const std::u32string lacking = kl::charactersCp1251Lacks(utf8);
+    if (!lacking.empty()) {
+        const auto answer = Dialogs::question(
+            this,
+            QStringLiteral("В заметке есть знаки, которых нет в кодировке Windows-1251: %1.\n"
+                           "Сохранить заметку, заменив эти знаки на «?»?")
+                .arg(namedCharacters(lacking)),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) return false;
+    }
+    try {
+        kl::saveNote(NotePath, utf8);
+    } catch (...) {
+        reportCurrentException();
+        return false;
+    }
+    savedText_ = text;
+    return true;
 }
 
 void TFishNote::SaveNoteClick() {
@@ -140,11 +218,7 @@ void TFishNote::SaveNoteClick() {
         Dialogs::notice(this, QStringLiteral("Выберите рыбу из списка."));
         return;
     }
-    try {
-        kl::saveNote(NotePath, kl::qt::toUtf8(editorText(*Memo1)));
-    } catch (...) {
-        reportCurrentException();
-    }
+    saveShownNote();
 }
 
 void TFishNote::FishNoteCloseClick() { close(); }

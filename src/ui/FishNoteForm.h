@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+class QCloseEvent;
 class QEvent;
 class QKeyEvent;
 class QLabel;
@@ -33,13 +34,23 @@ public:
     void FishNoteCloseClick();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int chosenRow() const;
+    void showChosenRow(int row);
+    // Saves the editor's text as the shown species' note, asking first when
+    // some characters cannot be stored; true when the note was written.
+    bool saveShownNote();
+    // Before the editor's note is left (another species, closing): asks
+    // whether to save unsaved changes; false when the user stays.
+    bool mayLeaveNote();
 
     std::filesystem::path startFolder_;
     std::filesystem::path NotePath;
+    int shownRow_ = -1;   // the species whose note the editor holds
+    QString savedText_;   // the editor's text as last loaded or saved
     int chosenAtPress_ = -1;
 };

@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -132,16 +133,130 @@ TEST_F(NotesWindowTest, NotesAreSavedPerSpeciesAndReadBack) {
     EXPECT_EQ(kl::loadNote(noteFile("Щука")), "только вечером");
 }
 
-TEST_F(NotesWindowTest, ChoosingTheSameSpeciesAgainDropsUnsavedText) {
-    writeBytes(noteFile("Окунь"), "\xF1\xEE\xF5\xF0\xE0\xED\xE5\xED\xEE");  // "сохранено"
+// Leaving a note with unsaved changes (another species, the same one again,
+// closing) asks first; each answer does what it says.
+TEST_F(NotesWindowTest, LeavingUnsavedChangesAsksFirst) {
+    struct Case {
+        const char* name;
+        QMessageBox::StandardButton answer;
+        std::function<void(TFishNote&)> leave;
+        QString editorAfter;
+        std::string perchOnDisk;  // "сохранено" in Windows-1251, or the new text
+        bool stillOnPerch;
+        bool closes = false;
+    };
+    const std::string saved = "\xF1\xEE\xF5\xF0\xE0\xED\xE5\xED\xEE";    // "сохранено"
+    const std::string changed = "\xED\xEE\xE2\xEE\xE5";                       // "новое"
+    auto another = [](TFishNote& w) { clickSpecies(w, "Лещ"); };
+    auto same = [](TFishNote& w) { clickSpecies(w, "Окунь"); };
+    auto close = [](TFishNote& w) { QTest::mouseClick(w.FishNoteClose, Qt::LeftButton); };
+    const Case cases[] = {
+        {"another species, yes", QMessageBox::Yes, another, QString(), changed, false},
+        {"another species, no", QMessageBox::No, another, QString(), saved, false},
+        {"another species, cancel", QMessageBox::Cancel, another, QStringLiteral("новое"), saved, true},
+        {"same species, yes", QMessageBox::Yes, same, QStringLiteral("новое"), changed, true},
+        {"same species, no", QMessageBox::No, same, QStringLiteral("сохранено"), saved, true},
+        {"same species, cancel", QMessageBox::Cancel, same, QStringLiteral("новое"), saved, true},
+        {"closing, yes", QMessageBox::Yes, close, QStringLiteral("новое"), changed, true, true},
+        {"closing, no", QMessageBox::No, close, QStringLiteral("новое"), saved, true, true},
+        {"closing, cancel", QMessageBox::Cancel, close, QStringLiteral("новое"), saved, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetDialogs();
+        writeBytes(noteFile("Окунь"), saved);
+        TFishNote window(&owner_, start_);
+        window.show();
+        clickSpecies(window, "Окунь");
+        ASSERT_EQ(window.Memo1->toPlainText(), QStringLiteral("сохранено"));
+        window.Memo1->selectAll();
+        window.Memo1->insertPlainText(QStringLiteral("новое"));
+
+        Dialogs::queueButton(c.answer);
+        c.leave(window);
+        const Dialogs::Shown* question = lastShown(Dialogs::Kind::Question);
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->text, QStringLiteral("Заметка о рыбе «Окунь» изменена. Сохранить изменения?"));
+        EXPECT_EQ(window.Memo1->toPlainText(), c.editorAfter);
+        EXPECT_EQ(bytesOf(noteFile("Окунь")), c.perchOnDisk);
+        EXPECT_EQ(window.isVisible(), !c.closes);
+        EXPECT_EQ(window.ListBox1->currentRow() == rowOf("Окунь"), c.stillOnPerch);
+        EXPECT_EQ(window.ListBox1->selectedItems().size(), 1);
+        EXPECT_EQ(window.notePath(), c.stillOnPerch ? noteFile("Окунь") : noteFile("Лещ"));
+        EXPECT_FALSE(fs::exists(noteFile("Лещ")));
+    }
+}
+
+TEST_F(NotesWindowTest, NothingIsAskedWhenNothingChanged) {
+    writeBytes(noteFile("Окунь"), "note");
     TFishNote window(&owner_, start_);
     window.show();
     clickSpecies(window, "Окунь");
-    ASSERT_EQ(window.Memo1->toPlainText(), QStringLiteral("сохранено"));
-
-    window.Memo1->setPlainText(QStringLiteral("не сохранено"));
+    // Typed and typed back: the note is as it was.
+    QTest::keyClicks(window.Memo1, QStringLiteral("x"));
+    QTest::keyClick(window.Memo1, Qt::Key_Backspace);
+    clickSpecies(window, "Лещ");
     clickSpecies(window, "Окунь");
-    EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("сохранено"));
+    window.Memo1->setPlainText(QStringLiteral("changed"));
+    QTest::mouseClick(window.SaveNote, Qt::LeftButton);
+    QTest::mouseClick(window.FishNoteClose, Qt::LeftButton);
+    EXPECT_EQ(lastShown(Dialogs::Kind::Question), nullptr);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(bytesOf(noteFile("Окунь")), "changed");
+}
+
+// Characters Windows-1251 lacks are named before anything is written: "Да"
+// stores them as "?", "Нет" writes nothing and keeps the text.
+TEST_F(NotesWindowTest, CharactersTheCodePageLacksAreNamedBeforeSaving) {
+    TFishNote window(&owner_, start_);
+    window.show();
+    clickSpecies(window, "Сом");
+    window.Memo1->setPlainText(QStringLiteral("café ✓ €日本"));
+
+    Dialogs::queueButton(QMessageBox::No);
+    QTest::mouseClick(window.SaveNote, Qt::LeftButton);
+    const Dialogs::Shown* question = lastShown(Dialogs::Kind::Question);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text, QStringLiteral("В заметке есть знаки, которых нет в кодировке Windows-1251: "
+                                             "«é», «✓», «日», «本».\nСохранить заметку, заменив эти знаки на «?»?"));
+    EXPECT_FALSE(fs::exists(noteFile("Сом")));
+    EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("café ✓ €日本"));
+
+    // The note stays unsaved: leaving it asks, and saving asks again.
+    Dialogs::clearShown();
+    Dialogs::queueButton(QMessageBox::Yes);  // save the changes
+    Dialogs::queueButton(QMessageBox::No);   // but not with question marks
+    clickSpecies(window, "Лещ");
+    ASSERT_EQ(Dialogs::shown().size(), 2u);
+    EXPECT_EQ(window.notePath(), noteFile("Сом"));
+    EXPECT_EQ(window.ListBox1->currentRow(), rowOf("Сом"));
+    EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("café ✓ €日本"));
+    EXPECT_FALSE(fs::exists(noteFile("Сом")));
+
+    Dialogs::queueButton(QMessageBox::Yes);
+    QTest::mouseClick(window.SaveNote, Qt::LeftButton);
+    EXPECT_EQ(bytesOf(noteFile("Сом")), "caf? ? \x88??");
+    // What the user agreed to lose is not asked about again on leaving.
+    Dialogs::clearShown();
+    clickSpecies(window, "Лещ");
+    EXPECT_TRUE(Dialogs::shown().empty());
+}
+
+// A Ctrl+click on the chosen species would leave the editor's note with no
+// species to save it to; the choice stays.
+TEST_F(NotesWindowTest, CtrlClickKeepsTheSpeciesOfTheNote) {
+    TFishNote window(&owner_, start_);
+    window.show();
+    clickSpecies(window, "Щука");
+    window.Memo1->setPlainText(QStringLiteral("у коряг"));
+    QListWidgetItem* item = window.ListBox1->item(rowOf("Щука"));
+    QTest::mouseClick(window.ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      window.ListBox1->visualItemRect(item).center());
+    EXPECT_EQ(window.ListBox1->selectedItems(), QList<QListWidgetItem*>{item});
+    EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("у коряг"));
+    QTest::mouseClick(window.SaveNote, Qt::LeftButton);
+    EXPECT_EQ(lastShown(Dialogs::Kind::Notice), nullptr);
+    EXPECT_EQ(kl::loadNote(noteFile("Щука")), "у коряг");
 }
 
 TEST_F(NotesWindowTest, KeyboardChoiceLoadsTheNote) {
@@ -258,12 +373,13 @@ TEST_F(NotesWindowTest, OpensModallyOverItsOwnerAndOnlyExitClosesIt) {
         EXPECT_TRUE(window->isVisible());
         clickSpecies(*window, "Щука");
         window->Memo1->setPlainText(QStringLiteral("не сохранено"));
+        Dialogs::queueButton(QMessageBox::No);
         QTest::mouseClick(window->FishNoteClose, Qt::LeftButton);
         EXPECT_FALSE(window->isVisible());
     });
     openSecondaryWindow<TFishNote>(&owner_, start_);
     EXPECT_TRUE(seen);
-    // Closing saved nothing.
+    // Closing without saving saved nothing.
     EXPECT_FALSE(fs::exists(noteFile("Щука")));
 
     // A second opening starts afresh.

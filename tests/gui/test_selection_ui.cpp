@@ -4,6 +4,11 @@
 
 #include <QClipboard>
 
+#include <csignal>
+#include <filesystem>
+
+#include <sys/resource.h>
+
 using kl::Field;
 
 namespace {
@@ -237,19 +242,37 @@ TEST_F(SelectionUiTest, EmptySelectionWritesNoFile) {
     EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport), nullptr);
 }
 
-// The file is written beside the target under a longer name first; a target
-// name that leaves no room for it makes the write fail before the target is
-// touched.
-TEST_F(SelectionUiTest, RefusedSaveLeavesTheEarlierFileWhole) {
+// A write that fails half-way (the file size limit, which stops root too)
+// is reported and leaves the earlier file whole, with nothing left beside it.
+// Refusals by permission are met as an unprivileged user in the core and
+// command-line tests; this window cannot drop root's rights in-process.
+TEST_F(SelectionUiTest, FailedSaveLeavesTheEarlierFileWhole) {
     open(write("Fishlog.txt", kLog));
     combo("ComboBox4")->setCurrentIndex(combo("ComboBox4")->findText(QStringLiteral("Волга")));
     button("Button3")->click();
 
-    const QString earlier = write(std::string(250, 'a') + ".txt", "earlier selection\r\n");
+    const QString earlier = write("earlier.txt", "e\r\n");
     Dialogs::queueFile(earlier);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 3;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     trigger("Save");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
     const auto* report = lastShown(Dialogs::Kind::ErrorReport);
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->caption, QStringLiteral("Статистика 3.0"));
-    EXPECT_EQ(read(kl::qt::toPath(earlier)), "earlier selection\r\n");
+    EXPECT_TRUE(report->text.startsWith(QStringLiteral("Не удается записать файл ") + earlier)) << report->text.toStdString();
+    EXPECT_EQ(read(kl::qt::toPath(earlier)), "e\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(kl::qt::toPath(earlier).parent_path()), {}), 2);
+
+    // A name of 250 bytes saves.
+    const QString longName = kl::qt::fromPath(path(std::string(246, 'a') + ".txt"));
+    Dialogs::queueFile(longName);
+    trigger("Save");
+    EXPECT_EQ(read(kl::qt::toPath(longName)).rfind("Щука:", 0), 0u);
 }
