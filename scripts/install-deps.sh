@@ -18,6 +18,8 @@ packages=(
   python3-xlrd
   fonts-dejavu-core
   fonts-liberation
+  clang
+  libclang-rt-14-dev
 )
 
 missing=()

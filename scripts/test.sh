@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: once as
-# shipped and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# shipped and once under AddressSanitizer and UndefinedBehaviorSanitizer;
+# then runs each fuzz target for a short fixed time, so every change is fuzzed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,3 +25,29 @@ echo "== Tests, sanitizers =="
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKLEVORA_SANITIZE=ON
 echo "== Tests =="
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# A scratch copy of the seeds takes what the fuzzer finds, so the repository's
+# corpus stays small. A crash leaves its input in build-fuzz for a test case.
+fuzz_seconds=${KLEVORA_FUZZ_SECONDS:-20}
+if command -v clang++ >/dev/null 2>&1; then
+  echo "== Fuzzing, ${fuzz_seconds} s each =="
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DKLEVORA_FUZZ=ON -DKLEVORA_GUI=OFF >/dev/null
+  cmake --build build-fuzz -j "$jobs"
+  for target in catch_log text_codec; do
+    corpus=$(mktemp -d)
+    cp tests/fuzz/corpus/"$target"/* "$corpus"/
+    log=build-fuzz/fuzz_$target.log
+    if ! (cd build-fuzz && ./tests/fuzz/fuzz_"$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+            "$corpus" >"../$log" 2>&1); then
+      rm -rf "$corpus"
+      tail -n 60 "$log"
+      echo "fuzz_$target found a fault; the input is in build-fuzz (crash-*)" >&2
+      exit 1
+    fi
+    rm -rf "$corpus"
+    echo "fuzz_$target: $(grep -E '^#[0-9]+ +DONE' "$log" | tail -n 1)"
+  done
+else
+  echo "== Fuzzing skipped: clang++ is not installed =="
+fi
