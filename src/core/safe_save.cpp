@@ -281,7 +281,16 @@ void saveTo(const fs::path& path, const fs::path& target, std::string_view bytes
     }
     if (!writeAll(out.fd, bytes) || !flushToDisk(out.fd)) discard(writeFailure());
     if (!out.close()) discard(kWriteFailed);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) discard(kReplaceFailed);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        // A sticky folder (such as /tmp) lets anyone add a file but replace
+        // only their own: another user's file they may write is written in
+        // place, as in a folder closed to new files.
+        const bool replaceRefused = errno == EPERM || errno == EACCES;
+        ::unlink(temporary.c_str());
+        if (!exists || !replaceRefused) failSave(path, kReplaceFailed);
+        writeInPlace(path, target, bytes);
+        return;
+    }
     flushFolder(folder);
 }
 

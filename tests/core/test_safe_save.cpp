@@ -151,6 +151,24 @@ TEST(SafeSave, CasesOfACarefulEditor) {
         {"writable file in a closed folder is written in place",
          [](const fs::path& d) { makeFile(d / "f.txt", "older and longer", 0644); }, "f.txt", true,
          [](const fs::path& d) { EXPECT_EQ(modeOf(d / "f.txt"), 0644u); }, {"f.txt"}, 0555},
+        {"someone else's writable file in a sticky folder is written in place",
+         [](const fs::path& d) {
+             // Folder and file belong to someone else (root), as /tmp does.
+             makeFile(d / "f.txt", "older and longer", 0666);
+             if (runningAsRoot() && (::chown(d.c_str(), 0, 0) != 0 || ::chown((d / "f.txt").c_str(), 0, 0) != 0)) {
+                 ADD_FAILURE() << "chown";
+             }
+         },
+         "f.txt", true,
+         [](const fs::path& d) {
+             EXPECT_EQ(modeOf(d / "f.txt"), 0666u);
+             struct stat info {};
+             if (runningAsRoot()) {
+                 ASSERT_EQ(::stat((d / "f.txt").c_str(), &info), 0);
+                 EXPECT_EQ(info.st_uid, 0u);
+             }
+         },
+         {"f.txt"}, 01777},
         {"new file in a closed folder is refused", [](const fs::path&) {}, "f.txt", false, {}, {}, 0555},
         {"longest name saves new", [](const fs::path&) {}, longName, true, {}, {longName}},
         {"longest name saves over an earlier file",
