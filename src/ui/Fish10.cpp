@@ -41,7 +41,7 @@ namespace {
 
 const QString kOpenFilter = QStringLiteral("Text files (Fishlog.txt);;All files (*)");
 const QString kSaveFilter = QStringLiteral("Text files (*.txt);;All files (*)");
-const QString kSaveFailedNotice = QStringLiteral("Не забудьте сохранить сделанные изменения !");
+const QString kSaveFailedNotice = toQ(kl::kRecordsNotSavedMessage);
 
 constexpr QSize kOuterSize(1033, 730);
 

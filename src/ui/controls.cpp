@@ -12,6 +12,7 @@ namespace controls {
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QFont& font, const QRect& place) {
     auto* made = new QLabel(text, parent);
     made->setObjectName(QString::fromLatin1(name));
+    made->setTextFormat(Qt::PlainText);  // a label never turns text into markup
     made->setFont(font);
     made->setGeometry(place);
     return made;
