@@ -26,7 +26,11 @@ SeenBox showForReal(const std::function<void()>& show) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box) return;
         seen = {box->textFormat(), box->text(), true};
-        box->defaultButton() ? box->defaultButton()->click() : box->close();
+        if (box->defaultButton()) {
+            box->defaultButton()->click();
+        } else {
+            box->close();
+        }
     });
     Dialogs::setTestMode(false);
     show();
