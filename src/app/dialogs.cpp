@@ -34,6 +34,8 @@ QString nextFile() {
 // Message boxes stand in the middle of the screen, as the program's notices always have.
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    // A log's text is data: markup in it is shown as typed, never obeyed.
+    box.setTextFormat(Qt::PlainText);
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         box.adjustSize();
@@ -114,6 +116,7 @@ QMessageBox::StandardButton question(QWidget* parent, const QString& text, QMess
         return button;
     }
     QMessageBox box(QMessageBox::Question, kAppTitle, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

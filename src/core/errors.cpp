@@ -1,9 +1,22 @@
 #include "errors.h"
 
+#include "text_codec.h"
+
 namespace kl {
 
+std::string quotedText(std::string_view text) {
+    std::size_t at = 0;
+    for (std::size_t chars = 0; chars < kMaxQuotedChars && at < text.size(); ++chars) {
+        char32_t code = 0;
+        const std::size_t length = decodeUtf8(text, at, code);
+        at += length == 0 ? 1 : length;
+    }
+    if (at >= text.size()) return std::string(text);
+    return std::string(text.substr(0, at)) + "…";
+}
+
 ConversionError::ConversionError(std::string_view text)
-    : Error("'" + std::string(text) + "' is not a valid integer value"), text_(text) {}
+    : Error("'" + quotedText(text) + "' is not a valid integer value"), text_(text) {}
 
 std::string withFullStop(std::string message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.')) {

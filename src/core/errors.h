@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,7 +15,18 @@ public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 
-// Text that should have been a whole number: "'<text>' is not a valid integer value".
+// The longest quote of a log's text that a message carries, in characters.
+inline constexpr std::size_t kMaxQuotedChars = 100;
+
+// A text taken from a log, as a message quotes it: its first kMaxQuotedChars
+// characters, then "…" when there was more. A field of megabytes would
+// otherwise freeze the window that lays it out and flood a terminal. A byte
+// that begins no well-formed UTF-8 sequence counts as one character, and no
+// sequence is ever split.
+std::string quotedText(std::string_view text);
+
+// Text that should have been a whole number: "'<text>' is not a valid integer
+// value", the text quoted as quotedText does.
 class ConversionError : public Error {
 public:
     explicit ConversionError(std::string_view text);

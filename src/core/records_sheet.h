@@ -36,6 +36,9 @@ struct RecordsSheet {
     std::vector<SheetCell> cells;      // row by row, left to right
 };
 
+// What the user reads when the workbook cannot be saved.
+inline constexpr std::string_view kRecordsNotSavedMessage = "Не забудьте сохранить сделанные изменения !";
+
 inline constexpr double kNameColumnWidth = 25;
 inline constexpr double kWeightColumnWidth = 15;
 

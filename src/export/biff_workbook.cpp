@@ -111,6 +111,16 @@ void putBof(std::string& out, std::uint16_t kind) {
     putRecord(out, kBof, data);
 }
 
+// A spreadsheet reports a column's width in digits of the default font (Arial
+// 10: 7 pixels a digit) and stores it with the cell's padding (5 pixels) in
+// 1/256 of a digit, cut, not rounded: 25 characters are stored as 6582.
+std::uint16_t storedColumnWidth(double characters) {
+    constexpr double kDigitPixels = 7;
+    constexpr double kPaddingPixels = 5;
+    const double stored = (std::min(characters, 255.0) * kDigitPixels + kPaddingPixels) / kDigitPixels * 256;
+    return static_cast<std::uint16_t>(std::min(stored, 65535.0));
+}
+
 void putFont(std::string& out) {
     std::string data;
     putU16(data, 200);     // 10 points, in twips
@@ -291,7 +301,7 @@ void putSheet(std::string& out, const Worksheet& sheet, const std::vector<Placed
         std::string data;
         putU16(data, static_cast<std::uint16_t>(column));
         putU16(data, static_cast<std::uint16_t>(column));
-        putU16(data, static_cast<std::uint16_t>(std::lround(std::min(width, 255.0) * 256)));
+        putU16(data, storedColumnWidth(width));
         putU16(data, kCellXf);
         putU16(data, 0x0002);  // custom width
         putU16(data, 0);

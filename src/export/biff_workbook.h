@@ -17,7 +17,9 @@ struct Cell {
 
 struct Worksheet {
     std::u16string name;               // 1 to 31 units, none of : \ / ? * [ ]
-    std::vector<double> columnWidths;  // in characters, column 0 first; 0 keeps the default width
+    // As a spreadsheet reports them, in digits of the default font (padding
+    // added when stored), column 0 first; 0 keeps the default width.
+    std::vector<double> columnWidths;
     std::vector<Cell> cells;           // any order; a cell given twice keeps its last value
 };
 

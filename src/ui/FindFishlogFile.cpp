@@ -1,5 +1,6 @@
 #include "FindFishlogFile.h"
 
+#include "app_state.h"
 #include "application.h"
 #include "controls.h"
 #include "file_search.h"
@@ -7,6 +8,7 @@
 #include "text.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,6 +29,16 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
+
+// A relative folder text ("./", "Games") means a folder under the program's
+// working folder, the one the open and save dialogs move, not the folder the
+// process happened to start in. The found paths then read in full.
+QString searchedFolder(const QString& text) {
+    if (!QDir::isRelativePath(text)) return text;
+    const QString joined = QDir::cleanPath(QDir(appState().workingFolder).filePath(text));
+    const bool endsInSeparator = text.endsWith(u'/') || text.endsWith(QDir::separator());
+    return QDir::toNativeSeparators(endsInSeparator && !joined.endsWith(u'/') ? joined + u'/' : joined);
+}
 
 const QColor kRed(255, 0, 0);
 const QColor kLime(0, 255, 0);
@@ -122,7 +134,7 @@ void TFindFishlog::Button1Click() {
     try {
         BusyCursor busy;
         kl::SearchFolder(
-            kl::qt::toUtf8(Edit1->text()), kl::qt::toUtf8(WantedName),
+            kl::qt::toUtf8(searchedFolder(Edit1->text())), kl::qt::toUtf8(WantedName),
             [this](const std::string& path) { Memo1->appendPlainText(kl::qt::toQ(path)); },
             [](const std::string&) { QApplication::processEvents(); });
         finished = true;

@@ -25,13 +25,17 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QInputMethodEvent>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 
+#include <algorithm>
 
 using kl::Field;
 using kl::qt::toQ;
@@ -41,7 +45,7 @@ namespace {
 
 const QString kOpenFilter = QStringLiteral("Text files (Fishlog.txt);;All files (*)");
 const QString kSaveFilter = QStringLiteral("Text files (*.txt);;All files (*)");
-const QString kSaveFailedNotice = QStringLiteral("Не забудьте сохранить сделанные изменения !");
+const QString kSaveFailedNotice = toQ(kl::kRecordsNotSavedMessage);
 
 constexpr QSize kOuterSize(1033, 730);
 
@@ -109,6 +113,24 @@ bool typesNoCharacter(int key) {
         default:
             return key >= Qt::Key_F1 && key <= Qt::Key_F35;
     }
+}
+
+bool onlyDigits(const QString& text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A key that would put anything but a digit into a criteria edit. With Alt,
+// Ctrl or the system key held a key is a command, never a digit typed.
+bool refusesKey(const QKeyEvent& key) {
+    if (typesNoCharacter(key.key())) return false;
+    const bool command = key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier);
+    if (command) return true;
+    const QString text = key.text();
+    if (text.isEmpty()) {
+        return key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter ||
+               key.key() == Qt::Key_Escape;
+    }
+    return !onlyDigits(text) || text.size() != 1;
 }
 
 struct ColumnPlace {
@@ -426,17 +448,28 @@ void TForm1::syncGroup(const std::array<ColumnList*, kl::kFieldCount>& lists, in
 // ---- Criteria ----------------------------------------------------------------
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
-    // Numeric: the edits take digits only.
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (typesNoCharacter(key->key()) || (key->modifiers() & Qt::AltModifier)) return false;
-    const bool control = key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    const QString text = key->text();
-    if (!control && text.isEmpty() && key->key() != Qt::Key_Backspace && key->key() != Qt::Key_Return &&
-        key->key() != Qt::Key_Enter && key->key() != Qt::Key_Escape) {
-        return false;
+    const bool criteriaEdit = watched == MinWeight || watched == MaxWeight || watched == MinTime ||
+                              watched == MaxTime || watched == MinDepth || watched == MaxDepth;
+    if (!criteriaEdit) return QMainWindow::eventFilter(watched, event);
+    // Numeric: the edits take digits only, however the text comes.
+    bool refused = false;
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            refused = refusesKey(*static_cast<QKeyEvent*>(event));
+            break;
+        case QEvent::Drop:
+            refused = !onlyDigits(static_cast<QDropEvent*>(event)->mimeData()->text());
+            break;
+        case QEvent::InputMethod: {
+            const QString committed = static_cast<QInputMethodEvent*>(event)->commitString();
+            refused = !committed.isEmpty() && !onlyDigits(committed);
+            break;
+        }
+        default:
+            return QMainWindow::eventFilter(watched, event);
     }
-    if (!control && text.size() == 1 && text[0] >= u'0' && text[0] <= u'9') return false;
+    if (!refused) return false;
+    event->ignore();
     Dialogs::beep();
     return true;
 }

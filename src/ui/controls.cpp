@@ -3,15 +3,46 @@
 #include "text.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
 
 namespace controls {
+namespace {
+
+// Enter on a focused button presses it, as Space does, in every window: a
+// button outside a dialog, or one that is not the dialog's default, would
+// otherwise let the key fall through to nothing.
+class EnterPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (!enter || !plain || !button) return QObject::eventFilter(watched, event);
+        if (!key->isAutoRepeat() && button->isEnabled()) button->click();
+        return true;
+    }
+};
+
+// As tall as the designed program's lists: eight entries and a scroll bar.
+// Styles that open the list around the chosen entry (Fusion among them)
+// ignore the height unless told to drop the list down like a plain list.
+constexpr int kVisibleEntries = 8;
+const QString kListPopupSheet = QStringLiteral("QComboBox { combobox-popup: 0; }");
+
+}  // namespace
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QFont& font, const QRect& place) {
     auto* made = new QLabel(text, parent);
     made->setObjectName(QString::fromLatin1(name));
+    made->setTextFormat(Qt::PlainText);  // a label never turns text into markup
     made->setFont(font);
     made->setGeometry(place);
     return made;
@@ -23,6 +54,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
     made->setObjectName(QString::fromLatin1(name));
     made->setFont(font);
     made->setGeometry(place);
+    made->installEventFilter(new EnterPresses(made));
     return made;
 }
 
@@ -32,7 +64,8 @@ QComboBox* chooser(QWidget* parent, const char* name, std::span<const std::strin
     made->setObjectName(QString::fromLatin1(name));
     made->setGeometry(place);
     made->setEditable(false);  // only a chosen entry counts, typed text never would
-    made->setMaxVisibleItems(20);
+    made->setMaxVisibleItems(kVisibleEntries);
+    made->setStyleSheet(kListPopupSheet);
     QStringList items;
     items.reserve(static_cast<qsizetype>(entries.size()));
     for (std::string_view entry : entries) items.append(kl::qt::toQ(entry));

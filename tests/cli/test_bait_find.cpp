@@ -112,7 +112,8 @@ TEST(CliFind, PrintsEveryPathFound) {
 
 TEST(CliFind, NothingFoundIsNoError) {
     TempFolder dir;
-    const CliResult r = runFishlog({"find", dir.path("missing") + "/"});
+    dir.write("empty/other.txt", "");
+    const CliResult r = runFishlog({"find", dir.path("empty") + "/"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");

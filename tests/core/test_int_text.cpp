@@ -65,3 +65,43 @@ TEST(IntText, PlainDecimalText) {
     EXPECT_EQ(intToText(-7), "-7");
     EXPECT_EQ(intToText(INT32_MIN), "-2147483648");
 }
+
+TEST(IntText, LongTextsAreQuotedCut) {
+    const std::string ellipsis = "…";
+    const std::string hundredCyrillic = [] {
+        std::string text;
+        for (int i = 0; i < 100; ++i) text += "щ";
+        return text;
+    }();
+    struct Case {
+        std::string text;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {std::string(100, '7'), std::string(100, '7')},
+        {std::string(101, '7'), std::string(100, '7') + ellipsis},
+        {hundredCyrillic, hundredCyrillic},
+        // Two-byte letters: the cut falls after the 100th letter, never inside one.
+        {hundredCyrillic + "щ", hundredCyrillic + ellipsis},
+        {std::string(99, 'a') + "€日本", std::string(99, 'a') + "€" + ellipsis},
+        // Bytes that are no UTF-8 count one each and are kept as they are.
+        {std::string(150, '\x80'), std::string(100, '\x80') + ellipsis},
+        {std::string(99, 'a') + "\xE2\x82", std::string(99, 'a') + "\xE2" + ellipsis},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(quotedText(c.text), c.quoted) << c.text.size();
+    }
+}
+
+TEST(IntText, ConversionErrorQuotesAHugeTextCut) {
+    const std::string field = "<font size=7 color=red>" + std::string(1 << 20, 'W') + "</font>";
+    try {
+        toInt32(field);
+        FAIL() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "'<font size=7 color=red>" + std::string(77, 'W') + "…' is not a valid integer value");
+        EXPECT_EQ(e.text(), field);
+    }
+}

@@ -72,7 +72,8 @@ TEST(RecordsWorkbook, EveryCellAndBothWidthsReadBack) {
         ASSERT_EQ(back.exitCode, 0) << back.errors;
         EXPECT_EQ(back.problems, std::vector<std::string>{}) << player;
         EXPECT_EQ(back.starting("sheet "), std::vector<std::string>{"sheet Лист1 126 2"});
-        EXPECT_EQ(back.starting("width "), (std::vector<std::string>{"width 0 6400", "width 1 3840"}));
+        // What a spreadsheet stores for widths 25 and 15 with Arial 10's cell padding.
+        EXPECT_EQ(back.starting("width "), (std::vector<std::string>{"width 0 6582", "width 1 4022"}));
         EXPECT_EQ(back.starting("cell "), expectedRecordCells(shown, records)) << player;
     }
 }
@@ -220,7 +221,7 @@ TEST(XlsWriter, SheetsCellOrderWidthsAndEmptyTexts) {
     EXPECT_EQ(back.starting("sheet "),
               (std::vector<std::string>{"sheet Первый 65536 256", "sheet Второй 6 3", "sheet Пустой 0 0"}));
     EXPECT_EQ(back.starting("width "),
-              (std::vector<std::string>{"width 1 2560", "width 3 65280", "width 0 768"}));
+              (std::vector<std::string>{"width 1 2742", "width 3 65462", "width 0 950"}));
     EXPECT_EQ(back.starting("cell "),
               (std::vector<std::string>{"cell 0 0 text \"a\"", "cell 0 1 text \"b\"", "cell 40 3 number 8",
                                         "cell 65535 255 text \"край\"", "cell 1 0 number 2",

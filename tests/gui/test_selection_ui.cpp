@@ -3,6 +3,11 @@
 #include "catch_log.h"
 
 #include <QClipboard>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
+
+#include <functional>
 
 #include <csignal>
 #include <filesystem>
@@ -49,7 +54,9 @@ TEST_F(SelectionUiTest, EditsTakeDigitsOnly) {
         Qt::KeyboardModifiers modifiers;
     };
     const Refused refused[] = {{Qt::Key_A, {}},         {Qt::Key_Minus, {}},  {Qt::Key_Space, {}},
-                               {Qt::Key_Backspace, {}}, {Qt::Key_Return, {}}, {Qt::Key_V, Qt::ControlModifier}};
+                               {Qt::Key_Backspace, {}}, {Qt::Key_Return, {}}, {Qt::Key_V, Qt::ControlModifier},
+                               {Qt::Key_A, Qt::AltModifier}, {Qt::Key_Z, Qt::AltModifier | Qt::ShiftModifier},
+                               {Qt::Key_5, Qt::AltModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
     QApplication::clipboard()->setText("77");
     for (const char* name : {"MinWeight", "MaxWeight", "MinTime", "MaxTime", "MinDepth", "MaxDepth"}) {
         QLineEdit* field = edit(name);
@@ -71,6 +78,57 @@ TEST_F(SelectionUiTest, EditsTakeDigitsOnly) {
         type(field, Qt::Key_Delete);
         EXPECT_EQ(field->text(), "0") << name << ": an emptied edit reads 0";
         EXPECT_EQ(beeps(), before) << name;
+    }
+}
+
+TEST_F(SelectionUiTest, DroppedOrComposedTextPassesOnlyAsDigits) {
+    // A drop or an input method's text goes around the key presses.
+    const auto drop = [](QLineEdit* field, const QString& text) {
+        QMimeData data;
+        data.setText(text);
+        // As a drag arrives: it enters, moves over the edit, and is let go.
+        const QPoint at = field->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field, &move);
+        QDropEvent event(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field, &event);
+    };
+    const auto compose = [](QLineEdit* field, const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(field, &event);
+    };
+    struct Case {
+        const char* how;
+        std::function<void(QLineEdit*, const QString&)> send;
+        QString text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"drop", drop, QStringLiteral("abc"), false},
+        {"drop", drop, QStringLiteral("12a"), false},
+        {"drop", drop, QStringLiteral(" 5"), false},
+        {"drop", drop, QStringLiteral("-3"), false},
+        {"drop", drop, QStringLiteral("<b>7</b>"), false},
+        {"drop", drop, QStringLiteral("3"), true},
+        {"input method", compose, QStringLiteral("щ"), false},
+        {"input method", compose, QStringLiteral("1x"), false},
+        {"input method", compose, QStringLiteral("4"), true},
+    };
+    for (const char* name : {"MinWeight", "MaxTime", "MaxDepth"}) {
+        QLineEdit* field = edit(name);
+        for (const Case& c : cases) {
+            field->setText("1");
+            field->setFocus();
+            field->end(false);
+            const int before = beeps();
+            c.send(field, c.text);
+            const QString expected = c.taken ? QStringLiteral("1") + c.text : QStringLiteral("1");
+            EXPECT_EQ(field->text(), expected) << name << " " << c.how << " " << c.text.toStdString();
+            EXPECT_EQ(beeps(), before + (c.taken ? 0 : 1)) << name << " " << c.how << " " << c.text.toStdString();
+        }
     }
 }
 

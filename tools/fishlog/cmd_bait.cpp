@@ -1,3 +1,4 @@
+#include "args.h"
 #include "commands.h"
 
 #include "bait_tally.h"
@@ -19,8 +20,8 @@ int runBait(const Args& args) {
             auto& target = arg == "--species" ? species : bait;
             if (target) throw UsageError("параметр " + arg + " указан дважды");
             target = args[++i];
-        } else if (arg.size() > 1 && arg.front() == '-') {
-            throw UsageError("неизвестный параметр '" + arg + "'");
+        } else if (isOptionLike(arg)) {
+            unknownOption(arg);
         } else if (!log) {
             log = arg;
         } else {

@@ -1,20 +1,50 @@
+#include "args.h"
 #include "commands.h"
 
+#include "file_io.h"
 #include "file_search.h"
 
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 namespace fishlog {
+namespace {
+
+// Nobody reads the paths any more: the rest of the search would be in vain.
+struct OutputGone {};
+
+}  // namespace
 
 int runFind(const Args& args) {
-    if (args.empty()) throw UsageError("не указана папка для поиска");
-    if (args.size() > 2) throw UsageError("лишний параметр '" + args[2] + "'");
+    std::vector<std::string> positional;
+    for (const std::string& arg : args) {
+        positional.push_back(plainArgument(arg));
+    }
+    if (positional.empty()) throw UsageError("не указана папка для поиска");
+    if (positional.size() > 2) throw UsageError("лишний параметр '" + positional[2] + "'");
     // The window refuses an empty folder or name with its prompt; here it is a wrong command line.
-    if (args[0].empty()) throw UsageError("пустой путь для поиска");
-    const std::string name = args.size() > 1 ? args[1] : std::string("Fishlog.txt");
+    const std::string& folder = positional[0];
+    if (folder.empty()) throw UsageError("пустой путь для поиска");
+    const std::string name = positional.size() > 1 ? positional[1] : std::string("Fishlog.txt");
     if (name.empty()) throw UsageError("пустое имя файла");
+
+    // The window shows an empty list for a mistyped folder; a script would
+    // take that for "no log there", so it is an error here.
+    std::error_code error;
+    if (!std::filesystem::is_directory(kl::utf8ToPath(folder), error)) {
+        printError("fishlog find: '" + folder + "' — такой папки нет");
+        return kDataError;
+    }
     // Each path goes out as soon as it is found, as the window's list grows.
-    kl::SearchFolder(args[0], name, [](const std::string& path) { std::cout << path << '\n' << std::flush; });
+    try {
+        kl::SearchFolder(folder, name, [](const std::string& path) {
+            std::cout << path << '\n' << std::flush;
+            if (outputFailed()) throw OutputGone{};
+        });
+    } catch (const OutputGone&) {
+        // main reports the failed output.
+    }
     return kDone;
 }
 

@@ -1,3 +1,4 @@
+#include "args.h"
 #include "commands.h"
 
 #include "file_io.h"
@@ -17,8 +18,8 @@ int runRecords(const Args& args) {
             if (i + 1 >= args.size()) throw UsageError("не указано имя игрока после --player");
             if (player) throw UsageError("параметр --player указан дважды");
             player = args[++i];
-        } else if (args[i].size() > 2 && args[i].starts_with("--")) {
-            throw UsageError("неизвестный параметр '" + args[i] + "'");
+        } else if (isOptionLike(args[i])) {
+            unknownOption(args[i]);
         } else {
             positional.push_back(args[i]);
         }
@@ -26,18 +27,21 @@ int runRecords(const Args& args) {
     if (positional.empty()) throw UsageError("не указан журнал улова");
     if (positional.size() < 2) throw UsageError("не указан файл книги");
     if (positional.size() > 2) throw UsageError("лишний параметр '" + positional[2] + "'");
+    plainArgument(positional[1]);
 
     const auto logPath = kl::utf8ToPath(positional[0]);
     const auto output = kl::utf8ToPath(positional[1]);
     const auto log = loadLog(positional[0]);
     if (!log) return kDataError;
-    // The window takes the name from the folder it opened the log in.
+    // The window takes the name from the folder it opened the log in, which is
+    // a real folder: "./Fishlog.txt" names the folder it was run in, never ".".
     const std::string name =
-        player ? *player : kl::playerNameFromFolder(std::filesystem::absolute(logPath).parent_path());
+        player ? *player
+               : kl::playerNameFromFolder(std::filesystem::absolute(logPath).lexically_normal().parent_path());
     try {
         kl::saveRecordsWorkbook(output, name, log->tally.records());
-    } catch (const kl::FileError& e) {
-        printError(e.what());
+    } catch (const kl::FileError&) {
+        printError(std::string(kl::kRecordsNotSavedMessage));
         return kDataError;
     }
     return kDone;

@@ -1,3 +1,4 @@
+#include "args.h"
 #include "commands.h"
 
 #include "catch_log.h"
@@ -48,7 +49,7 @@ int runSelect(const Args& args) {
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+        if (!isOptionLike(arg)) {
             if (logPath) throw UsageError("лишний параметр '" + arg + "'");
             logPath = arg;
             continue;
@@ -85,7 +86,7 @@ int runSelect(const Args& args) {
         } else if (arg == "--output") {
             outputPath = value(1)[0];
         } else {
-            throw UsageError("неизвестный параметр '" + arg + "'");
+            unknownOption(arg);
         }
     }
     if (!logPath) throw UsageError("не указан журнал улова");

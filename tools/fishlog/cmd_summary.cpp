@@ -1,3 +1,4 @@
+#include "args.h"
 #include "commands.h"
 
 #include "file_io.h"
@@ -7,6 +8,9 @@
 namespace fishlog {
 
 int runSummary(const Args& args) {
+    for (const std::string& arg : args) {
+        if (isOptionLike(arg)) unknownOption(arg);
+    }
     if (args.empty()) throw UsageError("не указан журнал улова");
     if (args.size() > 1) throw UsageError("лишний параметр '" + args[1] + "'");
     const auto log = loadLog(args[0]);

@@ -1,6 +1,7 @@
 // fishlog: the window program's statistics for scripts and for machines
 // without a display.
 
+#include "args.h"
 #include "commands.h"
 
 #include "errors.h"
@@ -45,6 +46,7 @@ const char* const kHelp =
 
 int main(int argc, char** argv) {
     using namespace fishlog;
+    keepRunningOnClosedPipe();
     std::ios::sync_with_stdio(false);
     if (argc < 2) {
         printError("fishlog: не указана команда (fishlog --help)");
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kHelp;
-        return kDone;
+        return finishOutput(kDone);
     }
     const std::map<std::string, int (*)(const Args&)> commands = {
         {"summary", runSummary}, {"select", runSelect}, {"bait", runBait},
@@ -66,9 +68,7 @@ int main(int argc, char** argv) {
     }
     const Args args(argv + 2, argv + argc);
     try {
-        const int code = it->second(args);
-        std::cout.flush();
-        return code;
+        return finishOutput(it->second(args));
     } catch (const UsageError& e) {
         printError("fishlog " + command + ": " + e.what());
         return kUsageError;
