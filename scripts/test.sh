@@ -46,7 +46,7 @@ if command -v clang++ >/dev/null 2>&1; then
       exit 1
     fi
     rm -rf "$corpus"
-    echo "fuzz_$target: $(grep -E '^#[0-9]+ +DONE' "$log" | tail -n 1)"
+    echo "fuzz_$target: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1)"
   done
 else
   echo "== Fuzzing skipped: clang++ is not installed =="
