@@ -8,7 +8,7 @@
 // the same column of the same file, run in turn, with the median of the
 // per-pair ratios and their min and max.
 //
-//   bench_chart [LINES] [PROCESS_PAIRS]
+//   bench_chart [LINES] [PROCESS_PAIRS] [--series-only]
 
 #include "catch_log.h"
 #include "chart_series.h"
@@ -16,6 +16,7 @@
 #include "synthetic_log.h"
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -42,7 +43,7 @@ struct Kind {
 
 int main(int argc, char** argv) {
     const std::uint64_t lines = argc > 1 ? std::stoull(argv[1]) : 1000000;
-    const int pairs = argc > 2 ? std::stoi(argv[2]) : 5;
+    const int pairs = argc > 2 ? std::max(1, std::stoi(argv[2])) : 5;
     const std::string bytes = bench::makeSyntheticLog(lines, 17);
 
     kl::CatchStore store;
@@ -62,24 +63,32 @@ int main(int argc, char** argv) {
 
     std::printf("log: %llu lines, %.1f MiB\n\n", static_cast<unsigned long long>(store.rowCount()),
                 static_cast<double>(bytes.size()) / (1024.0 * 1024.0));
-    std::printf("series in process, ms (11 runs)   %-24s %-24s\n", "all rows min/med/max", "every other row");
+    std::printf("series in process, ms, 11 runs, min / median / max\n");
+    std::printf("  %-8s %-22s %-22s %-22s %-22s (rows counted)\n", "kind", "all rows, wall", "all rows, cpu",
+                "every other row, wall", "every other row, cpu");
     for (const Kind& kind : kinds) {
-        std::vector<double> all, half;
+        std::vector<double> all, half, cpu, halfCpu;
         std::int64_t check = 0;
         for (int run = 0; run < 11; ++run) {
             auto start = std::chrono::steady_clock::now();
+            const std::clock_t cpuStart = std::clock();
             check += kl::chartSeries(store, kind.kind).counted;
+            cpu.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
             all.push_back(bench::secondsSince(start) * 1000.0);
             start = std::chrono::steady_clock::now();
+            const std::clock_t halfStart = std::clock();
             check += kl::chartSeries(store, kind.kind, everyOther).counted;
+            halfCpu.push_back(1000.0 * static_cast<double>(std::clock() - halfStart) / CLOCKS_PER_SEC);
             half.push_back(bench::secondsSince(start) * 1000.0);
         }
-        const Spread a = spreadOf(all), h = spreadOf(half);
-        std::printf("  %-32s %6.1f %6.1f %6.1f          %6.1f %6.1f %6.1f   (%lld rows counted)\n", kind.name, a.min,
-                    a.median, a.max, h.min, h.median, h.max, static_cast<long long>(check));
+        const Spread a = spreadOf(all), h = spreadOf(half), c = spreadOf(cpu), hc = spreadOf(halfCpu);
+        std::printf("  %-8s %6.1f %6.1f %6.1f   %6.1f %6.1f %6.1f   %6.1f %6.1f %6.1f   %6.1f %6.1f %6.1f  (%lld)\n",
+                    kind.name, a.min, a.median, a.max, c.min, c.median, c.max, h.min, h.median, h.max, hc.min,
+                    hc.median, hc.max, static_cast<long long>(check));
     }
 
 #ifdef FISHLOG_EXE
+    if (argc > 3 && std::string(argv[3]) == "--series-only") return 0;
     bench::TempFile log("bench-chart-log");
     std::ofstream(log.path(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::printf("\nwhole processes, %d pairs in turn: fishlog chart / awk\n", pairs);

@@ -5,6 +5,7 @@
 #include "selection.h"
 
 #include <array>
+#include <cstring>
 
 namespace kl {
 namespace {
@@ -48,14 +49,20 @@ public:
     }
 
 private:
-    // FNV-1a: a few cycles per byte for texts of a few dozen bytes.
+    // Reads at most sixteen bytes whatever the length: both ends of a text
+    // tell the entries apart (lure variants differ in their last byte), and
+    // a rare clash only costs one more comparison.
     static std::size_t hash(std::string_view text) {
-        std::uint64_t h = 14695981039346656037ull;
-        for (const char c : text) {
-            h ^= static_cast<unsigned char>(c);
-            h *= 1099511628211ull;
+        const std::size_t n = text.size();
+        std::uint64_t head = 0, tail = 0;
+        if (n >= 8) {
+            std::memcpy(&head, text.data(), 8);
+            std::memcpy(&tail, text.data() + n - 8, 8);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) head = (head << 8) | static_cast<unsigned char>(text[i]);
         }
-        return static_cast<std::size_t>(h ^ (h >> 29));
+        std::uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ n) * 0xFF51AFD7ED558CCDull;
+        return static_cast<std::size_t>(h ^ (h >> 32));
     }
 
     std::span<const std::string_view> list_;
