@@ -266,12 +266,16 @@ void TCatchCharts::Redraw() {
     chart->setTitleFont(fonts::arial(13));
     chart->setBackgroundRoundness(0);
 
+    // Every name gets a line of its own, scrolled when there are many. The
+    // view takes its height before the chart arrives: labels laid out in too
+    // little room stay cut short.
+    const int height = horizontal ? static_cast<int>(keys.size()) * 30 + 120 : 0;
+    ChartView1->setMinimumHeight(height);
+    ChartView1->resize(ScrollBox1->viewport()->width(), std::max(height, ScrollBox1->viewport()->height()));
+
     QChart* previous = ChartView1->chart();
     ChartView1->setChart(chart);
     delete previous;  // the view gives up the chart it held
-
-    // Every name gets a line of its own, scrolled when there are many.
-    ChartView1->setMinimumHeight(horizontal ? static_cast<int>(keys.size()) * 22 + 120 : 0);
     ChartView1->setAccessibleName(title);
     ChartView1->setAccessibleDescription(description);
 

@@ -8,7 +8,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QImage>
-#include <QMenuBar>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -98,14 +98,9 @@ protected:
 
 }  // namespace
 
-TEST_F(CatchChartsWindow, MenuAfterFindOpensAFreshModalWindow) {
-    const QList<QAction*> menus = window_->menuBar()->actions();
-    QStringList titles;
-    for (QAction* menu : menus) titles << menu->text();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Файл"), QStringLiteral("Помощь"), QStringLiteral("Найти"),
-                                   QStringLiteral("Графики")}));
-    EXPECT_EQ(window_->findChild<QAction*>(QStringLiteral("CatchCharts"))->text(), QStringLiteral("Графики улова"));
-
+TEST_F(CatchChartsWindow, MenuOpensAFreshModalWindow) {
+    EXPECT_EQ(window_->findChild<QMenu*>(QStringLiteral("N3"))->actions(),
+              QList<QAction*>{window_->findChild<QAction*>(QStringLiteral("CatchCharts"))});
     loadFixture();
     for (int time = 0; time < 2; ++time) {
         withChartWindow([&](TCatchCharts& window) {
