@@ -1,7 +1,7 @@
 // The chart series over a million-line catch log.
 //
 // First the series alone, the log already loaded as in the window: each kind
-// over every row and over a selection of every other row, several runs,
+// over every row and over a selection listing every row, several runs,
 // min / median / max in milliseconds (the window redraws on every change of
 // a choice, so this is what the user waits for).
 // Then whole processes: `fishlog chart LOG --by KIND` against awk counting
@@ -49,8 +49,9 @@ int main(int argc, char** argv) {
     kl::CatchStore store;
     kl::CatchTally tally;
     kl::parseCatchLog(bytes, store, tally);
-    std::vector<std::uint32_t> everyOther;
-    for (std::uint32_t row = 0; row < store.rowCount(); row += 2) everyOther.push_back(row);
+    // The largest selection the window can hold: every row of the log.
+    std::vector<std::uint32_t> selection;
+    for (std::uint32_t row = 0; row < store.rowCount(); ++row) selection.push_back(row);
 
     const Kind kinds[] = {
         {"hour", kl::ChartKind::Hour,
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(bytes.size()) / (1024.0 * 1024.0));
     std::printf("series in process, ms, 11 runs, min / median / max\n");
     std::printf("  %-8s %-22s %-22s %-22s %-22s (rows counted)\n", "kind", "all rows, wall", "all rows, cpu",
-                "every other row, wall", "every other row, cpu");
+                "selection, wall", "selection, cpu");
     for (const Kind& kind : kinds) {
         std::vector<double> all, half, cpu, halfCpu;
         std::int64_t check = 0;
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
             all.push_back(bench::secondsSince(start) * 1000.0);
             start = std::chrono::steady_clock::now();
             const std::clock_t halfStart = std::clock();
-            check += kl::chartSeries(store, kind.kind, everyOther).counted;
+            check += kl::chartSeries(store, kind.kind, selection).counted;
             halfCpu.push_back(1000.0 * static_cast<double>(std::clock() - halfStart) / CLOCKS_PER_SEC);
             half.push_back(bench::secondsSince(start) * 1000.0);
         }
