@@ -1,6 +1,7 @@
 #include "Fish10.h"
 
 #include "About.h"
+#include "CatchCharts.h"
 #include "FindFishlogFile.h"
 #include "FishNoteForm.h"
 #include "Graphic.h"
@@ -207,6 +208,8 @@ void TForm1::buildMenu() {
     help->setObjectName(QStringLiteral("N5"));
     QMenu* find = bar->addMenu(QStringLiteral("Найти"));
     find->setObjectName(QStringLiteral("N2"));
+    QMenu* charts = bar->addMenu(QStringLiteral("Графики"));
+    charts->setObjectName(QStringLiteral("N3"));
 
     auto item = [this](QMenu* menu, const char* name, const QString& caption, void (TForm1::*handler)()) {
         QAction* action = menu->addAction(caption);
@@ -219,6 +222,7 @@ void TForm1::buildMenu() {
     item(help, "Story", QStringLiteral("Описание"), &TForm1::StoryClick);
     item(help, "About", QStringLiteral("О программе"), &TForm1::AboutClick);
     item(find, "FindFishlogFile", QStringLiteral("Найти файл"), &TForm1::FindFishlogFileClick);
+    item(charts, "CatchCharts", QStringLiteral("Графики улова"), &TForm1::CatchChartsClick);
 }
 
 void TForm1::buildControls(QWidget* client) {
@@ -612,5 +616,9 @@ void TForm1::ExitClick() { close(); }
 void TForm1::StoryClick() { openSecondaryWindow<THelp>(this); }
 void TForm1::AboutClick() { openSecondaryWindow<TAboutBox>(this); }
 void TForm1::FindFishlogFileClick() { openSecondaryWindow<TFindFishlog>(this); }
+void TForm1::CatchChartsClick() {
+    openSecondaryWindow<TCatchCharts>(this, static_cast<const kl::CatchStore&>(store_),
+                                      std::span<const std::uint32_t>(selectionRows_));
+}
 void TForm1::Button2Click() { openSecondaryWindow<TGraph>(this, static_cast<const kl::CatchStore&>(store_)); }
 void TForm1::But_FishNoteClick() { openSecondaryWindow<TFishNote>(this, kl::qt::toPath(appState().startFolder)); }

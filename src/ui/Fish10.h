@@ -58,6 +58,7 @@ public:
     void StoryClick();
     void AboutClick();
     void FindFishlogFileClick();
+    void CatchChartsClick();
     void Button1Click();
     void Button2Click();
     void Button3Click();

@@ -30,6 +30,7 @@ int runSelect(const Args& args);
 int runBait(const Args& args);
 int runRecords(const Args& args);
 int runFind(const Args& args);
+int runChart(const Args& args);
 
 // Prints a message of the window program on one line to standard error.
 void printError(const std::string& message);

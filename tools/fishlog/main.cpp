@@ -39,6 +39,9 @@ const char* const kHelp =
     "                                     улов рыбы на разные наживки\n"
     "  records ЖУРНАЛ КНИГА [--player ИМЯ]  рекорды в книгу Excel (.xls)\n"
     "  find ПАПКА [ИМЯ]                   поиск файла (по умолчанию Fishlog.txt) в папке и вложенных\n"
+    "  chart ЖУРНАЛ --by hour|bait|base|species [условия]\n"
+    "                                     улов по часам, наживкам, базам или видам рыб\n"
+    "                                     (строки «ключ<TAB>число»; условия — как у select)\n"
     "\n"
     "Коды завершения: 0 готово, 1 ошибка данных, 2 неверная командная строка.\n";
 
@@ -59,7 +62,7 @@ int main(int argc, char** argv) {
     }
     const std::map<std::string, int (*)(const Args&)> commands = {
         {"summary", runSummary}, {"select", runSelect}, {"bait", runBait},
-        {"records", runRecords}, {"find", runFind},
+        {"records", runRecords}, {"find", runFind}, {"chart", runChart},
     };
     auto it = commands.find(command);
     if (it == commands.end()) {

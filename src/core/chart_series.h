@@ -1,0 +1,51 @@
+#pragma once
+
+#include "catch_store.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kl {
+
+// What a chart counts the catches by.
+enum class ChartKind { Hour, Bait, Base, Species };
+
+// The key of the catches that have none of the kind's keys.
+inline constexpr std::string_view kNoChartKey = "-";
+
+struct ChartBar {
+    std::string_view key;  // a reference-list entry or an hour text; lives as long as the program
+    std::int64_t count = 0;
+};
+
+struct ChartSeries {
+    ChartKind kind = ChartKind::Hour;
+    // Hours: all 24, 0 to 23, zeros included. Other kinds: the list's
+    // entries with a count above 0, in list order.
+    std::vector<ChartBar> bars;
+    // Rows without a key: an hour that does not convert or lies outside 0
+    // to 23, a text that is in no list. Not among bars.
+    std::int64_t unkeyed = 0;
+    // Every row looked at, keyed or not.
+    std::int64_t counted = 0;
+};
+
+// Counts every complete row of the store. A stopped load's extra name has
+// no other fields and is not a catch.
+ChartSeries chartSeries(const CatchStore& store, ChartKind kind);
+
+// Counts the given rows, each below store.rowCount(), a row as often as it
+// is listed.
+ChartSeries chartSeries(const CatchStore& store, ChartKind kind, std::span<const std::uint32_t> rows);
+
+// The kind named "hour", "bait", "base" or "species".
+std::optional<ChartKind> chartKindNamed(std::string_view name);
+
+// One "KEY<TAB>COUNT" text per bar, then the "-" line when any row had no key.
+std::vector<std::string> chartSeriesLines(const ChartSeries& series);
+
+}  // namespace kl

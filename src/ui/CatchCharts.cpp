@@ -1,0 +1,340 @@
+#include "CatchCharts.h"
+
+#include "app_state.h"
+#include "catch_store.h"
+#include "controls.h"
+#include "dialogs.h"
+#include "errors.h"
+#include "file_io.h"
+#include "fonts.h"
+#include "int_text.h"
+#include "text.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QBuffer>
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHorizontalBarSeries>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLegend>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+using kl::qt::toQ;
+
+namespace {
+
+struct KindTexts {
+    QString choice;       // the drop-down's entry
+    QString title;        // above the chart
+    QString keyAxis;      // the axis of the keys
+    QString whatCounted;  // for a screen reader: what one bar is
+    QString noKey;        // the catches under "-"
+};
+
+KindTexts textsOf(kl::ChartKind kind) {
+    switch (kind) {
+        case kl::ChartKind::Hour:
+            return {QStringLiteral("По часам"), QStringLiteral("Улов по часам"), QStringLiteral("Час"),
+                    QStringLiteral("число уловов за каждый час суток, от 0 до 23"),
+                    QStringLiteral("без часа от 0 до 23")};
+        case kl::ChartKind::Bait:
+            return {QStringLiteral("По наживкам"), QStringLiteral("Улов по наживкам"), QStringLiteral("Наживка"),
+                    QStringLiteral("число уловов на каждую наживку, на которую что-то поймано"),
+                    QStringLiteral("с наживкой не из списка")};
+        case kl::ChartKind::Base:
+            return {QStringLiteral("По базам"), QStringLiteral("Улов по базам"), QStringLiteral("База"),
+                    QStringLiteral("число уловов на каждой базе, где что-то поймано"),
+                    QStringLiteral("с базой не из списка")};
+        case kl::ChartKind::Species:
+            break;
+    }
+    return {QStringLiteral("По видам рыб"), QStringLiteral("Улов по видам рыб"), QStringLiteral("Вид рыбы"),
+            QStringLiteral("число уловов каждого пойманного вида рыбы"),
+            QStringLiteral("с видом рыбы не из списка")};
+}
+
+const QString kCountAxis = QStringLiteral("Число уловов");
+const QString kWholeLog = QStringLiteral("Весь журнал");
+const QString kSelection = QStringLiteral("Выборка");
+const QString kNothingToCount = QStringLiteral("В журнале улова нет ни одного улова: графику нечего показать.");
+const QString kPngFilter = QStringLiteral("Рисунок PNG (*.png);;Все файлы (*)");
+
+QString number(std::int64_t value) { return toQ(kl::intToText(value)); }
+
+// Whole-number ticks, no more than eight of them, and room past the longest
+// bar for its count.
+void setCountRange(QValueAxis* axis, std::int64_t most) {
+    const double top = std::max(1.0, static_cast<double>(most) * 1.15);
+    double step = 1;
+    for (int i = 0; top / step > 8; ++i) step *= (i % 3 == 1) ? 2.5 : 2;  // 1, 2, 5, 10, 20, 50, ...
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(step);
+    axis->setRange(0, std::ceil(top / step) * step);
+    axis->setLabelFormat(QStringLiteral("%d"));
+}
+
+}  // namespace
+
+TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::span<const std::uint32_t> selection)
+    : QDialog(owner), catches_(catches), selection_(selection) {
+    setObjectName(QStringLiteral("CatchCharts"));
+    setWindowTitle(QStringLiteral("Графики улова"));
+    setFixedSize(720, 564);
+    setFont(fonts::windowFont());
+
+    const QFont captionFont = fonts::arial(13);
+    Label1 = controls::label(this, "Label1", QStringLiteral("Что считать"), captionFont, {16, 12, 200, 16});
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setGeometry(16, 32, 200, 21);
+    for (kl::ChartKind kind : kKinds) ComboBox1->addItem(textsOf(kind).choice);
+    ComboBox1->setCurrentIndex(0);
+    ComboBox1->setAccessibleName(Label1->text());
+    Label1->setBuddy(ComboBox1);
+
+    Label2 = controls::label(this, "Label2", QStringLiteral("Какие уловы"), captionFont, {240, 12, 240, 16});
+    RadioButton1 = new QRadioButton(kWholeLog, this);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton1->setGeometry(240, 32, 120, 21);
+    RadioButton2 = new QRadioButton(kSelection, this);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    RadioButton2->setGeometry(368, 32, 120, 21);
+    scope_ = new QButtonGroup(this);
+    scope_->addButton(RadioButton1);
+    scope_->addButton(RadioButton2);
+    RadioButton1->setChecked(true);
+    // The selection is offered only when the selection table holds rows.
+    RadioButton2->setEnabled(!selection_.empty());
+    RadioButton2->setAccessibleDescription(selection_.empty()
+                                               ? QStringLiteral("Недоступно: таблица выборки пуста")
+                                               : QStringLiteral("Уловы из таблицы выборки"));
+    RadioButton1->setAccessibleDescription(QStringLiteral("Все уловы загруженного журнала"));
+
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setGeometry(16, 64, 688, 408);
+    ScrollBox1->setWidgetResizable(true);
+    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The chart view itself takes the focus and passes scrolling keys on.
+    ScrollBox1->setFocusPolicy(Qt::NoFocus);
+    ChartView1 = new QChartView;
+    ChartView1->setObjectName(QStringLiteral("ChartView1"));
+    ChartView1->setRenderHint(QPainter::Antialiasing);
+    ChartView1->setFocusPolicy(Qt::StrongFocus);
+    ChartView1->installEventFilter(this);
+    ScrollBox1->setWidget(ChartView1);
+
+    Label3 = new QLabel(kNothingToCount, this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setFont(captionFont);
+    Label3->setGeometry(16, 64, 688, 408);
+    Label3->setAlignment(Qt::AlignCenter);
+    Label3->setWordWrap(true);
+    Label3->setFrameShape(QFrame::StyledPanel);
+    Label3->hide();
+
+    Label4 = new QLabel(this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setGeometry(16, 478, 688, 32);
+    Label4->setWordWrap(true);
+    Label4->setTextFormat(Qt::PlainText);
+
+    Button1 = controls::button(this, "Button1", QStringLiteral("Сохранить картинку"), captionFont,
+                               {16, 520, 180, 33});
+    CloseCharts = controls::button(this, "CloseCharts", QStringLiteral("Выход"), captionFont, {623, 524, 81, 25});
+
+    controls::setTabOrder({ComboBox1, RadioButton1, RadioButton2, ChartView1, Button1, CloseCharts});
+    ComboBox1->setFocus();
+
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TCatchCharts::Redraw);
+    connect(RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) Redraw();
+    });
+    connect(RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) Redraw();
+    });
+    connect(Button1, &QPushButton::clicked, this, &TCatchCharts::Button1Click);
+    connect(CloseCharts, &QPushButton::clicked, this, &TCatchCharts::CloseChartsClick);
+
+    Redraw();
+}
+
+kl::ChartKind TCatchCharts::chosenKind() const {
+    const int row = std::clamp(ComboBox1->currentIndex(), 0, static_cast<int>(std::size(kKinds)) - 1);
+    return kKinds[row];
+}
+
+bool TCatchCharts::selectionChosen() const { return RadioButton2->isChecked() && !selection_.empty(); }
+
+void TCatchCharts::Redraw() {
+    const kl::ChartKind kind = chosenKind();
+    const KindTexts texts = textsOf(kind);
+    const bool onSelection = selectionChosen();
+    const QString scope = onSelection ? kSelection : kWholeLog;
+    const QString title = texts.title + QStringLiteral(": ") + scope.toLower();
+
+    if (catches_.rowCount() == 0) {
+        ScrollBox1->hide();
+        Label3->show();
+        Label4->clear();
+        Button1->setEnabled(false);
+        return;
+    }
+    ScrollBox1->show();
+    Label3->hide();
+    Button1->setEnabled(true);
+
+    const kl::ChartSeries series =
+        onSelection ? kl::chartSeries(catches_, kind, selection_) : kl::chartSeries(catches_, kind);
+
+    QStringList keys;
+    QList<qreal> counts;
+    std::int64_t most = 0;
+    for (const kl::ChartBar& bar : series.bars) {
+        keys << toQ(bar.key);
+        counts << static_cast<qreal>(bar.count);
+        most = std::max(most, bar.count);
+    }
+    if (series.unkeyed > 0) {
+        keys << toQ(kl::kNoChartKey);
+        counts << static_cast<qreal>(series.unkeyed);
+        most = std::max(most, series.unkeyed);
+    }
+
+    // What a screen reader says about the chart: what a bar is, and every bar.
+    QStringList spoken;
+    for (qsizetype i = 0; i < keys.size(); ++i) spoken << keys[i] + QStringLiteral(" — ") + number(std::llround(counts[i]));
+    QString description = QStringLiteral("Столбчатая диаграмма: ") + texts.whatCounted + QStringLiteral(". ");
+    if (series.unkeyed > 0) description += QStringLiteral("Столбец «-» — уловы ") + texts.noKey + QStringLiteral(". ");
+    description += QStringLiteral("Учтено уловов: ") + number(series.counted) + QStringLiteral(". ");
+    description += spoken.isEmpty() ? QStringLiteral("Столбцов нет.")
+                                     : QStringLiteral("Столбцы: ") + spoken.join(QStringLiteral("; ")) + QChar('.');
+
+    // Hours read left to right; names read top to bottom in list order,
+    // while a horizontal chart puts its first category at the bottom.
+    const bool horizontal = kind != kl::ChartKind::Hour;
+    if (horizontal) {
+        std::reverse(keys.begin(), keys.end());
+        std::reverse(counts.begin(), counts.end());
+    }
+
+    auto* set = new QBarSet(kCountAxis);
+    set->append(counts);
+    set->setLabelColor(Qt::black);
+    set->setLabelFont(fonts::windowFont());
+    QAbstractBarSeries* bars = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                                          : static_cast<QAbstractBarSeries*>(new QBarSeries);
+    bars->append(set);
+    bars->setBarWidth(0.7);
+    bars->setLabelsVisible(true);
+    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    bars->setLabelsFormat(QStringLiteral("@value"));
+
+    auto* chart = new QChart;
+    chart->addSeries(bars);
+    auto* keyAxis = new QBarCategoryAxis;
+    keyAxis->append(keys);
+    keyAxis->setTitleText(texts.keyAxis);
+    auto* countAxis = new QValueAxis;
+    countAxis->setTitleText(kCountAxis);
+    setCountRange(countAxis, most);
+    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(keyAxis), static_cast<QAbstractAxis*>(countAxis)}) {
+        axis->setLabelsFont(fonts::windowFont());
+        axis->setTitleFont(fonts::arial(12));
+    }
+    chart->addAxis(keyAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    chart->addAxis(countAxis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    bars->attachAxis(keyAxis);
+    bars->attachAxis(countAxis);
+    chart->legend()->hide();
+    chart->setTitle(title);
+    chart->setTitleFont(fonts::arial(13));
+    chart->setBackgroundRoundness(0);
+
+    // Every name gets a line of its own, scrolled when there are many. The
+    // view takes its height before the chart arrives: labels laid out in too
+    // little room stay cut short.
+    const int height = horizontal ? static_cast<int>(keys.size()) * 30 + 120 : 0;
+    ChartView1->setMinimumHeight(height);
+    ChartView1->resize(ScrollBox1->viewport()->width(), std::max(height, ScrollBox1->viewport()->height()));
+
+    QChart* previous = ChartView1->chart();
+    ChartView1->setChart(chart);
+    delete previous;  // the view gives up the chart it held
+    ChartView1->setAccessibleName(title);
+    ChartView1->setAccessibleDescription(description);
+
+    QString line = QStringLiteral("Учтено уловов: ") + number(series.counted);
+    if (series.unkeyed > 0) {
+        line += QStringLiteral(", из них ") + texts.noKey + QStringLiteral(" (столбец «-»): ") + number(series.unkeyed);
+    }
+    Label4->setText(line);
+}
+
+bool TCatchCharts::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ChartView1 && event->type() == QEvent::KeyPress) {
+        QScrollBar* bar = ScrollBox1->verticalScrollBar();
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+            case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+            case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+            case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+            case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); return true;
+            case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); return true;
+            default: break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TCatchCharts::Button1Click() {
+    Dialogs::FileRequest request;
+    request.filter = kPngFilter;
+    request.directory = lastSaved_.isEmpty() ? appState().workingFolder : QFileInfo(lastSaved_).path();
+    request.selectedFile = lastSaved_.isEmpty() ? QStringLiteral("Графики улова.png") : lastSaved_;
+    request.defaultSuffix = QStringLiteral("png");
+    request.confirmOverwrite = false;  // asked below, the same way in every dialog
+    const QString chosen = Dialogs::getSaveFileName(this, request);
+    if (chosen.isEmpty()) return;
+    appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
+    if (QFileInfo::exists(chosen)) {
+        const QString question = QStringLiteral("Файл «") + QFileInfo(chosen).fileName() +
+                                 QStringLiteral("» уже существует.\nЗаменить его?");
+        if (Dialogs::question(this, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
+            QMessageBox::Yes) {
+            return;
+        }
+    }
+    lastSaved_ = chosen;
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!ChartView1->grab().save(&buffer, "PNG")) {
+        Dialogs::errorReport(this, QStringLiteral("Не удалось получить картинку графика"));
+        return;
+    }
+    try {
+        kl::writeFileAtomically(kl::qt::toPath(chosen),
+                                std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    } catch (const kl::Error& e) {
+        Dialogs::errorReport(this, toQ(e.what()));
+    }
+}
+
+void TCatchCharts::CloseChartsClick() { close(); }

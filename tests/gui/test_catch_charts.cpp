@@ -1,0 +1,311 @@
+#include "CatchCharts.h"
+
+#include "main_window_fixture.h"
+
+#include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QImage>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char* const kLog =
+    "Щука:1000:Мотыль:Волга:Турбаза:d:05-10:10\n"
+    "Щука:1200:Червь:Волга:Турбаза:d:23-59:10\n"
+    "Атлантический Осетр :5000:Мотыль:Сара:Островки:d:05-05:10\n"
+    "Окунь:100:мотыль:Волга :Турбаза:d:24-00:10\n"  // hour, bait and base without a key
+    "Окунь:150:Опарыш:Сара:Турбаза:d:07-30:10\n";
+
+using Bars = std::vector<std::pair<QString, int>>;
+
+// The bars as the chart holds them, in reading order: hours left to right,
+// names top to bottom.
+struct Drawn {
+    bool vertical = false;
+    Bars bars;
+    QString keyTitle;
+    QString countTitle;
+    double countMax = 0;
+};
+
+Drawn drawn(const TCatchCharts& window) {
+    Drawn result;
+    QChart* chart = window.ChartView1->chart();
+    EXPECT_EQ(chart->series().size(), 1);
+    if (chart->series().size() != 1) return result;
+    auto* series = qobject_cast<QAbstractBarSeries*>(chart->series().constFirst());
+    EXPECT_NE(series, nullptr);
+    if (!series || series->barSets().size() != 1) return result;
+    EXPECT_TRUE(series->isLabelsVisible());  // the count beside each bar
+    result.vertical = series->type() == QAbstractSeries::SeriesTypeBar;
+    const QBarSet* set = series->barSets().constFirst();
+    for (QAbstractAxis* axis : series->attachedAxes()) {
+        if (auto* keys = qobject_cast<QBarCategoryAxis*>(axis)) {
+            result.keyTitle = keys->titleText();
+            EXPECT_EQ(keys->count(), set->count());
+            for (int i = 0; i < keys->count() && i < set->count(); ++i) {
+                result.bars.emplace_back(keys->at(i), static_cast<int>(set->at(i)));
+            }
+        } else if (auto* counts = qobject_cast<QValueAxis*>(axis)) {
+            result.countTitle = counts->titleText();
+            result.countMax = counts->max();
+        }
+    }
+    if (!result.vertical) std::reverse(result.bars.begin(), result.bars.end());
+    return result;
+}
+
+// 24 hour bars, zero but for those given, and "-" when given.
+Bars hours(std::initializer_list<std::pair<int, int>> counts, int unkeyed = 0) {
+    Bars bars;
+    for (int hour = 0; hour < 24; ++hour) bars.emplace_back(QString::number(hour), 0);
+    for (const auto& [hour, count] : counts) bars[static_cast<std::size_t>(hour)].second = count;
+    if (unkeyed) bars.emplace_back(QStringLiteral("-"), unkeyed);
+    return bars;
+}
+
+class CatchChartsWindow : public MainWindowTest {
+protected:
+    void loadFixture() { open(write("Fishlog.txt", kLog)); }
+    void selectSpecies(const char* name) {
+        combo("ComboBox1")->setCurrentIndex(combo("ComboBox1")->findText(QString::fromUtf8(name)));
+        button("Button3")->click();
+    }
+    // Opens the window from the menu and runs check on it; returns once it is closed.
+    void withChartWindow(const std::function<void(TCatchCharts&)>& check) {
+        bool ran = false;
+        whenModalShown([&](QWidget* modal) {
+            auto* window = qobject_cast<TCatchCharts*>(modal);
+            ASSERT_NE(window, nullptr);
+            ran = true;
+            check(*window);
+        });
+        trigger("CatchCharts");
+        EXPECT_TRUE(ran);
+    }
+};
+
+}  // namespace
+
+TEST_F(CatchChartsWindow, MenuOpensAFreshModalWindow) {
+    EXPECT_EQ(window_->findChild<QMenu*>(QStringLiteral("N3"))->actions(),
+              QList<QAction*>{window_->findChild<QAction*>(QStringLiteral("CatchCharts"))});
+    loadFixture();
+    for (int time = 0; time < 2; ++time) {
+        withChartWindow([&](TCatchCharts& window) {
+            EXPECT_EQ(window.windowTitle(), QStringLiteral("Графики улова"));
+            EXPECT_EQ(window.parentWidget(), window_.get());
+            EXPECT_TRUE(window.isModal());
+            // What the first opening chose does not survive into the second.
+            EXPECT_EQ(window.ComboBox1->currentIndex(), 0);
+            window.ComboBox1->setCurrentIndex(3);
+            window.CloseCharts->click();
+        });
+    }
+    EXPECT_EQ(window_->findChildren<TCatchCharts*>().size(), 0);
+}
+
+TEST_F(CatchChartsWindow, KindsAndScopesRedrawAtOnce) {
+    loadFixture();
+    selectSpecies("Окунь");
+    withChartWindow([&](TCatchCharts& window) {
+        EXPECT_EQ(window.ComboBox1->count(), 4);
+        EXPECT_EQ(window.ComboBox1->itemText(0), QStringLiteral("По часам"));
+        EXPECT_EQ(window.ComboBox1->itemText(1), QStringLiteral("По наживкам"));
+        EXPECT_EQ(window.ComboBox1->itemText(2), QStringLiteral("По базам"));
+        EXPECT_EQ(window.ComboBox1->itemText(3), QStringLiteral("По видам рыб"));
+        EXPECT_EQ(window.RadioButton1->text(), QStringLiteral("Весь журнал"));
+        EXPECT_EQ(window.RadioButton2->text(), QStringLiteral("Выборка"));
+        EXPECT_TRUE(window.RadioButton1->isChecked());
+        EXPECT_TRUE(window.RadioButton2->isEnabled());
+        EXPECT_FALSE(window.Label3->isVisibleTo(&window));
+        EXPECT_TRUE(window.ScrollBox1->isVisibleTo(&window));
+
+        struct Case {
+            int kind;
+            bool selection;
+            Bars bars;
+            QString keyTitle;
+            QString line;
+        };
+        const Case cases[] = {
+            {0, false, hours({{5, 2}, {7, 1}, {23, 1}}, 1), QStringLiteral("Час"),
+             QStringLiteral("Учтено уловов: 5, из них без часа от 0 до 23 (столбец «-»): 1")},
+            {1, false,
+             {{QStringLiteral("Мотыль"), 2}, {QStringLiteral("Опарыш"), 1}, {QStringLiteral("Червь"), 1},
+              {QStringLiteral("-"), 1}},
+             QStringLiteral("Наживка"),
+             QStringLiteral("Учтено уловов: 5, из них с наживкой не из списка (столбец «-»): 1")},
+            {2, false, {{QStringLiteral("Волга"), 2}, {QStringLiteral("Сара"), 2}, {QStringLiteral("-"), 1}},
+             QStringLiteral("База"), QStringLiteral("Учтено уловов: 5, из них с базой не из списка (столбец «-»): 1")},
+            {3, false,
+             {{QStringLiteral("Атлантический Осетр "), 1}, {QStringLiteral("Окунь"), 2}, {QStringLiteral("Щука"), 2}},
+             QStringLiteral("Вид рыбы"), QStringLiteral("Учтено уловов: 5")},
+            // The selection holds the two perch.
+            {3, true, {{QStringLiteral("Окунь"), 2}}, QStringLiteral("Вид рыбы"), QStringLiteral("Учтено уловов: 2")},
+            {0, true, hours({{7, 1}}, 1), QStringLiteral("Час"),
+             QStringLiteral("Учтено уловов: 2, из них без часа от 0 до 23 (столбец «-»): 1")},
+            {2, true, {{QStringLiteral("Сара"), 1}, {QStringLiteral("-"), 1}}, QStringLiteral("База"),
+             QStringLiteral("Учтено уловов: 2, из них с базой не из списка (столбец «-»): 1")},
+            {2, false, {{QStringLiteral("Волга"), 2}, {QStringLiteral("Сара"), 2}, {QStringLiteral("-"), 1}},
+             QStringLiteral("База"), QStringLiteral("Учтено уловов: 5, из них с базой не из списка (столбец «-»): 1")},
+        };
+        for (const Case& c : cases) {
+            window.ComboBox1->setCurrentIndex(c.kind);
+            (c.selection ? window.RadioButton2 : window.RadioButton1)->click();
+            const std::string label = std::to_string(c.kind) + (c.selection ? " selection" : " log");
+            const Drawn chart = drawn(window);
+            EXPECT_EQ(chart.vertical, c.kind == 0) << label;
+            EXPECT_EQ(chart.bars, c.bars) << label;
+            EXPECT_EQ(chart.keyTitle, c.keyTitle) << label;
+            EXPECT_EQ(chart.countTitle, QStringLiteral("Число уловов")) << label;
+            for (const auto& bar : chart.bars) EXPECT_GT(chart.countMax, bar.second) << label;  // room for the count
+            EXPECT_EQ(window.Label4->text(), c.line) << label;
+            // A screen reader hears what is shown and every bar.
+            EXPECT_TRUE(window.ChartView1->accessibleName().startsWith(
+                window.ComboBox1->currentText().replace(QStringLiteral("По "), QStringLiteral("Улов по "))))
+                << label << ": " << window.ChartView1->accessibleName().toStdString();
+            EXPECT_TRUE(window.ChartView1->accessibleName().endsWith(c.selection ? QStringLiteral("выборка")
+                                                                                 : QStringLiteral("весь журнал")))
+                << label;
+            const QString description = window.ChartView1->accessibleDescription();
+            for (const auto& [key, count] : c.bars) {
+                EXPECT_TRUE(description.contains(key + QStringLiteral(" — ") + QString::number(count)))
+                    << label << ": " << key.toStdString();
+            }
+        }
+        EXPECT_EQ(lastShown(Dialogs::Kind::Notice), nullptr);
+        EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+    });
+}
+
+TEST_F(CatchChartsWindow, SelectionOfferedOnlyWithRowsAndEmptyLogSaysSo) {
+    // Nothing loaded yet, then an empty log: words instead of an empty frame.
+    for (const char* log : {"", "fixture", "empty"}) {
+        if (std::string(log) == "fixture") {
+            loadFixture();
+            withChartWindow([&](TCatchCharts& window) {
+                EXPECT_FALSE(window.RadioButton2->isEnabled());  // the selection table is empty
+                EXPECT_TRUE(window.RadioButton1->isChecked());
+                EXPECT_EQ(drawn(window).bars.size(), 25u);
+                EXPECT_TRUE(window.Button1->isEnabled());
+            });
+            continue;
+        }
+        if (std::string(log) == "empty") open(write("empty.txt", ""));
+        withChartWindow([&](TCatchCharts& window) {
+            EXPECT_TRUE(window.Label3->isVisibleTo(&window)) << log;
+            EXPECT_FALSE(window.Label3->text().isEmpty());
+            EXPECT_FALSE(window.ScrollBox1->isVisibleTo(&window));
+            EXPECT_FALSE(window.Button1->isEnabled());
+            EXPECT_TRUE(window.Label4->text().isEmpty());
+            window.ComboBox1->setCurrentIndex(2);
+            EXPECT_TRUE(window.Label3->isVisibleTo(&window));
+        });
+    }
+}
+
+TEST_F(CatchChartsWindow, SavesThePictureAndAsksBeforeReplacing) {
+    loadFixture();
+    const QString png = kl::qt::fromPath(path("charts/picture.png"));
+    std::filesystem::create_directories(path("charts"));
+    withChartWindow([&](TCatchCharts& window) {
+        window.ComboBox1->setCurrentIndex(1);
+        Dialogs::queueFile(png);
+        window.Button1->click();
+        const Dialogs::Shown* dialog = lastShown(Dialogs::Kind::SaveFile);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->request.filter.contains(QStringLiteral("*.png")));
+        EXPECT_EQ(dialog->request.defaultSuffix, QStringLiteral("png"));
+        EXPECT_EQ(lastShown(Dialogs::Kind::Question), nullptr);  // nothing to replace yet
+        QImage saved;
+        ASSERT_TRUE(saved.load(png, "PNG"));
+        EXPECT_EQ(saved.size(), window.ChartView1->size() * window.ChartView1->devicePixelRatio());
+        EXPECT_EQ(appState().workingFolder, folderText(kl::qt::fromPath(path("charts"))));
+        const std::string first = read(kl::qt::toPath(png));
+
+        // Replacing asks; "No" keeps the old picture, "Yes" replaces it.
+        window.ComboBox1->setCurrentIndex(0);
+        Dialogs::queueFile(png);
+        Dialogs::queueButton(QMessageBox::No);
+        window.Button1->click();
+        const Dialogs::Shown* question = lastShown(Dialogs::Kind::Question);
+        ASSERT_NE(question, nullptr);
+        EXPECT_TRUE(question->text.contains(QStringLiteral("picture.png")));
+        EXPECT_EQ(read(kl::qt::toPath(png)), first);
+
+        Dialogs::queueFile(png);
+        Dialogs::queueButton(QMessageBox::Yes);
+        window.Button1->click();
+        const std::string second = read(kl::qt::toPath(png));
+        EXPECT_NE(second, first);
+        ASSERT_TRUE(saved.load(png, "PNG"));
+        EXPECT_EQ(saved.size(), window.ChartView1->size() * window.ChartView1->devicePixelRatio());
+
+        // A cancelled dialog writes nothing; a folder that is not there gets the error report.
+        window.Button1->click();
+        EXPECT_EQ(read(kl::qt::toPath(png)), second);
+        Dialogs::clearShown();
+        Dialogs::queueFile(kl::qt::fromPath(path("no such folder/picture.png")));
+        window.Button1->click();
+        ASSERT_NE(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(path("no such folder")));
+    });
+}
+
+TEST_F(CatchChartsWindow, LookKeyboardAndReaders) {
+    loadFixture();
+    withChartWindow([&](TCatchCharts& window) {
+        EXPECT_EQ(window.Button1->text(), QStringLiteral("Сохранить картинку"));
+        EXPECT_EQ(window.CloseCharts->text(), QStringLiteral("Выход"));
+        EXPECT_EQ(window.font().pixelSize(), 11);
+        for (QWidget* w : std::initializer_list<QWidget*>{window.Label1, window.Label2, window.Button1,
+                                                          window.CloseCharts}) {
+            EXPECT_EQ(w->font().family(), QStringLiteral("Arial")) << w->objectName().toStdString();
+            EXPECT_TRUE(w->font().bold()) << w->objectName().toStdString();
+        }
+        EXPECT_FALSE(window.ComboBox1->accessibleName().isEmpty());
+        EXPECT_FALSE(window.ChartView1->accessibleName().isEmpty());
+        EXPECT_TRUE(window.ChartView1->accessibleDescription().contains(QStringLiteral("Учтено уловов: 5")));
+
+        // Tab walks the controls in this order, the chart itself among them.
+        window.activateWindow();
+        window.ComboBox1->setFocus();
+        std::vector<QWidget*> order = {window.focusWidget()};
+        for (int press = 0; press < 5; ++press) {
+            QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+            order.push_back(window.focusWidget());
+        }
+        // "Выборка" is disabled here (no selection), so Tab passes it by.
+        EXPECT_EQ(order, (std::vector<QWidget*>{window.ComboBox1, window.RadioButton1, window.ChartView1,
+                                                window.Button1, window.CloseCharts, window.ComboBox1}));
+
+        // The bars of a long list are scrolled from the keyboard on the chart itself.
+        window.ComboBox1->setCurrentIndex(1);
+        window.ChartView1->setMinimumHeight(2000);  // as tall as a log with a hundred baits
+        QApplication::processEvents();
+        window.ChartView1->setFocus();
+        QScrollBar* bar = window.ScrollBox1->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        QTest::keyClick(window.ChartView1, Qt::Key_End);
+        EXPECT_EQ(bar->value(), bar->maximum());
+        QTest::keyClick(window.ChartView1, Qt::Key_PageUp);
+        EXPECT_LT(bar->value(), bar->maximum());
+        QTest::keyClick(window.ChartView1, Qt::Key_Home);
+        EXPECT_EQ(bar->value(), 0);
+
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible());
+    });
+}

@@ -1,0 +1,76 @@
+#include "criteria_options.h"
+
+#include "reference_lists.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace fishlog {
+namespace {
+
+int entryIndex(std::span<const std::string_view> list, const std::string& value, const std::string& option) {
+    const auto it = std::find(list.begin(), list.end(), value);
+    if (it == list.end()) throw UsageError(option + ": '" + value + "' нет в списке");
+    return static_cast<int>(it - list.begin());
+}
+
+// The edits take digits only, up to their length limit; anything else could
+// not have been typed into the window.
+std::string editText(const std::string& value, std::size_t maxDigits, const std::string& option) {
+    const bool digits = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    if (!digits) throw UsageError(option + ": '" + value + "' — нужны только цифры");
+    if (value.size() > maxDigits) {
+        throw UsageError(option + ": '" + value + "' — не больше " + std::to_string(maxDigits) + " цифр");
+    }
+    return value;
+}
+
+// As the hour edit does: a value above 24 turns into "24", any other keeps its spelling ("05").
+std::string hourText(const std::string& value, const std::string& option) {
+    return kl::hourEditText(editText(value, 2, option));
+}
+
+}  // namespace
+
+std::span<const std::string> OptionValues::take(std::size_t& i, int count) {
+    const std::string& option = args_[i];
+    const auto n = static_cast<std::size_t>(count);
+    if (i + n >= args_.size()) {
+        throw UsageError(option + ": " + (count == 1 ? "не указано значение" : "нужны два значения"));
+    }
+    if (!seen_.insert(option).second) throw UsageError(option + " указан дважды");
+    i += n;
+    return std::span<const std::string>(&args_[i + 1 - n], n);
+}
+
+bool takeCriterion(const Args& args, std::size_t& i, OptionValues& values, kl::SelectionCriteria& criteria) {
+    const std::string arg = args[i];
+    if (arg == "--species") {
+        criteria.species = entryIndex(kl::speciesList(), values.take(i, 1)[0], arg);
+    } else if (arg == "--bait") {
+        criteria.bait = entryIndex(kl::baitList(), values.take(i, 1)[0], arg);
+    } else if (arg == "--base") {
+        criteria.base = entryIndex(kl::baseList(), values.take(i, 1)[0], arg);
+    } else if (arg == "--location") {
+        criteria.location = entryIndex(kl::locationList(), values.take(i, 1)[0], arg);
+    } else if (arg == "--weight") {
+        const auto bounds = values.take(i, 2);
+        criteria.minWeight = editText(bounds[0], 7, arg);
+        criteria.maxWeight = editText(bounds[1], 7, arg);
+    } else if (arg == "--time") {
+        const auto bounds = values.take(i, 2);
+        criteria.minTime = hourText(bounds[0], arg);
+        criteria.maxTime = hourText(bounds[1], arg);
+    } else if (arg == "--depth") {
+        const auto bounds = values.take(i, 2);
+        criteria.minDepth = editText(bounds[0], 4, arg);
+        criteria.maxDepth = editText(bounds[1], 4, arg);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace fishlog
