@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "file_io.h"
+#include "safe_save.h"
 #include "fonts.h"
 #include "int_text.h"
 #include "text.h"
@@ -330,7 +331,7 @@ void TCatchCharts::Button1Click() {
         return;
     }
     try {
-        kl::writeFileAtomically(kl::qt::toPath(chosen),
+        kl::saveFile(kl::qt::toPath(chosen),
                                 std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
     } catch (const kl::Error& e) {
         Dialogs::errorReport(this, toQ(e.what()));
