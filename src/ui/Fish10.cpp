@@ -6,11 +6,13 @@
 #include "Graphic.h"
 #include "Help_fish.h"
 #include "app_state.h"
+#include "busy_cursor.h"
 #include "application.h"
 #include "catch_log.h"
 #include "controls.h"
 #include "dialogs.h"
 #include "errors.h"
+#include "file_drop.h"
 #include "file_io.h"
 #include "fonts.h"
 #include "int_text.h"
@@ -31,6 +33,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+
+#include <optional>
 
 
 using kl::Field;
@@ -117,17 +121,18 @@ struct ColumnPlace {
     const char* selectName;
     int left;
     int width;
+    const char* caption;  // what a screen reader calls the column
 };
 
 constexpr std::array<ColumnPlace, kl::kFieldCount> kColumns = {{
-    {Field::FishName, "LB_Load_FishName", "LB_Select_FishName", 8, 161},
-    {Field::Weight, "LB_Load_Weight", "LB_Select_Weight", 184, 97},
-    {Field::Bait, "LB_Load_Bait", "LB_Select_Bait", 304, 121},
-    {Field::Base, "LB_Load_Base", "LB_Select_Base", 448, 137},
-    {Field::Location, "LB_Load_Location", "LB_Select_Location", 600, 185},
-    {Field::Date, "LB_Load_Date", "LB_Select_Date", 944, 73},
-    {Field::Time, "LB_Load_Time", "LB_Select_Time", 800, 57},
-    {Field::Depth, "LB_Load_Depth", "LB_Select_Depth", 880, 49},
+    {Field::FishName, "LB_Load_FishName", "LB_Select_FishName", 8, 161, "Название рыбы"},
+    {Field::Weight, "LB_Load_Weight", "LB_Select_Weight", 184, 97, "Вес рыбы"},
+    {Field::Bait, "LB_Load_Bait", "LB_Select_Bait", 304, 121, "Наживка"},
+    {Field::Base, "LB_Load_Base", "LB_Select_Base", 448, 137, "База"},
+    {Field::Location, "LB_Load_Location", "LB_Select_Location", 600, 185, "Локация"},
+    {Field::Date, "LB_Load_Date", "LB_Select_Date", 944, 73, "Индекс"},
+    {Field::Time, "LB_Load_Time", "LB_Select_Time", 800, 57, "Время вылова"},
+    {Field::Depth, "LB_Load_Depth", "LB_Select_Depth", 880, 49, "Глубина"},
 }};
 
 }  // namespace
@@ -162,6 +167,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildControls(client);
     resize(kOuterSize);
     move(-1, -1);
+    new FileDrop(this, [this](const QString& file) { OpenFile(file); });
     animateWindowOpening(this);  // FormCreate
 }
 
@@ -242,6 +248,10 @@ void TForm1::buildControls(QWidget* client) {
         auto makeColumn = [&](const char* name, int top, const std::vector<std::uint32_t>* rows, ColumnModel*& model) {
             auto* list = new ColumnList(client);
             list->setObjectName(QString::fromLatin1(name));
+            // Both tables have the same captions; the heading above tells them apart.
+            list->setAccessibleName(QString::fromUtf8(place.caption));
+            list->setAccessibleDescription(rows ? QStringLiteral("Статистика для выбранных параметров")
+                                                : QStringLiteral("Статистика для выловленных рыб"));
             list->setGeometry(place.left, top, place.width, 97);
             model = new ColumnModel(store_, place.field, rows, list);
             list->setColumnModel(model);
@@ -337,6 +347,28 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // ---- Loading ----------------------------------------------------------------
 
 void TForm1::OpenClick() {
+    resetForOpen();
+    Dialogs::FileRequest request;
+    request.filter = kOpenFilter;
+    request.directory = lastOpenedFile_.isEmpty() ? appState().workingFolder : QFileInfo(lastOpenedFile_).path();
+    request.selectedFile = lastOpenedFile_;
+    loadChosenFile(Dialogs::getOpenFileName(this, request));
+}
+
+void TForm1::OpenFile(const QString& file) {
+    guarded([&] {
+        resetForOpen();
+        // The open dialog lets only an existing file be chosen; a name from
+        // elsewhere that is none moves no folder.
+        if (!QFileInfo(file).isFile()) {
+            Dialogs::notice(this, toQ(kl::CannotOpenFile().what()));
+            return;
+        }
+        loadChosenFile(QFileInfo(file).absoluteFilePath());
+    });
+}
+
+void TForm1::resetForOpen() {
     // The previous log is gone as soon as the command starts, whatever follows.
     appState().speciesRecords = {};
     resetCriteria();
@@ -347,16 +379,16 @@ void TForm1::OpenClick() {
     ListBox11->clear();
     ListBox12->clear();
     setResultLines({}, {});
+}
 
-    Dialogs::FileRequest request;
-    request.filter = kOpenFilter;
-    request.directory = lastOpenedFile_.isEmpty() ? appState().workingFolder : QFileInfo(lastOpenedFile_).path();
-    request.selectedFile = lastOpenedFile_;
-    const QString chosen = Dialogs::getOpenFileName(this, request);
+void TForm1::loadChosenFile(const QString& chosen) {
     if (!chosen.isEmpty()) {
         lastOpenedFile_ = chosen;
         appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
 
+        // Busy until the rows are shown; a notice or an error report comes
+        // with the ordinary cursor again.
+        std::optional<BusyCursor> busy(std::in_place);
         kl::CatchTally tally;
         // Also after a load stopped by a bad weight: what the lines before it
         // gave stays on screen.
@@ -367,6 +399,7 @@ void TForm1::OpenClick() {
         try {
             kl::loadCatchLog(kl::qt::toPath(chosen), store_, tally);
         } catch (const kl::CannotOpenFile& e) {
+            busy.reset();
             Dialogs::notice(this, toQ(e.what()));
             return;
         } catch (const kl::Error&) {
@@ -546,7 +579,10 @@ void TForm1::SaveClick() {
 // ---- Records ----------------------------------------------------------------------
 
 void TForm1::ListBox12Click() {
-    chosenRecordRow_ = ListBox12->currentRow();
+    // The current row stays where a Ctrl+click took its selection away; only
+    // a selected row is a choice.
+    const QList<QListWidgetItem*> selected = ListBox12->selectedItems();
+    chosenRecordRow_ = selected.isEmpty() ? -1 : ListBox12->row(selected.constFirst());
     const bool chosen = chosenRecordRow_ >= 0 && chosenRecordRow_ < static_cast<int>(kl::kSpeciesCount);
     if (chosen) {
         const kl::SpeciesRecord& record = appState().speciesRecords[static_cast<std::size_t>(chosenRecordRow_)];
