@@ -18,6 +18,10 @@ packages=(
   python3-xlrd
   fonts-dejavu-core
   fonts-liberation
+  desktop-file-utils
+  appstream
+  dpkg-dev
+  file
 )
 
 missing=()
