@@ -24,9 +24,11 @@
 #include "catch_tally.h"
 #include "text.h"
 #include "window_animation.h"
+#include "window_size.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QScrollArea>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -163,24 +165,16 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildMenu();
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    setCentralWidget(client);
     buildControls(client);
+    setCentralWidget(OuterSize::scrollingPage(client));
     resize(kOuterSize);
     move(-1, -1);
+    OuterSize::keep(this, kOuterSize);
     new FileDrop(this, [this](const QString& file) { OpenFile(file); });
     animateWindowOpening(this);  // FormCreate
 }
 
 TForm1::~TForm1() = default;
-
-void TForm1::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (sized_) return;
-    sized_ = true;
-    // The designed size includes the frame, which only exists once shown.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.isValid() && !frame.isEmpty()) resize(kOuterSize - frame);
-}
 
 void TForm1::buildMenu() {
     QMenuBar* bar = menuBar();

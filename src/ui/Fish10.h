@@ -71,7 +71,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -129,5 +128,4 @@ private:
 
     QString lastOpenedFile_;
     QString lastSavedFile_;
-    bool sized_ = false;
 };
