@@ -56,10 +56,14 @@ void OuterSize::frameKnown(QMargins frame, QRect available) {
 
 bool OuterSize::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+        // The window manager may frame the window without moving or resizing
+        // it: its activation and the next paint are the first to follow.
         case QEvent::Show:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowStateChange:
+        case QEvent::WindowActivate:
+        case QEvent::UpdateRequest:
             if (window_->isVisible() && !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
                 const QScreen* screen = window_->screen();
                 frameKnown(frameOf(window_), screen ? screen->availableGeometry() : QRect());
