@@ -24,6 +24,10 @@ packages=(
   fonts-liberation
   clang
   libclang-rt-14-dev
+  desktop-file-utils
+  appstream
+  dpkg-dev
+  file
 )
 
 missing=()

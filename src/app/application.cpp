@@ -4,12 +4,20 @@
 #include "errors.h"
 #include "text.h"
 
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 KlevoraApplication::KlevoraApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Статистика 3.0"));
+    // Ties the windows to the desktop entry installed beside the program.
+    setDesktopFileName(QStringLiteral("ru.klevora.Statistics"));
+    QIcon icon;
+    for (const char* size : {"48", "128"}) {
+        icon.addFile(QStringLiteral(":/icons/ru.klevora.Statistics-%1.png").arg(QLatin1String(size)));
+    }
+    setWindowIcon(icon);
     installRussianTranslations();
 }
 

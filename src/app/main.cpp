@@ -1,6 +1,7 @@
 #include "Fish10.h"
 #include "app_state.h"
 #include "application.h"
+#include "command_line_open.h"
 
 #include <memory>
 
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     window->show();
+    openLogFromCommandLine(*window, QCoreApplication::arguments());
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window_size.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -11,5 +13,7 @@
 template <typename Window, typename... Args>
 int openSecondaryWindow(QWidget* owner, Args&&... args) {
     Window window(owner, std::forward<Args>(args)...);
+    // Designed sizes are outer sizes, frame included.
+    OuterSize::keep(&window, window.size());
     return window.exec();
 }

@@ -7,11 +7,13 @@
 #include "Graphic.h"
 #include "Help_fish.h"
 #include "app_state.h"
+#include "busy_cursor.h"
 #include "application.h"
 #include "catch_log.h"
 #include "controls.h"
 #include "dialogs.h"
 #include "errors.h"
+#include "file_drop.h"
 #include "file_io.h"
 #include "fonts.h"
 #include "int_text.h"
@@ -23,10 +25,12 @@
 #include "catch_tally.h"
 #include "text.h"
 #include "window_animation.h"
+#include "window_size.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QScrollArea>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,6 +41,8 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <optional>
+
 
 using kl::Field;
 using kl::qt::toQ;
@@ -140,17 +146,18 @@ struct ColumnPlace {
     const char* selectName;
     int left;
     int width;
+    const char* caption;  // what a screen reader calls the column
 };
 
 constexpr std::array<ColumnPlace, kl::kFieldCount> kColumns = {{
-    {Field::FishName, "LB_Load_FishName", "LB_Select_FishName", 8, 161},
-    {Field::Weight, "LB_Load_Weight", "LB_Select_Weight", 184, 97},
-    {Field::Bait, "LB_Load_Bait", "LB_Select_Bait", 304, 121},
-    {Field::Base, "LB_Load_Base", "LB_Select_Base", 448, 137},
-    {Field::Location, "LB_Load_Location", "LB_Select_Location", 600, 185},
-    {Field::Date, "LB_Load_Date", "LB_Select_Date", 944, 73},
-    {Field::Time, "LB_Load_Time", "LB_Select_Time", 800, 57},
-    {Field::Depth, "LB_Load_Depth", "LB_Select_Depth", 880, 49},
+    {Field::FishName, "LB_Load_FishName", "LB_Select_FishName", 8, 161, "Название рыбы"},
+    {Field::Weight, "LB_Load_Weight", "LB_Select_Weight", 184, 97, "Вес рыбы"},
+    {Field::Bait, "LB_Load_Bait", "LB_Select_Bait", 304, 121, "Наживка"},
+    {Field::Base, "LB_Load_Base", "LB_Select_Base", 448, 137, "База"},
+    {Field::Location, "LB_Load_Location", "LB_Select_Location", 600, 185, "Локация"},
+    {Field::Date, "LB_Load_Date", "LB_Select_Date", 944, 73, "Индекс"},
+    {Field::Time, "LB_Load_Time", "LB_Select_Time", 800, 57, "Время вылова"},
+    {Field::Depth, "LB_Load_Depth", "LB_Select_Depth", 880, 49, "Глубина"},
 }};
 
 }  // namespace
@@ -181,23 +188,16 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildMenu();
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    setCentralWidget(client);
     buildControls(client);
+    setCentralWidget(OuterSize::scrollingPage(client));
     resize(kOuterSize);
     move(-1, -1);
+    OuterSize::keep(this, kOuterSize);
+    new FileDrop(this, [this](const QString& file) { OpenFile(file); });
     animateWindowOpening(this);  // FormCreate
 }
 
 TForm1::~TForm1() = default;
-
-void TForm1::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (sized_) return;
-    sized_ = true;
-    // The designed size includes the frame, which only exists once shown.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.isValid() && !frame.isEmpty()) resize(kOuterSize - frame);
-}
 
 void TForm1::buildMenu() {
     QMenuBar* bar = menuBar();
@@ -268,6 +268,10 @@ void TForm1::buildControls(QWidget* client) {
         auto makeColumn = [&](const char* name, int top, const std::vector<std::uint32_t>* rows, ColumnModel*& model) {
             auto* list = new ColumnList(client);
             list->setObjectName(QString::fromLatin1(name));
+            // Both tables have the same captions; the heading above tells them apart.
+            list->setAccessibleName(QString::fromUtf8(place.caption));
+            list->setAccessibleDescription(rows ? QStringLiteral("Статистика для выбранных параметров")
+                                                : QStringLiteral("Статистика для выловленных рыб"));
             list->setGeometry(place.left, top, place.width, 97);
             model = new ColumnModel(store_, place.field, rows, list);
             list->setColumnModel(model);
@@ -363,6 +367,28 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // ---- Loading ----------------------------------------------------------------
 
 void TForm1::OpenClick() {
+    resetForOpen();
+    Dialogs::FileRequest request;
+    request.filter = kOpenFilter;
+    request.directory = lastOpenedFile_.isEmpty() ? appState().workingFolder : QFileInfo(lastOpenedFile_).path();
+    request.selectedFile = lastOpenedFile_;
+    loadChosenFile(Dialogs::getOpenFileName(this, request));
+}
+
+void TForm1::OpenFile(const QString& file) {
+    guarded([&] {
+        resetForOpen();
+        // The open dialog lets only an existing file be chosen; a name from
+        // elsewhere that is none moves no folder.
+        if (!QFileInfo(file).isFile()) {
+            Dialogs::notice(this, toQ(kl::CannotOpenFile().what()));
+            return;
+        }
+        loadChosenFile(QFileInfo(file).absoluteFilePath());
+    });
+}
+
+void TForm1::resetForOpen() {
     // The previous log is gone as soon as the command starts, whatever follows.
     appState().speciesRecords = {};
     resetCriteria();
@@ -373,16 +399,16 @@ void TForm1::OpenClick() {
     ListBox11->clear();
     ListBox12->clear();
     setResultLines({}, {});
+}
 
-    Dialogs::FileRequest request;
-    request.filter = kOpenFilter;
-    request.directory = lastOpenedFile_.isEmpty() ? appState().workingFolder : QFileInfo(lastOpenedFile_).path();
-    request.selectedFile = lastOpenedFile_;
-    const QString chosen = Dialogs::getOpenFileName(this, request);
+void TForm1::loadChosenFile(const QString& chosen) {
     if (!chosen.isEmpty()) {
         lastOpenedFile_ = chosen;
         appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
 
+        // Busy until the rows are shown; a notice or an error report comes
+        // with the ordinary cursor again.
+        std::optional<BusyCursor> busy(std::in_place);
         kl::CatchTally tally;
         // Also after a load stopped by a bad weight: what the lines before it
         // gave stays on screen.
@@ -393,6 +419,7 @@ void TForm1::OpenClick() {
         try {
             kl::loadCatchLog(kl::qt::toPath(chosen), store_, tally);
         } catch (const kl::CannotOpenFile& e) {
+            busy.reset();
             Dialogs::notice(this, toQ(e.what()));
             return;
         } catch (const kl::Error&) {
@@ -583,7 +610,10 @@ void TForm1::SaveClick() {
 // ---- Records ----------------------------------------------------------------------
 
 void TForm1::ListBox12Click() {
-    chosenRecordRow_ = ListBox12->currentRow();
+    // The current row stays where a Ctrl+click took its selection away; only
+    // a selected row is a choice.
+    const QList<QListWidgetItem*> selected = ListBox12->selectedItems();
+    chosenRecordRow_ = selected.isEmpty() ? -1 : ListBox12->row(selected.constFirst());
     const bool chosen = chosenRecordRow_ >= 0 && chosenRecordRow_ < static_cast<int>(kl::kSpeciesCount);
     if (chosen) {
         const kl::SpeciesRecord& record = appState().speciesRecords[static_cast<std::size_t>(chosenRecordRow_)];

@@ -53,6 +53,9 @@ public:
 
     // Handlers, public so that the menu, the buttons and tests reach the same code.
     void OpenClick();
+    // Opens file as if it had been chosen in the open dialog of OpenClick
+    // (the command line, a drop); its errors go to the general error report.
+    void OpenFile(const QString& file);
     void SaveClick();
     void ExitClick();
     void StoryClick();
@@ -69,7 +72,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -80,6 +82,9 @@ private:
     void MaxTimeChange();
     void applyHourRule(QLineEdit* edit);
     void resetCriteria();
+    void resetForOpen();
+    // The open command after its dialog; an empty text is a cancelled dialog.
+    void loadChosenFile(const QString& chosen);
     void emptySelection();
     void showSelectionRows();
     void setResultLines(const QString& count, const QString& heaviest);
@@ -124,5 +129,4 @@ private:
 
     QString lastOpenedFile_;
     QString lastSavedFile_;
-    bool sized_ = false;
 };

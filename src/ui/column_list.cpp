@@ -1,6 +1,9 @@
 #include "column_list.h"
 
+#include "column_list_accessible.h"
 #include "text.h"
+
+#include <QAccessible>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -37,6 +40,7 @@ void ColumnModel::refresh() {
 }
 
 ColumnList::ColumnList(QWidget* parent) : QAbstractScrollArea(parent) {
+    installColumnListAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -49,9 +53,14 @@ void ColumnList::setColumnModel(ColumnModel* model) {
     model_ = model;
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         selected_ = -1;
+        ++generation_;
         verticalScrollBar()->setValue(0);
         updateScrollRange();
         viewport()->update();
+        if (QAccessible::isActive()) {
+            QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+            QAccessible::updateAccessibility(&event);
+        }
     });
     updateScrollRange();
 }
@@ -88,9 +97,44 @@ void ColumnList::scrollToRow(int row) {
 }
 
 void ColumnList::selectRow(int row) {
+    const int before = selected_;
     selected_ = row >= 0 && row < count() ? row : -1;
     // A list box keeps its selected row in sight.
     if (selected_ >= 0) scrollToRow(selected_);
+    viewport()->update();
+    if (selected_ != before) announceSelection();
+}
+
+void ColumnList::announceSelection() {
+    if (!QAccessible::isActive()) return;
+    if (selected_ < 0) {
+        QAccessibleEvent event(this, QAccessible::Selection);
+        QAccessible::updateAccessibility(&event);
+        return;
+    }
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    selection.setChild(selected_);
+    QAccessible::updateAccessibility(&selection);
+    // A screen reader reads the row the focus stands on.
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(selected_);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void ColumnList::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+    if (selected_ >= 0 && QAccessible::isActive()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(selected_);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void ColumnList::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
 }
 
@@ -100,6 +144,7 @@ void ColumnList::userSelects(int row) {
     if (row == selected_) return;
     selected_ = row;
     viewport()->update();
+    announceSelection();
     emit userChangedRow();
 }
 
@@ -146,9 +191,14 @@ void ColumnList::paintEvent(QPaintEvent*) {
         const QRect textRect = rect.adjusted(2, 0, -1, 0);
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          metrics.elidedText(model_->text(row), Qt::ElideRight, textRect.width()));
-        if (selected && hasFocus()) {
-            painter.setPen(QPen(palette().color(QPalette::Active, QPalette::HighlightedText), 1, Qt::DotLine));
-            painter.drawRect(rect.adjusted(0, 0, -1, -1));
-        }
     }
+    if (!hasFocus()) return;
+    // The focus frame stands on the current row: the selected one, else the
+    // row the arrow keys would start from; an empty list frames itself.
+    const int current = count() == 0 ? -1 : selected_ >= 0 ? selected_ : first;
+    const QRect frame = current < 0 ? viewport()->rect() : rowRect(current);
+    const bool onSelected = current >= 0 && current == selected_;
+    painter.setPen(QPen(palette().color(QPalette::Active, onSelected ? QPalette::HighlightedText : QPalette::Text),
+                        1, Qt::DotLine));
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
 }

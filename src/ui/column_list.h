@@ -35,7 +35,8 @@ private:
 // only the rows in sight, so a column of a million rows costs nothing to
 // lay out. Selecting a row or scrolling from the program raises nothing; a
 // change of the selected row by the user, with the mouse or the keyboard,
-// raises userChangedRow.
+// raises userChangedRow. To assistive technology it is a list named by its
+// accessible name whose rows are list items (column_list_accessible.h).
 class ColumnList : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -54,6 +55,9 @@ public:
     // Where a row stands in the viewport, and scrolling it into sight.
     QRect rowRect(int row) const;
     void scrollToRow(int row);
+    // Counts the refills of the list, so that what was made for its old rows
+    // can tell it is out of date.
+    int generation() const { return generation_; }
 
 signals:
     void userChangedRow();
@@ -63,12 +67,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     int visibleRows() const;
     void updateScrollRange();
     void userSelects(int row);
+    // Tells assistive technology that the selected row changed.
+    void announceSelection();
 
     ColumnModel* model_ = nullptr;
     int selected_ = -1;
+    int generation_ = 0;
 };

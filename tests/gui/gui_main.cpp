@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's offscreen screen is 800 by 600 unless told otherwise, smaller than
+    // the main window; the windows are tested on a screen they fit.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + KLEVORA_OFFSCREEN_SCREEN);
+    }
     testing::InitGoogleTest(&argc, argv);
     KlevoraApplication app(argc, argv);
     Dialogs::setTestMode(true);

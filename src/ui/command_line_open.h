@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QStringList>
+
+class TForm1;
+
+// `klevora-stats PATH`: opens the log as if it had been chosen in the open
+// dialog, as soon as the event loop runs, so that its notices and error
+// reports stand over the main window as the dialog's do. No path, nothing.
+void openLogFromCommandLine(TForm1& window, const QStringList& arguments);
