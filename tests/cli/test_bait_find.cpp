@@ -112,10 +112,22 @@ TEST(CliFind, PrintsEveryPathFound) {
 
 TEST(CliFind, NothingFoundIsNoError) {
     TempFolder dir;
-    const CliResult r = runFishlog({"find", dir.path("missing") + "/"});
+    dir.write("Games/notes.txt", "");
+    const CliResult r = runFishlog({"find", dir.path("Games")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
+}
+
+TEST(CliFind, FolderThatIsNoFolderIsAnError) {
+    TempFolder dir;
+    const std::string file = dir.write("Games/notes.txt", "");
+    for (const std::string& folder : {dir.path("missing"), dir.path("missing") + "/", file, dir.path("Gam")}) {
+        const CliResult r = runFishlog({"find", folder});
+        EXPECT_EQ(r.exitCode, 1) << folder;
+        EXPECT_EQ(r.out, "") << folder;
+        EXPECT_EQ(splitLines(r.err).size(), 1u) << r.err;
+    }
 }
 
 TEST(CliFind, WrongCommandLines) {

@@ -8,9 +8,19 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using kl::SearchFolder;
@@ -163,22 +173,6 @@ TEST_F(SearchTree, LinkCycleAtTheTopEnds) {
     EXPECT_EQ(r.found, std::vector<std::string>{path() + "/Fishlog.txt"});
 }
 
-TEST_F(SearchTree, UnreadableFolderIsSkipped) {
-    file("Locked/Fishlog.txt");
-    file("Open/Fishlog.txt");
-    fs::permissions(root_ / "Locked", fs::perms::none);
-    const bool locked = !std::ifstream(root_ / "Locked/Fishlog.txt").is_open();
-    const Result r = search(path(), "Fishlog.txt");
-    fs::permissions(root_ / "Locked", fs::perms::owner_all);
-    if (locked) {
-        EXPECT_EQ(r.found, std::vector<std::string>{path() + "/Open/Fishlog.txt"});
-    } else {
-        // Running with rights that ignore permissions: both are found.
-        EXPECT_EQ(r.found.size(), 2u);
-    }
-    EXPECT_EQ(r.folders.size(), 3u);
-}
-
 TEST_F(SearchTree, EmptyFolderTextSearchesTheWorkingFolder) {
     file("W/Fishlog.txt");
     const fs::path before = fs::current_path();
@@ -187,3 +181,182 @@ TEST_F(SearchTree, EmptyFolderTextSearchesTheWorkingFolder) {
     fs::current_path(before);
     EXPECT_EQ(r.found, std::vector<std::string>{"W/Fishlog.txt"});
 }
+
+#ifndef _WIN32
+
+// Trees deeper than the system's path limit, and a folder closed to the
+// searching user: cases where the rules of POSIX systems matter.
+
+namespace {
+
+// Makes and removes a chain of folders relative to each parent's handle,
+// since no path text may name the deep end of it.
+class DeepChain {
+public:
+    DeepChain(const fs::path& root, std::vector<std::string> names) : root_(root), names_(std::move(names)) {
+        int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY);
+        for (const auto& name : names_) {
+            if (::mkdirat(fd, name.c_str(), 0755) != 0) ADD_FAILURE() << "mkdirat failed at depth " << fds_.size();
+            const int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+            fds_.push_back(fd);
+            fd = child;
+        }
+        fds_.push_back(fd);
+    }
+    ~DeepChain() {
+        for (std::size_t depth = names_.size(); depth > 0; --depth) {
+            for (const auto& file : files_[depth]) ::unlinkat(fds_[depth], file.c_str(), 0);
+            for (const auto& side : sides_[depth]) {
+                const int fd = ::openat(fds_[depth], side.c_str(), O_RDONLY | O_DIRECTORY);
+                ::unlinkat(fd, "Fishlog.txt", 0);
+                ::close(fd);
+                ::unlinkat(fds_[depth], side.c_str(), AT_REMOVEDIR);
+            }
+            ::close(fds_[depth]);
+            ::unlinkat(fds_[depth - 1], names_[depth - 1].c_str(), AT_REMOVEDIR);
+        }
+        ::close(fds_[0]);
+    }
+    DeepChain(const DeepChain&) = delete;
+    DeepChain& operator=(const DeepChain&) = delete;
+
+    // A file in the folder at that depth (1 is the first folder of the chain).
+    void file(std::size_t depth, const std::string& name) {
+        const int fd = ::openat(fds_[depth], name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        files_[depth].push_back(name);
+    }
+    // A folder beside the next one of the chain, holding a Fishlog.txt.
+    void side(std::size_t depth, const std::string& name) {
+        ASSERT_EQ(::mkdirat(fds_[depth], name.c_str(), 0755), 0);
+        const int folder = ::openat(fds_[depth], name.c_str(), O_RDONLY | O_DIRECTORY);
+        const int fd = ::openat(folder, "Fishlog.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        ::close(folder);
+        sides_[depth].push_back(name);
+    }
+    std::string path(const std::string& base, std::size_t depth) const {
+        std::string text = base;
+        for (std::size_t i = 0; i < depth; ++i) text += names_[i] + "/";
+        return text;
+    }
+
+private:
+    fs::path root_;
+    std::vector<std::string> names_;
+    std::vector<int> fds_;
+    std::map<std::size_t, std::vector<std::string>> files_;
+    std::map<std::size_t, std::vector<std::string>> sides_;
+};
+
+}  // namespace
+
+TEST_F(SearchTree, TreeDeeperThanThePathLimitIsSearchedWhole) {
+    // 90 folders of 200-byte names: the deepest paths are over 18000
+    // bytes, far past the 4096 that a path text may hold here. Folders
+    // beside the chain are met on the way back up, when the walk has long
+    // let go of the handles of the folders near the top.
+    constexpr std::size_t kDepth = 90;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < kDepth; ++i) {
+        names.push_back(std::string(197, static_cast<char>('a' + i % 26)) + std::to_string(100 + i));
+    }
+    DeepChain chain(root_, names);
+    const std::size_t depths[] = {1, 10, 20, 21, 25, 31, 60, 89, 90};
+    for (std::size_t depth : depths) chain.file(depth, "Fishlog.txt");
+    chain.file(kDepth, "other.txt");
+    const std::size_t sideDepths[] = {1, 2, 5, 24, 70};
+    for (std::size_t depth : sideDepths) {
+        chain.side(depth, "side0");
+        chain.side(depth, "~side");  // one of the two is likely listed after the chain
+    }
+    const std::string base = path() + "/";
+    ASSERT_GT(chain.path(base, 32).size(), 4096u);
+
+    const Result r = search(base, "Fishlog.txt");
+    std::vector<std::string> expected;
+    for (std::size_t depth : depths) expected.push_back(chain.path(base, depth) + "Fishlog.txt");
+    for (std::size_t depth : sideDepths) {
+        expected.push_back(chain.path(base, depth) + "side0/Fishlog.txt");
+        expected.push_back(chain.path(base, depth) + "~side/Fishlog.txt");
+    }
+    // Compared whole but reported short: the paths run to kilobytes.
+    EXPECT_TRUE(sorted(r.found) == sorted(expected)) << r.found.size() << " found of " << expected.size();
+    EXPECT_EQ(r.folders.size(), kDepth + 1 + 2 * std::size(sideDepths));
+}
+
+TEST_F(SearchTree, LinksAreNotFollowedAtAnyDepth) {
+    // A loop of links deep down, and a link out of the tree to a real file:
+    // neither is walked, so the search ends and the outside file is missed.
+    file("outside/Fishlog.txt");
+    std::string deep = "in";
+    for (int i = 0; i < 40; ++i) deep += "/d";
+    folder(deep);
+    file(deep + "/Fishlog.txt");
+    fs::create_directory_symlink(root_ / "in", root_ / deep / "loop");
+    fs::create_directory_symlink("../../..", root_ / deep / "up");
+    fs::create_directory_symlink(root_ / "outside", root_ / deep / "out");
+    const Result r = search(path("in"), "Fishlog.txt");
+    EXPECT_EQ(r.found, std::vector<std::string>{path(deep + "/Fishlog.txt")});
+    EXPECT_EQ(r.folders.size(), 41u);
+}
+
+namespace {
+
+// Runs the search in a child process that has dropped to the unprivileged
+// user "nobody", as CI runs as root and root reads every folder. Returns the
+// paths found, one a line, or nullopt when the child failed.
+std::optional<std::string> searchAsNobody(const std::string& folderText, const std::string& name) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(3);
+        if (::geteuid() == 0) _exit(4);
+        std::string text;
+        SearchFolder(folderText, name, [&](const std::string& p) { text += p + "\n"; });
+        const ssize_t written = ::write(pipeFds[1], text.data(), text.size());
+        _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 5);
+    }
+    ::close(pipeFds[1]);
+    std::string out;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+TEST_F(SearchTree, UnreadableFolderIsSkipped) {
+    file("Locked/Fishlog.txt");
+    file("Open/Fishlog.txt");
+    file("Open/Deeper/Fishlog.txt");
+    // Listable but not enterable: the names in it are seen, its subfolders
+    // cannot be opened.
+    file("Shut/Fishlog.txt");
+    file("Shut/Sub/Fishlog.txt");
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec |
+                               fs::perms::group_read | fs::perms::group_exec);
+    fs::permissions(root_ / "Locked", fs::perms::none);
+    fs::permissions(root_ / "Shut", fs::perms::owner_all | fs::perms::others_read);
+    const auto found = searchAsNobody(path() + "/", "Fishlog.txt");
+    fs::permissions(root_ / "Locked", fs::perms::owner_all);
+    fs::permissions(root_ / "Shut", fs::perms::owner_all);
+    ASSERT_TRUE(found.has_value()) << "the search as nobody did not run";
+    std::vector<std::string> lines;
+    std::istringstream in(*found);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(sorted(lines), sorted({path() + "/Open/Fishlog.txt", path() + "/Open/Deeper/Fishlog.txt",
+                                     path() + "/Shut/Fishlog.txt"}));
+}
+
+#endif
