@@ -1,5 +1,7 @@
+#include "../folder_links.h"
 #include "../temp_folder.h"
 
+#include "file_io.h"
 #include "file_search.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +32,7 @@ namespace {
 class SearchTree : public testing::Test {
 protected:
     std::string path(const std::string& relative = "") const {
-        return relative.empty() ? root_.string() : (root_ / relative).string();
+        return relative.empty() ? utf8Text(root_) : utf8Text(root_ / utf8Path(native(relative)));
     }
     void file(const std::string& relative) const {
         fs::create_directories((root_ / relative).parent_path());
@@ -62,10 +64,10 @@ protected:
         file("Data/Fishlog.txt");
         file("DataOld/Fishlog.txt");
         folder("Empty");
-        fs::create_directory_symlink("../..", root_ / "A/B/up");   // back up to the root
-        fs::create_directory_symlink("../A", root_ / "C/toA");
-        fs::create_directory_symlink("../Data", root_ / "C/Fishlog.txt");  // a folder to the user
-        fs::create_symlink("../Fishlog.txt", root_ / "Empty/Fishlog.txt");  // a file to the user
+        makeFolderLink("../..", root_ / "A/B/up");   // back up to the root
+        makeFolderLink("../A", root_ / "C/toA");
+        makeFolderLink("../Data", root_ / "C/Fishlog.txt");  // a folder to the user
+        makeFileLink("../Fishlog.txt", root_ / "Empty/Fishlog.txt");  // a file to the user
     }
 
     static std::vector<std::string> sorted(std::vector<std::string> v) {
@@ -81,21 +83,21 @@ protected:
 
 TEST_F(SearchTree, FindsEveryFileOfTheNameOnceAndNoFolders) {
     buildTree();
-    const std::string base = path() + "/";
+    const std::string base = path() + native("/");
     const Result r = search(base, "Fishlog.txt");
     EXPECT_EQ(sorted(r.found), sorted({
-                                   base + "Fishlog.txt",
-                                   base + "A/B/Fishlog.txt",
-                                   base + "A/Fishlog.txt/Fishlog.txt",
-                                   base + ".hidden/Fishlog.txt",
-                                   base + "Data/Fishlog.txt",
-                                   base + "DataOld/Fishlog.txt",
-                                   base + "Empty/Fishlog.txt",
+                                   base + native("Fishlog.txt"),
+                                   base + native("A/B/Fishlog.txt"),
+                                   base + native("A/Fishlog.txt/Fishlog.txt"),
+                                   base + native(".hidden/Fishlog.txt"),
+                                   base + native("Data/Fishlog.txt"),
+                                   base + native("DataOld/Fishlog.txt"),
+                                   base + native("Empty/Fishlog.txt"),
                                }));
     // Every real folder once, after its own subtree; the links never.
     EXPECT_EQ(sorted(r.folders), sorted({
-                                     base + "A/B/", base + "A/Fishlog.txt/", base + "A/", base + ".hidden/",
-                                     base + "C/", base + "Data/", base + "DataOld/", base + "Empty/", base,
+                                     base + native("A/B/"), base + native("A/Fishlog.txt/"), base + native("A/"), base + native(".hidden/"),
+                                     base + native("C/"), base + native("Data/"), base + native("DataOld/"), base + native("Empty/"), base,
                                  }));
     EXPECT_EQ(r.folders.back(), base);
     for (const auto& f : r.found) {
@@ -107,13 +109,13 @@ TEST_F(SearchTree, FindsEveryFileOfTheNameOnceAndNoFolders) {
 
 TEST_F(SearchTree, NameMustMatchExactly) {
     buildTree();
-    const std::string base = path() + "/";
+    const std::string base = path() + native("/");
     const std::pair<const char*, std::vector<std::string>> cases[] = {
-        {"fishlog.txt", {base + "C/fishlog.txt"}},
-        {".Fishlog.txt", {base + "C/.Fishlog.txt"}},  // hidden files count
+        {"fishlog.txt", {base + native("C/fishlog.txt")}},
+        {".Fishlog.txt", {base + native("C/.Fishlog.txt")}},  // hidden files count
         {"FISHLOG.TXT", {}},
         {"Fishlog", {}},
-        {"x.txt", {base + "A/x.txt"}},
+        {"x.txt", {base + native("A/x.txt")}},
         {"B", {}},  // a folder name
     };
     for (const auto& [name, expected] : cases) {
@@ -123,40 +125,40 @@ TEST_F(SearchTree, NameMustMatchExactly) {
 
 TEST_F(SearchTree, SubtreesComeAtTheirPlaceInTheListing) {
     buildTree();
-    const std::string base = path() + "/";
+    const std::string base = path() + native("/");
     // Order of the root's entries as the file system lists them.
     std::map<std::string, std::size_t> position;
-    for (const auto& entry : fs::directory_iterator(root_)) position[entry.path().filename().string()] = position.size();
+    for (const auto& entry : fs::directory_iterator(root_)) position[utf8Text(entry.path().filename())] = position.size();
     const Result r = search(base, "Fishlog.txt");
     ASSERT_EQ(r.found.size(), 7u);
     std::size_t last = 0;
     for (const auto& f : r.found) {
         const std::string rest = f.substr(base.size());
-        const std::string top = rest.substr(0, rest.find('/'));
+        const std::string top = rest.substr(0, rest.find(kl::folderSeparator()));
         ASSERT_TRUE(position.count(top)) << f;
         EXPECT_GE(position[top], last) << "out of listing order, or a subtree split: " << f;
         last = position[top];
     }
     // The two files under A come together: A's subtree is not interleaved.
-    const auto firstA = std::find_if(r.found.begin(), r.found.end(), [&](auto& f) { return f.starts_with(base + "A/"); });
+    const auto firstA = std::find_if(r.found.begin(), r.found.end(), [&](auto& f) { return f.starts_with(base + native("A/")); });
     ASSERT_NE(firstA, r.found.end());
     ASSERT_LT(firstA + 1, r.found.end());
-    EXPECT_TRUE(firstA[1].starts_with(base + "A/"));
+    EXPECT_TRUE(firstA[1].starts_with(base + native("A/")));
 }
 
 TEST_F(SearchTree, FolderTextWithoutSeparatorIsThatFolder) {
     buildTree();
     const Result r = search(path("Data"), "Fishlog.txt");
-    EXPECT_EQ(r.found, std::vector<std::string>{path("Data") + "/Fishlog.txt"});
-    EXPECT_EQ(r.folders, std::vector<std::string>{path("Data") + "/"});
-    EXPECT_EQ(kl::folderPrefix(path("Data")), path("Data") + "/");
-    EXPECT_EQ(kl::folderPrefix(path("Data") + "/"), path("Data") + "/");
+    EXPECT_EQ(r.found, std::vector<std::string>{path("Data") + native("/Fishlog.txt")});
+    EXPECT_EQ(r.folders, std::vector<std::string>{path("Data") + native("/")});
+    EXPECT_EQ(kl::folderPrefix(path("Data")), path("Data") + native("/"));
+    EXPECT_EQ(kl::folderPrefix(path("Data") + native("/")), path("Data") + native("/"));
     EXPECT_EQ(kl::folderPrefix(""), "");
 }
 
 TEST_F(SearchTree, MissingFolderOrFileGivesNothing) {
     buildTree();
-    for (const std::string& text : {path("Nowhere") + "/", path("A/x.txt"), path("Dat")}) {
+    for (const std::string& text : {path("Nowhere") + native("/"), path("A/x.txt"), path("Dat")}) {
         const Result r = search(text, "Fishlog.txt");
         EXPECT_TRUE(r.found.empty()) << text;
         EXPECT_EQ(r.folders.size(), 1u) << text;  // the window still handles its events once
@@ -167,10 +169,10 @@ TEST_F(SearchTree, LinkCycleAtTheTopEnds) {
     // A link to its own folder beside a real file: the search ends and
     // reports the file once.
     file("Fishlog.txt");
-    fs::create_directory_symlink(".", root_ / "self");
-    fs::create_directory_symlink(root_, root_ / "abs");
+    makeFolderLink(".", root_ / "self");
+    makeFolderLink(utf8Text(root_), root_ / "abs");
     const Result r = search(path(), "Fishlog.txt");
-    EXPECT_EQ(r.found, std::vector<std::string>{path() + "/Fishlog.txt"});
+    EXPECT_EQ(r.found, std::vector<std::string>{path() + native("/Fishlog.txt")});
 }
 
 TEST_F(SearchTree, EmptyFolderTextSearchesTheWorkingFolder) {
@@ -179,7 +181,7 @@ TEST_F(SearchTree, EmptyFolderTextSearchesTheWorkingFolder) {
     fs::current_path(root_);
     const Result r = search("", "Fishlog.txt");
     fs::current_path(before);
-    EXPECT_EQ(r.found, std::vector<std::string>{"W/Fishlog.txt"});
+    EXPECT_EQ(r.found, std::vector<std::string>{native("W/Fishlog.txt")});
 }
 
 #ifndef _WIN32

@@ -43,8 +43,7 @@ const char* const kHelp =
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    using namespace fishlog;
+int fishlog::fishlogMain(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     if (argc < 2) {
         printError("fishlog: не указана команда (fishlog --help)");
