@@ -8,14 +8,39 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+// Links a test made, removed before its temporary folder is: the C++
+// library of MinGW takes a link to a folder for the folder itself and would
+// walk through it, endlessly for a link back up the tree.
+inline std::vector<std::filesystem::path>& madeLinks() {
+    static std::vector<std::filesystem::path> links;
+    return links;
+}
+inline void removeMadeLinks();
+
+// Declared after the test's TempFolder, so it goes first.
+struct RemoveLinksAtEnd {
+    RemoveLinksAtEnd() = default;
+    RemoveLinksAtEnd(const RemoveLinksAtEnd&) = delete;
+    RemoveLinksAtEnd& operator=(const RemoveLinksAtEnd&) = delete;
+    ~RemoveLinksAtEnd() { removeMadeLinks(); }
+};
 
 #ifndef _WIN32
 
 inline void makeFolderLink(const std::string& target, const std::filesystem::path& link) {
     std::filesystem::create_directory_symlink(utf8Path(target), link);
+    madeLinks().push_back(link);
 }
 inline void makeFileLink(const std::string& target, const std::filesystem::path& link) {
     std::filesystem::create_symlink(utf8Path(target), link);
+    madeLinks().push_back(link);
+}
+inline void removeMadeLinks() {
+    std::error_code ignored;
+    for (const auto& link : madeLinks()) std::filesystem::remove(link, ignored);
+    madeLinks().clear();
 }
 
 #else
@@ -71,12 +96,20 @@ inline bool underWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), 
 
 inline void makeUnixLink(const std::string& target, const std::filesystem::path& link) {
     using UnixName = char*(CDECL*)(LPCWSTR);
-    const auto unixName =
-        reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    const FARPROC found = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
+    UnixName unixName = nullptr;
+    static_assert(sizeof found == sizeof unixName);
+    std::memcpy(&unixName, &found, sizeof unixName);
     if (!unixName) throw std::runtime_error("wine_get_unix_file_name missing");
     char* linkName = unixName(std::filesystem::absolute(link).c_str());
     if (!linkName) throw std::runtime_error("no Unix name for the link");
     std::string unixTarget = target;
+    if (utf8Path(target).is_absolute()) {
+        char* targetName = unixName(utf8Path(target).c_str());
+        if (!targetName) throw std::runtime_error("no Unix name for the target");
+        unixTarget = targetName;
+        HeapFree(GetProcessHeap(), 0, targetName);
+    }
     for (char& c : unixTarget) {
         if (c == '\\') c = '/';
     }
@@ -90,7 +123,8 @@ inline void makeUnixLink(const std::string& target, const std::filesystem::path&
                         &process)) {
         throw std::runtime_error("ln could not be started");
     }
-    WaitForSingleObject(process.hProcess, INFINITE);
+    // Wine does not wait on a Unix process for us: the link is awaited.
+    for (int tries = 0; tries < 200 && GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++tries) Sleep(25);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 }
@@ -115,6 +149,7 @@ inline void makeFolderLink(const std::string& target, const std::filesystem::pat
         const auto full = targetPath.is_absolute() ? targetPath : link.parent_path() / targetPath;
         if (!folder_links::makeJunction(link, full.lexically_normal())) throw std::runtime_error("no junction made");
     }
+    madeLinks().push_back(link);
     folder_links::checkMade(link, true);
 }
 
@@ -124,7 +159,16 @@ inline void makeFileLink(const std::string& target, const std::filesystem::path&
     } else {
         std::filesystem::create_symlink(utf8Path(target), link);
     }
+    madeLinks().push_back(link);
     folder_links::checkMade(link, false);
+}
+
+inline void removeMadeLinks() {
+    // A junction goes with RemoveDirectoryW, a Unix link under Wine with DeleteFileW.
+    for (const auto& link : madeLinks()) {
+        if (!RemoveDirectoryW(link.c_str())) DeleteFileW(link.c_str());
+    }
+    madeLinks().clear();
 }
 
 #endif

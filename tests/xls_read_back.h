@@ -63,15 +63,15 @@ inline XlsReadBack readXlsBack(const std::filesystem::path& file, const std::str
 inline std::string jsonQuoted(const std::string& text) {
     std::string quoted = "\"";
     for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
+        const auto value = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             quoted += '\\';
             quoted += c;
         } else if (c == '\n') {
             quoted += "\\n";
-        } else if (byte < 0x20) {
+        } else if (value < 0x20) {
             char code[8];
-            std::snprintf(code, sizeof code, "\\u%04x", byte);
+            std::snprintf(code, sizeof code, "\\u%04x", value);
             quoted += code;
         } else {
             quoted += c;

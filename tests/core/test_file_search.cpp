@@ -66,7 +66,8 @@ protected:
         folder("Empty");
         makeFolderLink("../..", root_ / "A/B/up");   // back up to the root
         makeFolderLink("../A", root_ / "C/toA");
-        makeFolderLink("../Data", root_ / "C/Fishlog.txt");  // a folder to the user
+        folder("L");
+        makeFolderLink("../Data", root_ / "L/Fishlog.txt");  // a folder to the user
         makeFileLink("../Fishlog.txt", root_ / "Empty/Fishlog.txt");  // a file to the user
     }
 
@@ -77,6 +78,7 @@ protected:
 
     const TempFolder folder_{"klevora-search"};
     const fs::path root_ = folder_.root();
+    const RemoveLinksAtEnd links_;
 };
 
 }  // namespace
@@ -97,7 +99,7 @@ TEST_F(SearchTree, FindsEveryFileOfTheNameOnceAndNoFolders) {
     // Every real folder once, after its own subtree; the links never.
     EXPECT_EQ(sorted(r.folders), sorted({
                                      base + native("A/B/"), base + native("A/Fishlog.txt/"), base + native("A/"), base + native(".hidden/"),
-                                     base + native("C/"), base + native("Data/"), base + native("DataOld/"), base + native("Empty/"), base,
+                                     base + native("C/"), base + native("Data/"), base + native("DataOld/"), base + native("Empty/"), base + native("L/"), base,
                                  }));
     EXPECT_EQ(r.folders.back(), base);
     for (const auto& f : r.found) {

@@ -61,7 +61,7 @@ TEST(SearchWindows, HiddenSystemAndReadOnlyEntriesAreSearched) {
         ASSERT_TRUE(SetFileAttributesW((dir / "Hidden").c_str(), mark | FILE_ATTRIBUTE_DIRECTORY));
         ASSERT_TRUE(SetFileAttributesW((dir / "Hidden/Fishlog.txt").c_str(), mark));
         ASSERT_TRUE(GetFileAttributesW((dir / "Hidden/Fishlog.txt").c_str()) & mark);
-        EXPECT_EQ(searchAll(dir.path() + "\\", "Fishlog.txt"),
+        EXPECT_EQ(searchAll(utf8Text(dir.root()) + "\\", "Fishlog.txt"),
                   (std::vector<std::string>{dir.path("Hidden") + "\\Fishlog.txt", dir.path("Open") + "\\Fishlog.txt"}))
             << mark;
     }
@@ -71,7 +71,7 @@ TEST(SearchWindows, HiddenSystemAndReadOnlyEntriesAreSearched) {
 TEST(SearchWindows, PathsLongerThan260CharactersAreReached) {
     TempFolder dir("klevora-search");
     std::wstring folder = longForm(dir.root());
-    std::string text = dir.path();
+    std::string text = utf8Text(dir.root());
     std::vector<std::string> expected;
     std::vector<std::wstring> made;
     for (int depth = 0; depth < 6; ++depth) {
@@ -87,7 +87,7 @@ TEST(SearchWindows, PathsLongerThan260CharactersAreReached) {
         }
     }
     ASSERT_GT(expected.back().size(), 1000u);
-    EXPECT_EQ(searchAll(dir.path(), "Fishlog.txt"), expected);
+    EXPECT_EQ(searchAll(utf8Text(dir.root()), "Fishlog.txt"), expected);
     // std::filesystem may not reach these paths to remove them.
     for (auto it = made.rbegin(); it != made.rend(); ++it) {
         if (!DeleteFileW(it->c_str())) RemoveDirectoryW(it->c_str());
@@ -96,6 +96,7 @@ TEST(SearchWindows, PathsLongerThan260CharactersAreReached) {
 
 TEST(SearchWindows, JunctionsAndOtherLinksToFoldersAreNeverEntered) {
     TempFolder dir("klevora-search");
+    const RemoveLinksAtEnd links;
     dir.write("Top/Fishlog.txt", "x");
     dir.write("Top/A/B/Fishlog.txt", "x");
     dir.write("Outside/Fishlog.txt", "x");
