@@ -94,39 +94,55 @@ inline bool makeJunction(const std::filesystem::path& link, const std::filesyste
 // ln, which a Windows program there may start.
 inline bool underWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
-inline void makeUnixLink(const std::string& target, const std::filesystem::path& link) {
-    using UnixName = char*(CDECL*)(LPCWSTR);
-    const FARPROC found = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
-    UnixName unixName = nullptr;
-    static_assert(sizeof found == sizeof unixName);
-    std::memcpy(&unixName, &found, sizeof unixName);
-    if (!unixName) throw std::runtime_error("wine_get_unix_file_name missing");
-    char* linkName = unixName(std::filesystem::absolute(link).c_str());
-    if (!linkName) throw std::runtime_error("no Unix name for the link");
-    std::string unixTarget = target;
-    if (utf8Path(target).is_absolute()) {
-        char* targetName = unixName(utf8Path(target).c_str());
-        if (!targetName) throw std::runtime_error("no Unix name for the target");
-        unixTarget = targetName;
-        HeapFree(GetProcessHeap(), 0, targetName);
-    }
-    for (char& c : unixTarget) {
-        if (c == '\\') c = '/';
-    }
-    std::wstring command =
-        L"ln -s \"" + utf8Path(unixTarget).wstring() + L"\" \"" + utf8Path(linkName).wstring() + L"\"";
-    HeapFree(GetProcessHeap(), 0, linkName);
+// Runs a Unix program that Wine can start for a Windows one, on Unix paths,
+// and waits until the file at watched exists (or no longer does): Wine does
+// not wait on a Unix process for us.
+inline void runUnix(const wchar_t* program, const std::wstring& commandLine, const std::filesystem::path& watched,
+                    bool untilExists) {
+    std::wstring command = commandLine;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        throw std::runtime_error("ln could not be started");
+    if (!CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        throw std::runtime_error("a Unix program could not be started");
     }
-    // Wine does not wait on a Unix process for us: the link is awaited.
-    for (int tries = 0; tries < 200 && GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++tries) Sleep(25);
+    for (int tries = 0; tries < 200; ++tries) {
+        const bool exists = GetFileAttributesW(watched.c_str()) != INVALID_FILE_ATTRIBUTES;
+        if (exists == untilExists) break;
+        Sleep(25);
+    }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+}
+
+inline std::string unixName(const std::filesystem::path& path) {
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const FARPROC found = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
+    UnixName toUnix = nullptr;
+    static_assert(sizeof found == sizeof toUnix);
+    std::memcpy(&toUnix, &found, sizeof toUnix);
+    if (!toUnix) throw std::runtime_error("wine_get_unix_file_name missing");
+    char* name = toUnix(std::filesystem::absolute(path).c_str());
+    if (!name) throw std::runtime_error("no Unix name for " + utf8Text(path));
+    std::string text = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return text;
+}
+
+inline std::wstring unixArgument(const std::string& text) { return L"\"" + utf8Path(text).wstring() + L"\""; }
+
+inline void makeUnixLink(const std::string& target, const std::filesystem::path& link) {
+    std::string unixTarget = utf8Path(target).is_absolute() ? unixName(utf8Path(target)) : target;
+    for (char& c : unixTarget) {
+        if (c == '\\') c = '/';
+    }
+    runUnix(L"Z:\\bin\\ln", L"ln -s " + unixArgument(unixTarget) + L" " + unixArgument(unixName(link)), link, true);
+}
+
+// Wine deletes neither a Unix link to a folder nor the folder behind it
+// through the link; rm removes the link itself.
+inline void removeUnixLink(const std::filesystem::path& link) {
+    runUnix(L"Z:\\bin\\rm", L"rm -f " + unixArgument(unixName(link)), link, false);
 }
 
 // A link to a folder must show as a reparse point, or the test would not
@@ -164,9 +180,10 @@ inline void makeFileLink(const std::string& target, const std::filesystem::path&
 }
 
 inline void removeMadeLinks() {
-    // A junction goes with RemoveDirectoryW, a Unix link under Wine with DeleteFileW.
+    // A junction goes with RemoveDirectoryW, a link to a file with DeleteFileW.
     for (const auto& link : madeLinks()) {
-        if (!RemoveDirectoryW(link.c_str())) DeleteFileW(link.c_str());
+        if (folder_links::underWine()) folder_links::removeUnixLink(link);
+        else if (!RemoveDirectoryW(link.c_str())) DeleteFileW(link.c_str());
     }
     madeLinks().clear();
 }
