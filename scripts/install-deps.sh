@@ -30,6 +30,18 @@ packages=(
   file
 )
 
+# scripts/build-windows.sh and scripts/test-windows.sh add the Windows
+# cross-compiler, GoogleTest's sources to build for it, and Wine to run the
+# tests under.
+if [ "${1:-}" = "--windows" ]; then
+  packages+=(
+    g++-mingw-w64-x86-64-posix
+    googletest
+    wine
+    wine64
+  )
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

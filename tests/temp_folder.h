@@ -10,6 +10,27 @@
 #include <sstream>
 #include <string>
 
+// Test texts are UTF-8 on every system; on Windows a std::string given
+// straight to std::filesystem would be read in the ANSI code page.
+inline std::filesystem::path utf8Path(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+inline std::string utf8Text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// Paths in the cases are written with "/"; the program builds its paths
+// with the system's own separator.
+inline std::string native(std::string text) {
+#ifdef _WIN32
+    for (char& c : text) {
+        if (c == '/') c = '\\';
+    }
+#endif
+    return text;
+}
+
 class TempFolder {
 public:
     explicit TempFolder(const std::string& stem = "klevora-test") {
@@ -26,14 +47,14 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path operator/(const std::string& name) const { return root_ / name; }
-    std::string path(const std::string& name = "") const { return (root_ / name).string(); }
+    std::filesystem::path operator/(const std::string& name) const { return root_ / utf8Path(name); }
+    std::string path(const std::string& name = "") const { return utf8Text(root_ / utf8Path(name)); }
     // Writes bytes to a file under the folder, making its folders first.
     std::string write(const std::string& name, const std::string& bytes) const {
-        const auto file = root_ / name;
+        const auto file = root_ / utf8Path(name);
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << bytes;
-        return file.string();
+        return utf8Text(file);
     }
 
 private:

@@ -13,6 +13,16 @@
 #include <string>
 #include <vector>
 
+// The reader is Debian's python3 with xlrd, which a test running under
+// Windows cannot start: there the cases that read a workbook back are
+// skipped, and the Linux run of the same tests reads them.
+#ifdef _WIN32
+#define KLEVORA_NEEDS_XLS_READER() \
+    GTEST_SKIP() << "reading the workbook back needs Debian's python3-xlrd, run by the Linux tests"
+#else
+#define KLEVORA_NEEDS_XLS_READER() static_cast<void>(0)
+#endif
+
 struct XlsReadBack {
     int exitCode = -1;
     std::vector<std::string> lines;  // every line but the problems
@@ -53,15 +63,15 @@ inline XlsReadBack readXlsBack(const std::filesystem::path& file, const std::str
 inline std::string jsonQuoted(const std::string& text) {
     std::string quoted = "\"";
     for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
+        const auto value = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             quoted += '\\';
             quoted += c;
         } else if (c == '\n') {
             quoted += "\\n";
-        } else if (byte < 0x20) {
+        } else if (value < 0x20) {
             char code[8];
-            std::snprintf(code, sizeof code, "\\u%04x", byte);
+            std::snprintf(code, sizeof code, "\\u%04x", value);
             quoted += code;
         } else {
             quoted += c;

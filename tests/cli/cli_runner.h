@@ -6,7 +6,6 @@
 #include "../temp_folder.h"
 
 #include <cstdlib>
-#include <sys/wait.h>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -17,6 +16,89 @@ struct CliResult {
     std::string out;
     std::string err;
 };
+
+#ifdef _WIN32
+
+#include "platform_windows.h"
+
+#include <windows.h>
+
+// One argument quoted so that the C runtime's wmain gets it back unchanged:
+// backslashes count only before a double quote.
+inline std::wstring windowsQuote(const std::wstring& arg) {
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, L'\\');
+    return quoted + L"\"";
+}
+
+// The program's path as the build knows it; under Wine a build made on Linux
+// names it by its Unix path, which Wine shows as drive Z:.
+inline std::wstring fishlogExe() {
+    std::wstring exe = kl::wideFromUtf8(FISHLOG_EXE);
+    if (exe.starts_with(L"/")) {
+        for (wchar_t& c : exe) {
+            if (c == L'/') c = L'\\';
+        }
+        exe = L"Z:" + exe;
+    }
+    return exe;
+}
+
+inline HANDLE inheritableFile(const std::filesystem::path& path, bool write) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inherit, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs fishlog.exe directly, as a Windows user's script would, with its
+// output in files and no console input.
+// Unprivileged runs need a POSIX system; Windows tests make no such run.
+inline CliResult runFishlog(const std::vector<std::string>& args, const std::string& workDir = "",
+                            bool /*unprivileged*/ = false) {
+    const TempFolder capture("fishlog-out");
+    const auto out = capture / "out";
+    const auto err = capture / "err";
+    const std::wstring exe = fishlogExe();
+    std::wstring commandLine = windowsQuote(exe);
+    for (const auto& arg : args) commandLine += L" " + windowsQuote(kl::wideFromUtf8(arg));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inheritableFile(L"NUL", false);
+    startup.hStdOutput = inheritableFile(out, true);
+    startup.hStdError = inheritableFile(err, true);
+    PROCESS_INFORMATION process{};
+    const std::wstring folder = kl::wideFromUtf8(workDir);
+    CliResult result;
+    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        if (GetExitCodeProcess(process.hProcess, &code)) result.exitCode = static_cast<int>(code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(startup.hStdInput);
+    CloseHandle(startup.hStdOutput);
+    CloseHandle(startup.hStdError);
+    result.out = readBytes(out);
+    result.err = readBytes(err);
+    return result;
+}
+
+#else
+
+#include <sys/wait.h>
 
 // Runs fishlog as an unprivileged user: "nobody" when the tests run as root.
 inline CliResult runFishlog(const std::vector<std::string>& args, const std::string& workDir = "",
@@ -38,6 +120,8 @@ inline CliResult runFishlog(const std::vector<std::string>& args, const std::str
     result.err = readBytes(err);
     return result;
 }
+
+#endif
 
 inline CliResult runFishlog(std::initializer_list<std::string> args, const std::string& workDir = "",
                             bool unprivileged = false) {

@@ -95,19 +95,30 @@ TEST(CliFind, PrintsEveryPathFound) {
     dir.write("Games/notes.txt", "");
     const std::string games = dir.path("Games");
 
-    CliResult r = runFishlog({"find", games + "/"});
+    CliResult r = runFishlog({"find", games + native("/")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     auto lines = splitLines(r.out);
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{games + "/.cache/Fishlog.txt", games + "/Klevora/Player/Fishlog.txt"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{games + native("/.cache/Fishlog.txt"),
+                                               games + native("/Klevora/Player/Fishlog.txt")}));
 
     // Without the trailing separator it is the same folder, not every name beginning with "Games".
     EXPECT_EQ(runFishlog({"find", games}).out, r.out);
 
     r = runFishlog({"find", games, "fishlog.txt"});
-    EXPECT_EQ(r.out, games + "/Klevora/Other/fishlog.txt\n");
+    EXPECT_EQ(r.out, games + native("/Klevora/Other/fishlog.txt\n"));
     r = runFishlog({"find", games, "notes.txt"});
-    EXPECT_EQ(r.out, games + "/notes.txt\n");
+    EXPECT_EQ(r.out, games + native("/notes.txt\n"));
+}
+
+TEST(CliFind, CyrillicFoldersAndNamesInArgumentsAndOutput) {
+    TempFolder dir;
+    dir.write("Игры/Рыбак/Улов.txt", "");
+    dir.write("Игры/Рыбак/Fishlog.txt", "");
+    const CliResult r = runFishlog({"find", dir.path("Игры"), "Улов.txt"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, dir.path("Игры") + native("/Рыбак/Улов.txt\n"));
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(CliFind, NothingFoundIsNoError) {
@@ -117,6 +128,17 @@ TEST(CliFind, NothingFoundIsNoError) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
+}
+
+TEST(CliFind, FolderThatIsNoFolderIsAnError) {
+    TempFolder dir;
+    const std::string file = dir.write("Games/notes.txt", "");
+    for (const std::string& folder : {dir.path("missing"), dir.path("missing") + "/", file, dir.path("Gam")}) {
+        const CliResult r = runFishlog({"find", folder});
+        EXPECT_EQ(r.exitCode, 1) << folder;
+        EXPECT_EQ(r.out, "") << folder;
+        EXPECT_EQ(splitLines(r.err).size(), 1u) << r.err;
+    }
 }
 
 TEST(CliFind, WrongCommandLines) {

@@ -27,6 +27,7 @@ std::vector<std::string> headerAndKnownRows(const XlsReadBack& back) {
 }  // namespace
 
 TEST(FishlogRecords, PlayerIsTheFolderHoldingTheLog) {
+    KLEVORA_NEEDS_XLS_READER();
     TempFolder folder;
     const auto log = folder.write("Игрок Вася/Fishlog.txt", kLog);
     const auto book = folder.path("книга.xls");
@@ -46,6 +47,7 @@ TEST(FishlogRecords, PlayerIsTheFolderHoldingTheLog) {
 }
 
 TEST(FishlogRecords, RelativeLogIsTakenFromTheWorkingFolder) {
+    KLEVORA_NEEDS_XLS_READER();
     TempFolder folder;
     folder.write("Петя/Fishlog.txt", kLog);
     const auto result = runFishlog({"records", "Fishlog.txt", "out.xls"}, folder.path("Петя"));
@@ -55,6 +57,7 @@ TEST(FishlogRecords, RelativeLogIsTakenFromTheWorkingFolder) {
 }
 
 TEST(FishlogRecords, PlayerOptionOverridesTheFolderName) {
+    KLEVORA_NEEDS_XLS_READER();
     TempFolder folder;
     const auto log = folder.write("Игрок/Fishlog.txt", kLog);
     const auto book = folder.path("out.xls");

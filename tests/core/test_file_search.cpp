@@ -1,5 +1,7 @@
+#include "../folder_links.h"
 #include "../temp_folder.h"
 
+#include "file_io.h"
 #include "file_search.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +10,19 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using kl::SearchFolder;
@@ -20,7 +32,7 @@ namespace {
 class SearchTree : public testing::Test {
 protected:
     std::string path(const std::string& relative = "") const {
-        return relative.empty() ? root_.string() : (root_ / relative).string();
+        return relative.empty() ? utf8Text(root_) : utf8Text(root_ / utf8Path(native(relative)));
     }
     void file(const std::string& relative) const {
         fs::create_directories((root_ / relative).parent_path());
@@ -52,10 +64,11 @@ protected:
         file("Data/Fishlog.txt");
         file("DataOld/Fishlog.txt");
         folder("Empty");
-        fs::create_directory_symlink("../..", root_ / "A/B/up");   // back up to the root
-        fs::create_directory_symlink("../A", root_ / "C/toA");
-        fs::create_directory_symlink("../Data", root_ / "C/Fishlog.txt");  // a folder to the user
-        fs::create_symlink("../Fishlog.txt", root_ / "Empty/Fishlog.txt");  // a file to the user
+        makeFolderLink("../..", root_ / "A/B/up");   // back up to the root
+        makeFolderLink("../A", root_ / "C/toA");
+        folder("L");
+        makeFolderLink("../Data", root_ / "L/Fishlog.txt");  // a folder to the user
+        makeFileLink("../Fishlog.txt", root_ / "Empty/Fishlog.txt");  // a file to the user
     }
 
     static std::vector<std::string> sorted(std::vector<std::string> v) {
@@ -65,27 +78,28 @@ protected:
 
     const TempFolder folder_{"klevora-search"};
     const fs::path root_ = folder_.root();
+    const RemoveLinksAtEnd links_;
 };
 
 }  // namespace
 
 TEST_F(SearchTree, FindsEveryFileOfTheNameOnceAndNoFolders) {
     buildTree();
-    const std::string base = path() + "/";
+    const std::string base = path() + native("/");
     const Result r = search(base, "Fishlog.txt");
     EXPECT_EQ(sorted(r.found), sorted({
-                                   base + "Fishlog.txt",
-                                   base + "A/B/Fishlog.txt",
-                                   base + "A/Fishlog.txt/Fishlog.txt",
-                                   base + ".hidden/Fishlog.txt",
-                                   base + "Data/Fishlog.txt",
-                                   base + "DataOld/Fishlog.txt",
-                                   base + "Empty/Fishlog.txt",
+                                   base + native("Fishlog.txt"),
+                                   base + native("A/B/Fishlog.txt"),
+                                   base + native("A/Fishlog.txt/Fishlog.txt"),
+                                   base + native(".hidden/Fishlog.txt"),
+                                   base + native("Data/Fishlog.txt"),
+                                   base + native("DataOld/Fishlog.txt"),
+                                   base + native("Empty/Fishlog.txt"),
                                }));
     // Every real folder once, after its own subtree; the links never.
     EXPECT_EQ(sorted(r.folders), sorted({
-                                     base + "A/B/", base + "A/Fishlog.txt/", base + "A/", base + ".hidden/",
-                                     base + "C/", base + "Data/", base + "DataOld/", base + "Empty/", base,
+                                     base + native("A/B/"), base + native("A/Fishlog.txt/"), base + native("A/"), base + native(".hidden/"),
+                                     base + native("C/"), base + native("Data/"), base + native("DataOld/"), base + native("Empty/"), base + native("L/"), base,
                                  }));
     EXPECT_EQ(r.folders.back(), base);
     for (const auto& f : r.found) {
@@ -97,13 +111,13 @@ TEST_F(SearchTree, FindsEveryFileOfTheNameOnceAndNoFolders) {
 
 TEST_F(SearchTree, NameMustMatchExactly) {
     buildTree();
-    const std::string base = path() + "/";
+    const std::string base = path() + native("/");
     const std::pair<const char*, std::vector<std::string>> cases[] = {
-        {"fishlog.txt", {base + "C/fishlog.txt"}},
-        {".Fishlog.txt", {base + "C/.Fishlog.txt"}},  // hidden files count
+        {"fishlog.txt", {base + native("C/fishlog.txt")}},
+        {".Fishlog.txt", {base + native("C/.Fishlog.txt")}},  // hidden files count
         {"FISHLOG.TXT", {}},
         {"Fishlog", {}},
-        {"x.txt", {base + "A/x.txt"}},
+        {"x.txt", {base + native("A/x.txt")}},
         {"B", {}},  // a folder name
     };
     for (const auto& [name, expected] : cases) {
@@ -113,40 +127,40 @@ TEST_F(SearchTree, NameMustMatchExactly) {
 
 TEST_F(SearchTree, SubtreesComeAtTheirPlaceInTheListing) {
     buildTree();
-    const std::string base = path() + "/";
+    const std::string base = path() + native("/");
     // Order of the root's entries as the file system lists them.
     std::map<std::string, std::size_t> position;
-    for (const auto& entry : fs::directory_iterator(root_)) position[entry.path().filename().string()] = position.size();
+    for (const auto& entry : fs::directory_iterator(root_)) position[utf8Text(entry.path().filename())] = position.size();
     const Result r = search(base, "Fishlog.txt");
     ASSERT_EQ(r.found.size(), 7u);
     std::size_t last = 0;
     for (const auto& f : r.found) {
         const std::string rest = f.substr(base.size());
-        const std::string top = rest.substr(0, rest.find('/'));
+        const std::string top = rest.substr(0, rest.find(kl::folderSeparator()));
         ASSERT_TRUE(position.count(top)) << f;
         EXPECT_GE(position[top], last) << "out of listing order, or a subtree split: " << f;
         last = position[top];
     }
     // The two files under A come together: A's subtree is not interleaved.
-    const auto firstA = std::find_if(r.found.begin(), r.found.end(), [&](auto& f) { return f.starts_with(base + "A/"); });
+    const auto firstA = std::find_if(r.found.begin(), r.found.end(), [&](auto& f) { return f.starts_with(base + native("A/")); });
     ASSERT_NE(firstA, r.found.end());
     ASSERT_LT(firstA + 1, r.found.end());
-    EXPECT_TRUE(firstA[1].starts_with(base + "A/"));
+    EXPECT_TRUE(firstA[1].starts_with(base + native("A/")));
 }
 
 TEST_F(SearchTree, FolderTextWithoutSeparatorIsThatFolder) {
     buildTree();
     const Result r = search(path("Data"), "Fishlog.txt");
-    EXPECT_EQ(r.found, std::vector<std::string>{path("Data") + "/Fishlog.txt"});
-    EXPECT_EQ(r.folders, std::vector<std::string>{path("Data") + "/"});
-    EXPECT_EQ(kl::folderPrefix(path("Data")), path("Data") + "/");
-    EXPECT_EQ(kl::folderPrefix(path("Data") + "/"), path("Data") + "/");
+    EXPECT_EQ(r.found, std::vector<std::string>{path("Data") + native("/Fishlog.txt")});
+    EXPECT_EQ(r.folders, std::vector<std::string>{path("Data") + native("/")});
+    EXPECT_EQ(kl::folderPrefix(path("Data")), path("Data") + native("/"));
+    EXPECT_EQ(kl::folderPrefix(path("Data") + native("/")), path("Data") + native("/"));
     EXPECT_EQ(kl::folderPrefix(""), "");
 }
 
 TEST_F(SearchTree, MissingFolderOrFileGivesNothing) {
     buildTree();
-    for (const std::string& text : {path("Nowhere") + "/", path("A/x.txt"), path("Dat")}) {
+    for (const std::string& text : {path("Nowhere") + native("/"), path("A/x.txt"), path("Dat")}) {
         const Result r = search(text, "Fishlog.txt");
         EXPECT_TRUE(r.found.empty()) << text;
         EXPECT_EQ(r.folders.size(), 1u) << text;  // the window still handles its events once
@@ -157,26 +171,10 @@ TEST_F(SearchTree, LinkCycleAtTheTopEnds) {
     // A link to its own folder beside a real file: the search ends and
     // reports the file once.
     file("Fishlog.txt");
-    fs::create_directory_symlink(".", root_ / "self");
-    fs::create_directory_symlink(root_, root_ / "abs");
+    makeFolderLink(".", root_ / "self");
+    makeFolderLink(utf8Text(root_), root_ / "abs");
     const Result r = search(path(), "Fishlog.txt");
-    EXPECT_EQ(r.found, std::vector<std::string>{path() + "/Fishlog.txt"});
-}
-
-TEST_F(SearchTree, UnreadableFolderIsSkipped) {
-    file("Locked/Fishlog.txt");
-    file("Open/Fishlog.txt");
-    fs::permissions(root_ / "Locked", fs::perms::none);
-    const bool locked = !std::ifstream(root_ / "Locked/Fishlog.txt").is_open();
-    const Result r = search(path(), "Fishlog.txt");
-    fs::permissions(root_ / "Locked", fs::perms::owner_all);
-    if (locked) {
-        EXPECT_EQ(r.found, std::vector<std::string>{path() + "/Open/Fishlog.txt"});
-    } else {
-        // Running with rights that ignore permissions: both are found.
-        EXPECT_EQ(r.found.size(), 2u);
-    }
-    EXPECT_EQ(r.folders.size(), 3u);
+    EXPECT_EQ(r.found, std::vector<std::string>{path() + native("/Fishlog.txt")});
 }
 
 TEST_F(SearchTree, EmptyFolderTextSearchesTheWorkingFolder) {
@@ -185,5 +183,184 @@ TEST_F(SearchTree, EmptyFolderTextSearchesTheWorkingFolder) {
     fs::current_path(root_);
     const Result r = search("", "Fishlog.txt");
     fs::current_path(before);
-    EXPECT_EQ(r.found, std::vector<std::string>{"W/Fishlog.txt"});
+    EXPECT_EQ(r.found, std::vector<std::string>{native("W/Fishlog.txt")});
 }
+
+#ifndef _WIN32
+
+// Trees deeper than the system's path limit, and a folder closed to the
+// searching user: cases where the rules of POSIX systems matter.
+
+namespace {
+
+// Makes and removes a chain of folders relative to each parent's handle,
+// since no path text may name the deep end of it.
+class DeepChain {
+public:
+    DeepChain(const fs::path& root, std::vector<std::string> names) : root_(root), names_(std::move(names)) {
+        int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY);
+        for (const auto& name : names_) {
+            if (::mkdirat(fd, name.c_str(), 0755) != 0) ADD_FAILURE() << "mkdirat failed at depth " << fds_.size();
+            const int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+            fds_.push_back(fd);
+            fd = child;
+        }
+        fds_.push_back(fd);
+    }
+    ~DeepChain() {
+        for (std::size_t depth = names_.size(); depth > 0; --depth) {
+            for (const auto& file : files_[depth]) ::unlinkat(fds_[depth], file.c_str(), 0);
+            for (const auto& side : sides_[depth]) {
+                const int fd = ::openat(fds_[depth], side.c_str(), O_RDONLY | O_DIRECTORY);
+                ::unlinkat(fd, "Fishlog.txt", 0);
+                ::close(fd);
+                ::unlinkat(fds_[depth], side.c_str(), AT_REMOVEDIR);
+            }
+            ::close(fds_[depth]);
+            ::unlinkat(fds_[depth - 1], names_[depth - 1].c_str(), AT_REMOVEDIR);
+        }
+        ::close(fds_[0]);
+    }
+    DeepChain(const DeepChain&) = delete;
+    DeepChain& operator=(const DeepChain&) = delete;
+
+    // A file in the folder at that depth (1 is the first folder of the chain).
+    void file(std::size_t depth, const std::string& name) {
+        const int fd = ::openat(fds_[depth], name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        files_[depth].push_back(name);
+    }
+    // A folder beside the next one of the chain, holding a Fishlog.txt.
+    void side(std::size_t depth, const std::string& name) {
+        ASSERT_EQ(::mkdirat(fds_[depth], name.c_str(), 0755), 0);
+        const int folder = ::openat(fds_[depth], name.c_str(), O_RDONLY | O_DIRECTORY);
+        const int fd = ::openat(folder, "Fishlog.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        ::close(folder);
+        sides_[depth].push_back(name);
+    }
+    std::string path(const std::string& base, std::size_t depth) const {
+        std::string text = base;
+        for (std::size_t i = 0; i < depth; ++i) text += names_[i] + "/";
+        return text;
+    }
+
+private:
+    fs::path root_;
+    std::vector<std::string> names_;
+    std::vector<int> fds_;
+    std::map<std::size_t, std::vector<std::string>> files_;
+    std::map<std::size_t, std::vector<std::string>> sides_;
+};
+
+}  // namespace
+
+TEST_F(SearchTree, TreeDeeperThanThePathLimitIsSearchedWhole) {
+    // 90 folders of 200-byte names: the deepest paths are over 18000
+    // bytes, far past the 4096 that a path text may hold here. Folders
+    // beside the chain are met on the way back up, when the walk has long
+    // let go of the handles of the folders near the top.
+    constexpr std::size_t kDepth = 90;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < kDepth; ++i) {
+        names.push_back(std::string(197, static_cast<char>('a' + i % 26)) + std::to_string(100 + i));
+    }
+    DeepChain chain(root_, names);
+    const std::size_t depths[] = {1, 10, 20, 21, 25, 31, 60, 89, 90};
+    for (std::size_t depth : depths) chain.file(depth, "Fishlog.txt");
+    chain.file(kDepth, "other.txt");
+    const std::size_t sideDepths[] = {1, 2, 5, 24, 70};
+    for (std::size_t depth : sideDepths) {
+        chain.side(depth, "side0");
+        chain.side(depth, "~side");  // one of the two is likely listed after the chain
+    }
+    const std::string base = path() + "/";
+    ASSERT_GT(chain.path(base, 32).size(), 4096u);
+
+    const Result r = search(base, "Fishlog.txt");
+    std::vector<std::string> expected;
+    for (std::size_t depth : depths) expected.push_back(chain.path(base, depth) + "Fishlog.txt");
+    for (std::size_t depth : sideDepths) {
+        expected.push_back(chain.path(base, depth) + "side0/Fishlog.txt");
+        expected.push_back(chain.path(base, depth) + "~side/Fishlog.txt");
+    }
+    // Compared whole but reported short: the paths run to kilobytes.
+    EXPECT_TRUE(sorted(r.found) == sorted(expected)) << r.found.size() << " found of " << expected.size();
+    EXPECT_EQ(r.folders.size(), kDepth + 1 + 2 * std::size(sideDepths));
+}
+
+TEST_F(SearchTree, LinksAreNotFollowedAtAnyDepth) {
+    // A loop of links deep down, and a link out of the tree to a real file:
+    // neither is walked, so the search ends and the outside file is missed.
+    file("outside/Fishlog.txt");
+    std::string deep = "in";
+    for (int i = 0; i < 40; ++i) deep += "/d";
+    folder(deep);
+    file(deep + "/Fishlog.txt");
+    fs::create_directory_symlink(root_ / "in", root_ / deep / "loop");
+    fs::create_directory_symlink("../../..", root_ / deep / "up");
+    fs::create_directory_symlink(root_ / "outside", root_ / deep / "out");
+    const Result r = search(path("in"), "Fishlog.txt");
+    EXPECT_EQ(r.found, std::vector<std::string>{path(deep + "/Fishlog.txt")});
+    EXPECT_EQ(r.folders.size(), 41u);
+}
+
+namespace {
+
+// Runs the search in a child process that has dropped to the unprivileged
+// user "nobody", as CI runs as root and root reads every folder. Returns the
+// paths found, one a line, or nullopt when the child failed.
+std::optional<std::string> searchAsNobody(const std::string& folderText, const std::string& name) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(3);
+        if (::geteuid() == 0) _exit(4);
+        std::string text;
+        SearchFolder(folderText, name, [&](const std::string& p) { text += p + "\n"; });
+        const ssize_t written = ::write(pipeFds[1], text.data(), text.size());
+        _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 5);
+    }
+    ::close(pipeFds[1]);
+    std::string out;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+TEST_F(SearchTree, UnreadableFolderIsSkipped) {
+    file("Locked/Fishlog.txt");
+    file("Open/Fishlog.txt");
+    file("Open/Deeper/Fishlog.txt");
+    // Listable but not enterable: the names in it are seen, its subfolders
+    // cannot be opened.
+    file("Shut/Fishlog.txt");
+    file("Shut/Sub/Fishlog.txt");
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec |
+                               fs::perms::group_read | fs::perms::group_exec);
+    fs::permissions(root_ / "Locked", fs::perms::none);
+    fs::permissions(root_ / "Shut", fs::perms::owner_all | fs::perms::others_read);
+    const auto found = searchAsNobody(path() + "/", "Fishlog.txt");
+    fs::permissions(root_ / "Locked", fs::perms::owner_all);
+    fs::permissions(root_ / "Shut", fs::perms::owner_all);
+    ASSERT_TRUE(found.has_value()) << "the search as nobody did not run";
+    std::vector<std::string> lines;
+    std::istringstream in(*found);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(sorted(lines), sorted({path() + "/Open/Fishlog.txt", path() + "/Open/Deeper/Fishlog.txt",
+                                     path() + "/Shut/Fishlog.txt"}));
+}
+
+#endif

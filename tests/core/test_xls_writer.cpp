@@ -58,6 +58,7 @@ XlsReadBack saveAndRead(const TempFolder& folder, const std::vector<xls::Workshe
 }  // namespace
 
 TEST(RecordsWorkbook, EveryCellAndBothWidthsReadBack) {
+    KLEVORA_NEEDS_XLS_READER();
     TempFolder folder;
     SpeciesRecordTable records{};
     // Whole numbers on both sides of the short (30-bit) form and the int32 ends.
@@ -79,6 +80,7 @@ TEST(RecordsWorkbook, EveryCellAndBothWidthsReadBack) {
 }
 
 TEST(RecordsWorkbook, TrailingBlankSpeciesSitsInRowThree) {
+    KLEVORA_NEEDS_XLS_READER();
     TempFolder folder;
     const auto file = folder / "book.xls";
     saveRecordsWorkbook(file, "P", SpeciesRecordTable{});
@@ -87,6 +89,7 @@ TEST(RecordsWorkbook, TrailingBlankSpeciesSitsInRowThree) {
 }
 
 TEST(RecordsWorkbook, LongPlayerNameRunsIntoContinueRecordsAndIsCutAtTheCellLimit) {
+    KLEVORA_NEEDS_XLS_READER();
     TempFolder folder;
     const auto file = folder / "book.xls";
     const std::pair<std::size_t, std::size_t> lengths[] = {{20000, 20000}, {32767, 32767}, {40000, 32767}};
@@ -129,6 +132,7 @@ TEST(RecordsWorkbook, FailedSaveLeavesTheEarlierWorkbookWhole) {
 }
 
 TEST(XlsWriter, ManyStringsAcrossContinueRecordsKeepTheirTextAndIndex) {
+    KLEVORA_NEEDS_XLS_READER();
     TempFolder folder;
     xls::Worksheet sheet{u"Строки", {}, {}};
     // Lengths from 1 to 37, one-byte and two-byte forms mixed, so string
@@ -156,6 +160,7 @@ TEST(XlsWriter, ManyStringsAcrossContinueRecordsKeepTheirTextAndIndex) {
 }
 
 TEST(XlsWriter, SurrogatePairIsNeverSplitBetweenRecords) {
+    KLEVORA_NEEDS_XLS_READER();
     TempFolder folder;
     // The first record holds 4106 units of the first string; with the leading
     // "a" the last of them is the first half of a pair.
@@ -170,6 +175,7 @@ TEST(XlsWriter, SurrogatePairIsNeverSplitBetweenRecords) {
 }
 
 TEST(XlsWriter, NumbersReadBackExactlyInShortAndFullForm) {
+    KLEVORA_NEEDS_XLS_READER();
     TempFolder folder;
     const std::pair<double, const char*> numbers[] = {
         {0, "0"},
@@ -195,6 +201,7 @@ TEST(XlsWriter, NumbersReadBackExactlyInShortAndFullForm) {
 }
 
 TEST(XlsWriter, SheetsCellOrderWidthsAndEmptyTexts) {
+    KLEVORA_NEEDS_XLS_READER();
     TempFolder folder;
     xls::Worksheet first{u"Первый", {0, 10, 0, 255.5}, {}};
     // Given out of order, one twice, one empty text, far from the corner.
@@ -242,6 +249,7 @@ TEST(XlsWriter, RefusesWhatNoReaderCouldOpen) {
 }
 
 TEST(CompoundFile, StreamsOfManySizesAndCountsReadBackWhole) {
+    KLEVORA_NEEDS_XLS_READER();
     TempFolder folder;
     const std::u16string names[] = {u"Workbook", u"B", u"Книга", u"longer name", u"ab", u"AC", u"x1"};
     const std::size_t sizes[] = {4096, 4097, 10000, 70000, 5000, 4608, 66000};

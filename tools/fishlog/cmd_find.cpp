@@ -32,7 +32,7 @@ int runFind(const Args& args) {
     // The window shows an empty list for a mistyped folder; a script would
     // take that for "no log there", so it is an error here.
     std::error_code error;
-    if (!std::filesystem::is_directory(kl::utf8ToPath(folder), error)) {
+    if (!std::filesystem::is_directory(kl::utf8ToPath(kl::folderPrefix(folder)), error)) {
         printError("fishlog find: '" + folder + "' — такой папки нет");
         return kDataError;
     }

@@ -24,6 +24,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The tool itself, with its arguments as UTF-8. The platform's main
+// (console_posix.cpp, console_windows.cpp) prepares the console and the
+// arguments and calls it.
+int fishlogMain(int argc, char** argv);
+
 // Each command takes the arguments after its own name.
 int runSummary(const Args& args);
 int runSelect(const Args& args);

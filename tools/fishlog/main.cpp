@@ -47,7 +47,7 @@ const char* const kHelp =
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int fishlog::fishlogMain(int argc, char** argv) {
     using namespace fishlog;
     keepRunningOnClosedPipe();
     std::ios::sync_with_stdio(false);

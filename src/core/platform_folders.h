@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kl {
+
+// One entry of a listing that a search keeps: a subfolder, or a file of the
+// wanted name.
+struct FolderEntry {
+    std::string name;  // UTF-8
+    bool folder = false;
+};
+
+// The chain of folders from the starting folder down to the one being
+// searched. Each folder is reached from its parent by name, never through
+// one long path text, so no limit on the length of a path applies (on Linux
+// folders are opened relative to their parent's handle; on Windows they are
+// named by "\\?\" paths). A link to a folder is never stepped through: a
+// symbolic link, and on Windows a junction or any other reparse point.
+class FolderChain {
+public:
+    // The starting folder as the search's prefix text (empty: the working
+    // folder). Links are followed here, since the user named this folder.
+    explicit FolderChain(const std::string& prefix);
+    ~FolderChain();
+    FolderChain(const FolderChain&) = delete;
+    FolderChain& operator=(const FolderChain&) = delete;
+
+    // Steps into a subfolder of the deepest folder of the chain.
+    void enter(const std::string& name);
+    // Steps back out to the parent.
+    void leave();
+    // Lists the deepest folder: its subfolders and its files named wanted,
+    // in the order the file system gives them. A folder that cannot be
+    // opened or read, or was replaced by a link since its parent was listed,
+    // gives nothing.
+    void list(std::string_view wanted, std::vector<FolderEntry>& entries);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kl

@@ -1,0 +1,135 @@
+#ifndef _WIN32
+
+#include "platform_folders.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kl {
+namespace {
+
+bool isDotName(std::string_view name) { return name == "." || name == ".."; }
+
+// Handles kept open at once: enough that a usual tree never reopens one,
+// few enough that a tree thousands of folders deep cannot run the process
+// out of handles. A folder whose handle was closed is opened again from its
+// nearest open ancestor when the walk comes back to it.
+constexpr std::size_t kOpenHandles = 64;
+
+}  // namespace
+
+struct FolderChain::Impl {
+    struct Level {
+        std::string name;
+        int fd = -1;
+        bool known = false;  // dev and ino hold the folder first opened
+        bool lost = false;   // it could not be opened, or is no longer the same folder
+        dev_t dev = 0;
+        ino_t ino = 0;
+    };
+    std::vector<Level> levels;
+
+    int open(std::size_t i) {
+        Level& level = levels[i];
+        if (level.fd >= 0) return level.fd;
+        if (level.lost) return -1;
+        int fd = -1;
+        if (i == 0) {
+            fd = ::open(level.name.empty() ? "." : level.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } else {
+            const int parent = open(i - 1);
+            if (parent >= 0) {
+                fd = ::openat(parent, level.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            }
+        }
+        struct stat info {};
+        if (fd >= 0 && ::fstat(fd, &info) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (fd < 0) {
+            level.lost = true;
+            return -1;
+        }
+        if (!level.known) {
+            level.known = true;
+            level.dev = info.st_dev;
+            level.ino = info.st_ino;
+        } else if (level.dev != info.st_dev || level.ino != info.st_ino) {
+            // Moved or replaced while the walk was below it: what is there
+            // now is not the folder whose listing the walk is in.
+            ::close(fd);
+            level.lost = true;
+            return -1;
+        }
+        level.fd = fd;
+        if (i > kOpenHandles) closeLevel(i - kOpenHandles);
+        return fd;
+    }
+
+    void closeLevel(std::size_t i) {
+        if (levels[i].fd >= 0) ::close(levels[i].fd);
+        levels[i].fd = -1;
+    }
+};
+
+FolderChain::FolderChain(const std::string& prefix) : impl_(std::make_unique<Impl>()) {
+    impl_->levels.push_back({prefix});
+}
+
+FolderChain::~FolderChain() {
+    for (std::size_t i = 0; i < impl_->levels.size(); ++i) impl_->closeLevel(i);
+}
+
+void FolderChain::enter(const std::string& name) { impl_->levels.push_back({name}); }
+
+void FolderChain::leave() {
+    impl_->closeLevel(impl_->levels.size() - 1);
+    impl_->levels.pop_back();
+}
+
+void FolderChain::list(std::string_view wanted, std::vector<FolderEntry>& entries) {
+    const int fd = impl_->open(impl_->levels.size() - 1);
+    if (fd < 0) return;
+    // The listing gets a handle of its own: closedir closes it, and the
+    // folder's own handle stays for opening its subfolders.
+    const int listing = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (listing < 0) return;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        unsigned char type = entry->d_type;
+        // readdir gives the type without a further call on the file
+        // systems that matter; only links and unknown types cost a stat.
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (S_ISDIR(info.st_mode)) type = DT_DIR;
+                else if (S_ISLNK(info.st_mode)) type = DT_LNK;
+                else type = DT_REG;
+            }
+        }
+        if (type == DT_DIR) {
+            if (!isDotName(name)) entries.push_back({std::string(name), true});
+        } else if (name == wanted) {
+            if (type == DT_LNK) {
+                // A link named like the file but leading to a folder is a
+                // folder to the user, and folders are never reported.
+                struct stat target {};
+                if (::fstatat(fd, entry->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode)) continue;
+            }
+            entries.push_back({std::string(name), false});
+        }
+    }
+    ::closedir(dir);
+}
+
+}  // namespace kl
+
+#endif
