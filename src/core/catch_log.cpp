@@ -33,23 +33,29 @@ struct TallySink {
 
 // Reads the rest of source into the store's segments, parsing the lines of
 // each piece as soon as it is in. A regular file gets one segment of its
-// size (so no byte is copied twice); a stream, segments that grow by doubling.
-void readIntoStore(LogSource& source, CatchStore& store, StoreSink& sink, bool atStart) {
+// size (so no byte is copied twice); a stream, and the lines appended to a
+// followed log, segments that grow by doubling. An append takes whole lines
+// only: a last line without its line end is left for the next one.
+// Returns the bytes taken.
+std::uint64_t readIntoStore(LogSource& source, std::uint64_t remaining, CatchStore& store, StoreSink& sink,
+                            bool atStart, bool append) {
     constexpr std::size_t kSegmentLimit = 0xFFFFFFFFu;
     const bool regular = source.isRegularFile();
-    std::uint64_t remaining = source.size();
+    std::uint64_t taken = 0;
     std::size_t pending = 0;  // bytes at the end of the last segment not yet parsed: a partial line
     for (;;) {
         std::size_t got = 0;
         bool end = regular && remaining == 0;
         if (!end) {
-            if (regular && store.roomBytes() == 0) {
+            if (regular && !append && store.roomBytes() == 0) {
                 const std::uint64_t wanted = std::min<std::uint64_t>(remaining + pending, kSegmentLimit);
                 store.beginSegment(static_cast<std::size_t>(wanted), pending);
-            } else if (!regular && store.roomBytes() < kReadPiece / 4) {
-                store.reserveBytes(kReadPiece, pending);
+            } else if ((!regular || append) && store.roomBytes() < kReadPiece / 4) {
+                std::uint64_t wanted = kReadPiece;
+                if (regular) wanted = std::max<std::uint64_t>(std::min<std::uint64_t>(remaining, wanted), 1);
+                store.reserveBytes(static_cast<std::size_t>(wanted), pending);
             }
-            std::size_t want = std::min(store.roomBytes(), 4 * kReadPiece);
+            std::size_t want = std::min(store.roomBytes(), kReadPiece);
             if (regular) want = static_cast<std::size_t>(std::min<std::uint64_t>(want, remaining));
             got = source.read(store.room(), want);
             store.commitBytes(got);
@@ -57,6 +63,7 @@ void readIntoStore(LogSource& source, CatchStore& store, StoreSink& sink, bool a
             end = got == 0 || (regular && remaining == 0);
         }
         pending += got;
+        taken += got;
         std::string_view fresh = store.tailBytes(store.tailSize() - pending);
         if (atStart) {
             if (fresh.size() < 3 && !end) continue;
@@ -65,8 +72,11 @@ void readIntoStore(LogSource& source, CatchStore& store, StoreSink& sink, bool a
             pending -= mark;
             atStart = false;
         }
-        pending -= parseCatchLines(fresh, end, sink);
-        if (end) return;
+        pending -= parseCatchLines(fresh, end && !append, sink);
+        if (end) {
+            store.dropBytes(pending);
+            return taken - pending;
+        }
     }
 }
 
@@ -85,12 +95,14 @@ void parseCatchLog(std::string bytes, CatchStore& store, CatchTally& tally) {
     parseCatchLines(all, true, sink);
 }
 
-void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally) {
+namespace {
+
+std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally) {
     store.clear();
     const CatchTally before = tally;
     StoreSink sink{store, tally};
     try {
-        readIntoStore(source, store, sink, true);
+        return readIntoStore(source, source.size(), store, sink, true, false);
     } catch (const CannotOpenFile&) {
         store.clear();
         tally = before;
@@ -98,9 +110,69 @@ void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally) {
     }
 }
 
+}  // namespace
+
+void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally) { loadFrom(source, store, tally); }
+
 void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally, LogSource::Accept accept) {
     LogSource source = LogSource::open(path, accept);
     loadCatchLog(source, store, tally);
+}
+
+namespace {
+
+void markFollowPoint(const CatchStore& store, FollowPoint& point) {
+    point.head.assign(store.headBytes(kFollowCheck));
+    const std::string_view last = store.tailBytes(0);
+    point.tail.assign(last.substr(last.size() - std::min(last.size(), kFollowCheck)));
+}
+
+bool sameBytesAt(LogSource& source, std::uint64_t offset, const std::string& expected) {
+    if (expected.empty()) return true;
+    std::string actual(expected.size(), '\0');
+    source.seek(offset);
+    std::size_t held = 0;
+    while (held < actual.size()) {
+        const std::size_t got = source.read(actual.data() + held, actual.size() - held);
+        if (got == 0) return false;
+        held += got;
+    }
+    return actual == expected;
+}
+
+}  // namespace
+
+FollowPoint loadCatchLogToFollow(const std::filesystem::path& path, CatchStore& store, CatchTally& tally) {
+    LogSource source = LogSource::open(path, LogSource::Accept::RegularFiles);
+    FollowPoint point;
+    point.size = loadFrom(source, store, tally);
+    const std::string_view last = store.tailBytes(0);
+    point.endsInsideLine = !last.empty() && last.back() != '\n';
+    markFollowPoint(store, point);
+    return point;
+}
+
+AppendResult appendCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
+                            FollowPoint& point) {
+    LogSource source = LogSource::open(path, LogSource::Accept::RegularFiles);
+    const std::uint64_t size = source.size();
+    if (size < point.size) return AppendResult::Rewritten;
+    if (!sameBytesAt(source, 0, point.head) || !sameBytesAt(source, point.size - point.tail.size(), point.tail)) {
+        return AppendResult::Rewritten;
+    }
+    if (size == point.size) return AppendResult::Unchanged;
+    // The row of a line loaded without its end would change now that the
+    // line goes on; only a whole load gives the rows it should have been.
+    if (point.endsInsideLine) return AppendResult::Rewritten;
+
+    source.seek(point.size);
+    StoreSink sink{store, tally};
+    // A bad weight throws from here and following ends, so the point need not move.
+    const std::uint64_t taken = readIntoStore(source, size - point.size, store, sink, point.size == 0, true);
+    if (taken == 0) return AppendResult::Unchanged;
+    point.size += taken;
+    markFollowPoint(store, point);
+    return AppendResult::Appended;
 }
 
 std::uint64_t tallyCatchLog(LogSource& source, CatchTally& tally) {

@@ -4,8 +4,10 @@
 #include "file_io.h"
 #include "catch_tally.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -28,6 +30,34 @@ void parseCatchLog(std::string bytes, CatchStore& store, CatchTally& tally);
 void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
                   LogSource::Accept accept = LogSource::Accept::RegularFiles);
 void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally);
+
+// Where a followed log stands: how many of its bytes the store holds, and
+// enough of them to tell lines appended since from a log rewritten since.
+struct FollowPoint {
+    std::uint64_t size = 0;       // bytes of the file the store holds
+    bool endsInsideLine = false;  // the last row came from a line without its line end
+    std::string head;             // the first and the last bytes held (up to kFollowCheck each)
+    std::string tail;
+};
+inline constexpr std::size_t kFollowCheck = 4096;
+
+// Loads a regular file as loadCatchLog does and tells where it stands.
+FollowPoint loadCatchLogToFollow(const std::filesystem::path& path, CatchStore& store, CatchTally& tally);
+
+enum class AppendResult {
+    Unchanged,  // nothing new, or only part of a line still being written
+    Appended,   // new complete lines are in the store and the tally
+    Rewritten,  // the file is shorter, or the part already read changed: load it again
+};
+
+// Adds the complete lines appended since point to the store and the tally,
+// reading only the new bytes (and a few kilobytes held to check for a
+// rewrite), and moves point past them. The load's rules hold: a line that is
+// not UTF-8 reads as the empty text and the first bad weight throws
+// ConversionError, leaving the rows before it and its name, as a stopped load
+// does. A file that cannot be opened throws CannotOpenFile.
+AppendResult appendCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
+                            FollowPoint& point);
 
 // Reads the log in pieces of a few megabytes and hands every line to
 // sink.row(line, weight) without keeping it (see parseCatchLines), for
@@ -60,27 +90,34 @@ std::uint64_t scanCatchLog(LogSource& source, Sink& sink) {
         }
         void badWeight(std::string_view name) { sink.badWeight(name); }
     } counting{sink};
-    std::string buffer(4 * kReadPiece, '\0');
+    // Not filled with zeros first: every byte is read into before it is looked at.
+    std::size_t capacity = 4 * kReadPiece;
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
     std::size_t held = 0;   // bytes in buffer
     std::size_t start = 0;  // where the unparsed bytes begin
     bool first = true;
     for (;;) {
-        if (buffer.size() - held < kReadPiece) {
+        if (capacity - held < kReadPiece) {
             // Room for the next piece: the partial line moves to the front,
             // and a line longer than the buffer makes it grow.
             held -= start;
-            std::memmove(buffer.data(), buffer.data() + start, held);
+            std::memmove(buffer.get(), buffer.get() + start, held);
             start = 0;
-            if (buffer.size() - held < kReadPiece) buffer.resize(buffer.size() * 2);
+            if (capacity - held < kReadPiece) {
+                auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+                std::memcpy(larger.get(), buffer.get(), held);
+                buffer = std::move(larger);
+                capacity *= 2;
+            }
         }
-        const std::size_t got = source.read(buffer.data() + held, buffer.size() - held);
+        const std::size_t got = source.read(buffer.get() + held, std::min(capacity - held, kReadPiece));
         held += got;
         if (first && (held >= 3 || got == 0)) {
-            start = byteOrderMarkLength(std::string_view(buffer.data(), held));
+            start = byteOrderMarkLength(std::string_view(buffer.get(), held));
             first = false;
         }
         if (first) continue;
-        start += parseCatchLines(std::string_view(buffer.data() + start, held - start), got == 0, counting);
+        start += parseCatchLines(std::string_view(buffer.get() + start, held - start), got == 0, counting);
         if (got == 0) return counting.rows;
     }
 }

@@ -113,6 +113,16 @@ std::size_t CatchStore::roomBytes() const {
 
 char* CatchStore::room() { return segments_.back().data.get() + segments_.back().size; }
 
+void CatchStore::dropBytes(std::size_t bytes) {
+    if (bytes > 0) segments_.back().size -= bytes;
+}
+
+std::string_view CatchStore::headBytes(std::size_t most) const {
+    if (segments_.empty()) return {};
+    const Segment& first = segments_.front();
+    return std::string_view(first.data.get(), std::min(first.size, most));
+}
+
 void CatchStore::commitBytes(std::size_t bytes) { segments_.back().size += bytes; }
 
 std::string_view CatchStore::tailBytes(std::size_t offset) const {

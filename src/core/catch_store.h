@@ -62,6 +62,10 @@ public:
     // Free bytes at the end of the last segment, and where they begin.
     std::size_t roomBytes() const;
     char* room();
+    // Forgets the last bytes held (a partial line that waits for its end).
+    void dropBytes(std::size_t bytes);
+    // The first bytes of the first segment and the last of the last.
+    std::string_view headBytes(std::size_t most) const;
     // Marks bytes written into the room reserveBytes gave as held.
     void commitBytes(std::size_t bytes);
     // The last segment's held bytes from offset on.

@@ -44,6 +44,12 @@ FileBytes readWholeFileBytes(const std::filesystem::path& path) {
     return bytes;
 }
 
+LogSource LogSource::fromReader(std::function<std::size_t(char* into, std::size_t max)> read) {
+    LogSource source;
+    source.reader_ = std::move(read);
+    return source;
+}
+
 #ifdef _WIN32
 
 LogSource LogSource::open(const std::filesystem::path& path, Accept accept) {
@@ -77,7 +83,11 @@ LogSource LogSource::standardInput() {
 }
 
 LogSource::LogSource(LogSource&& other) noexcept
-    : file_(other.file_), owned_(other.owned_), regular_(other.regular_), size_(other.size_) {
+    : file_(other.file_),
+      reader_(std::move(other.reader_)),
+      owned_(other.owned_),
+      regular_(other.regular_),
+      size_(other.size_) {
     other.file_ = nullptr;
 }
 
@@ -86,6 +96,7 @@ LogSource::~LogSource() {
 }
 
 std::size_t LogSource::read(char* into, std::size_t max) {
+    if (reader_) return reader_(into, max);
     FILE* file = static_cast<FILE*>(file_);
     const std::size_t got = std::fread(into, 1, max, file);
     if (got == 0 && std::ferror(file)) throw CannotOpenFile();
@@ -141,7 +152,11 @@ LogSource LogSource::standardInput() {
 }
 
 LogSource::LogSource(LogSource&& other) noexcept
-    : fd_(other.fd_), owned_(other.owned_), regular_(other.regular_), size_(other.size_) {
+    : fd_(other.fd_),
+      reader_(std::move(other.reader_)),
+      owned_(other.owned_),
+      regular_(other.regular_),
+      size_(other.size_) {
     other.fd_ = -1;
 }
 
@@ -150,6 +165,7 @@ LogSource::~LogSource() {
 }
 
 std::size_t LogSource::read(char* into, std::size_t max) {
+    if (reader_) return reader_(into, max);
     for (;;) {
         const ssize_t got = ::read(fd_, into, max);
         if (got >= 0) return static_cast<std::size_t>(got);

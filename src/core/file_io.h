@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ public:
     // Throws CannotOpenFile.
     static LogSource open(const std::filesystem::path& path, Accept accept);
     static LogSource standardInput();
+    // A stream whose bytes come from read (0 at its end), for tests that
+    // hand a log over in pieces of their choosing.
+    static LogSource fromReader(std::function<std::size_t(char* into, std::size_t max)> read);
 
     LogSource(LogSource&& other) noexcept;
     LogSource& operator=(LogSource&&) = delete;
@@ -59,6 +63,7 @@ private:
 #else
     int fd_ = -1;
 #endif
+    std::function<std::size_t(char*, std::size_t)> reader_;
     bool owned_ = true;
     bool regular_ = false;
     std::uint64_t size_ = 0;
