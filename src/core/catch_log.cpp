@@ -13,10 +13,10 @@ namespace {
 
 struct StoreSink {
     CatchStore& store;
-    CatchTally& tally;
+    CatchTally* tally;
     void row(const CatchLine& line, std::int32_t weight) {
         store.appendLine(line, weight);
-        tally.add(line.field(0), weight, line.field(2), line.field(3), line.field(4), line.field(5), line.field(6),
+        if (tally) tally->add(line.field(0), weight, line.field(2), line.field(3), line.field(4), line.field(5), line.field(6),
                   line.field(7));
     }
     void badWeight(std::string_view name) { store.setPendingName(name); }
@@ -89,7 +89,7 @@ void parseCatchLog(std::string bytes, CatchStore& store, CatchTally& tally) {
     if (bytes.empty()) return;
     std::memcpy(store.beginSegment(bytes.size()), bytes.data(), bytes.size());
     store.commitBytes(bytes.size());
-    StoreSink sink{store, tally};
+    StoreSink sink{store, &tally};
     std::string_view all = store.tailBytes(0);
     all.remove_prefix(byteOrderMarkLength(all));
     parseCatchLines(all, true, sink);
@@ -100,7 +100,7 @@ namespace {
 std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally) {
     store.clear();
     const CatchTally before = tally;
-    StoreSink sink{store, tally};
+    StoreSink sink{store, &tally};
     try {
         return readIntoStore(source, source.size(), store, sink, true, false);
     } catch (const CannotOpenFile&) {
@@ -113,6 +113,34 @@ std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally) 
 }  // namespace
 
 void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally) { loadFrom(source, store, tally); }
+
+void loadCatchLog(LogSource& source, CatchStore& store, CatchTally* tally, LogBytes bytes) {
+    std::shared_ptr<const char> mapped;
+    if (bytes == LogBytes::MappedWhenPossible) mapped = source.map();
+    if (!mapped) {
+        CatchTally unused;
+        loadFrom(source, store, tally ? *tally : unused);
+        return;
+    }
+    store.clear();
+    const std::string_view all(mapped.get(), static_cast<std::size_t>(source.size()));
+    store.adoptMapping(std::move(mapped), all.size());
+    StoreSink sink{store, tally};
+    // A piece at a time, so each is checked and cut while in the cache.
+    std::size_t at = byteOrderMarkLength(all);
+    while (at < all.size()) {
+        const std::size_t end = std::min(all.size(), at + kReadPiece);
+        const std::size_t taken = parseCatchLines(all.substr(at, end - at), end == all.size(), sink);
+        if (taken == 0) {
+            // A line longer than a piece: it ends somewhere further on.
+            const auto lineEnd = all.find('\n', end);
+            const std::size_t through = lineEnd == std::string_view::npos ? all.size() : lineEnd + 1;
+            at += parseCatchLines(all.substr(at, through - at), through == all.size(), sink);
+        } else {
+            at += taken;
+        }
+    }
+}
 
 void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally, LogSource::Accept accept) {
     LogSource source = LogSource::open(path, accept);
@@ -166,7 +194,7 @@ AppendResult appendCatchLog(const std::filesystem::path& path, CatchStore& store
     if (point.endsInsideLine) return AppendResult::Rewritten;
 
     source.seek(point.size);
-    StoreSink sink{store, tally};
+    StoreSink sink{store, &tally};
     // A bad weight throws from here and following ends, so the point need not move.
     const std::uint64_t taken = readIntoStore(source, size - point.size, store, sink, point.size == 0, true);
     if (taken == 0) return AppendResult::Unchanged;

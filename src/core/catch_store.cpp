@@ -43,7 +43,7 @@ const CatchStore::LongRow* CatchStore::longRow(std::size_t row) const {
 std::string_view CatchStore::field(std::size_t row, Field field) const {
     if (row == rowCount_ && field == Field::FishName && pendingName_) return *pendingName_;
     const RowIndex& at = index(row);
-    const char* text = segmentOf(row).data.get() + at.offset;
+    const char* text = segmentOf(row).bytes() + at.offset;
     const int f = static_cast<int>(field);
     if (at.length != kLongRow) {
         const std::size_t start = f == 0 ? 0 : at.cut[f - 1];
@@ -78,12 +78,22 @@ char* CatchStore::newSegment(std::size_t capacity, std::size_t keep, bool growab
     segment.growable = growable;
     if (keep > 0) {
         Segment& previous = segments_.back();
-        std::memcpy(segment.data.get(), previous.data.get() + previous.size - keep, keep);
+        std::memcpy(segment.data.get(), previous.bytes() + previous.size - keep, keep);
         previous.size -= keep;
         segment.size = keep;
     }
     segments_.push_back(std::move(segment));
     return segments_.back().data.get() + keep;
+}
+
+void CatchStore::adoptMapping(std::shared_ptr<const char> bytes, std::size_t size) {
+    if (size > kSegmentLimit) throw Error("Журнал улова больше 4 ГБ не отображается в память");
+    Segment segment;
+    segment.mapped = std::move(bytes);
+    segment.size = size;
+    segment.capacity = size;
+    segment.firstRow = rowCount_;
+    segments_.push_back(std::move(segment));
 }
 
 char* CatchStore::beginSegment(std::size_t capacity, std::size_t keep) {
@@ -120,7 +130,7 @@ void CatchStore::dropBytes(std::size_t bytes) {
 std::string_view CatchStore::headBytes(std::size_t most) const {
     if (segments_.empty()) return {};
     const Segment& first = segments_.front();
-    return std::string_view(first.data.get(), std::min(first.size, most));
+    return std::string_view(first.bytes(), std::min(first.size, most));
 }
 
 void CatchStore::commitBytes(std::size_t bytes) { segments_.back().size += bytes; }
@@ -128,7 +138,7 @@ void CatchStore::commitBytes(std::size_t bytes) { segments_.back().size += bytes
 std::string_view CatchStore::tailBytes(std::size_t offset) const {
     if (segments_.empty()) return {};
     const Segment& last = segments_.back();
-    return std::string_view(last.data.get(), last.size).substr(offset);
+    return std::string_view(last.bytes(), last.size).substr(offset);
 }
 
 std::size_t CatchStore::tailSize() const { return segments_.empty() ? 0 : segments_.back().size; }
@@ -147,7 +157,7 @@ void CatchStore::appendLine(const CatchLine& line, std::int32_t weight) {
     const Segment& segment = segments_.back();
     const std::size_t row = rowCount_;
     RowIndex& at = pushIndex();
-    at.offset = static_cast<std::uint32_t>(line.text - segment.data.get());
+    at.offset = static_cast<std::uint32_t>(line.text - segment.bytes());
     const std::string_view weightText = line.field(1);
     const bool plain = isPlainNumber(weightText);
     if (line.length < kLongRow && plain) {
@@ -193,7 +203,7 @@ void CatchStore::appendOwnedRow(const CatchRow& row, std::int32_t weight) {
 
 std::size_t CatchStore::textBytes() const {
     std::size_t bytes = 0;
-    for (const Segment& segment : segments_) bytes += segment.capacity;
+    for (const Segment& segment : segments_) bytes += segment.mapped ? 0 : segment.capacity;
     return bytes;
 }
 

@@ -62,6 +62,8 @@ public:
     // Free bytes at the end of the last segment, and where they begin.
     std::size_t roomBytes() const;
     char* room();
+    // A whole mapped file as a segment, never written to.
+    void adoptMapping(std::shared_ptr<const char> bytes, std::size_t size);
     // Forgets the last bytes held (a partial line that waits for its end).
     void dropBytes(std::size_t bytes);
     // The first bytes of the first segment and the last of the last.
@@ -78,7 +80,8 @@ public:
     // Convenience for tests and small tools: appends a row from owned texts.
     void appendOwnedRow(const CatchRow& row, std::int32_t weight);
 
-    // Bytes held for the log's text and for the row index, for benchmarks.
+    // Bytes held for the log's text (mapped files not counted) and for the
+    // row index, for benchmarks.
     std::size_t textBytes() const;
     std::size_t indexBytes() const;
 
@@ -103,6 +106,8 @@ private:
         std::size_t capacity = 0;
         std::size_t firstRow = 0;
         bool growable = false;
+        std::shared_ptr<const char> mapped;  // a file's pages instead of data
+        const char* bytes() const { return mapped ? mapped.get() : data.get(); }
     };
     // Offsets are 32-bit, so no segment is larger.
     static constexpr std::size_t kSegmentLimit = 0xFFFFFFFFu;

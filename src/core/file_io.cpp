@@ -15,8 +15,11 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <limits>
 #endif
 
 namespace kl {
@@ -103,6 +106,8 @@ std::size_t LogSource::read(char* into, std::size_t max) {
     return got;
 }
 
+std::shared_ptr<const char> LogSource::map() { return {}; }
+
 void LogSource::seek(std::uint64_t offset) {
     if (_fseeki64(static_cast<FILE*>(file_), static_cast<long long>(offset), SEEK_SET) != 0) throw CannotOpenFile();
 }
@@ -171,6 +176,21 @@ std::size_t LogSource::read(char* into, std::size_t max) {
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno != EINTR) throw CannotOpenFile();
     }
+}
+
+std::shared_ptr<const char> LogSource::map() {
+    if (!regular_ || reader_ || size_ == 0 || size_ > std::numeric_limits<std::size_t>::max()) return {};
+    const auto bytes = static_cast<std::size_t>(size_);
+#ifdef MAP_POPULATE
+    constexpr int kFlags = MAP_PRIVATE | MAP_POPULATE;  // one call maps every page instead of a fault each
+#else
+    constexpr int kFlags = MAP_PRIVATE;
+#endif
+    void* memory = ::mmap(nullptr, bytes, PROT_READ, kFlags, fd_, 0);
+    if (memory == MAP_FAILED) return {};
+    ::madvise(memory, bytes, MADV_SEQUENTIAL);
+    return std::shared_ptr<const char>(static_cast<const char*>(memory),
+                                       [bytes](const char* at) { ::munmap(const_cast<char*>(at), bytes); });
 }
 
 void LogSource::seek(std::uint64_t offset) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,10 @@ public:
     // Up to max bytes; 0 only at the end. Throws CannotOpenFile when the
     // system refuses to read.
     std::size_t read(char* into, std::size_t max);
+    // A regular file's first size() bytes mapped read-only, or nothing where
+    // the platform or the file does not allow it. A file cut short while
+    // mapped ends the process, so only short-lived commands map.
+    std::shared_ptr<const char> map();
     // Moves to offset from the start (regular files only).
     void seek(std::uint64_t offset);
 

@@ -44,8 +44,9 @@ struct LoadedLog {
 // Loads the log as the window's open command does. A file that cannot be
 // opened prints the window's notice and gives nothing; a load stopped by a
 // bad weight throws, as it ends in the window's error report.
-// LOG "-" is standard input; a pipe or a FIFO is read to its end.
-std::optional<LoadedLog> loadLog(const std::string& path);
+// LOG "-" is standard input; a pipe or a FIFO is read to its end. Without
+// withTally the tally is left empty.
+std::optional<LoadedLog> loadLog(const std::string& path, bool withTally = true);
 
 // For commands that show no rows: reads the log without keeping them, so
 // their memory stays the same whatever the log's length. The same notice and

@@ -24,10 +24,11 @@ auto withLog(const std::string& path, Read read) -> std::optional<decltype(read(
 
 }  // namespace
 
-std::optional<LoadedLog> loadLog(const std::string& path) {
-    return withLog(path, [](kl::LogSource& source) {
+std::optional<LoadedLog> loadLog(const std::string& path, bool withTally) {
+    return withLog(path, [&](kl::LogSource& source) {
         LoadedLog log;
-        kl::loadCatchLog(source, log.store, log.tally);
+        // The tool ends soon after, so the file's pages serve as the store's bytes.
+        kl::loadCatchLog(source, log.store, withTally ? &log.tally : nullptr, kl::LogBytes::MappedWhenPossible);
         return log;
     });
 }
