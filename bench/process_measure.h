@@ -108,8 +108,8 @@ inline CommandRun runMeasured(const std::string& command) {
         const std::string text = readText(memory.path());
         // sh itself is tiny next to the command it runs, so its maximum is the command's.
         // The last line; earlier ones tell of a signal or a failed command.
-        const auto start = text.find_last_of('\n', text.size() >= 2 ? text.size() - 2 : 0);
-        std::istringstream fields(start == std::string::npos ? text : text.substr(start + 1));
+        const auto lastLine = text.find_last_of('\n', text.size() >= 2 ? text.size() - 2 : 0);
+        std::istringstream fields(lastLine == std::string::npos ? text : text.substr(lastLine + 1));
         double user = 0, system = 0;
         if (fields >> run.peakKiB >> user >> system) run.cpuSeconds = user + system;
     }
