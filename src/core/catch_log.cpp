@@ -126,20 +126,7 @@ void loadCatchLog(LogSource& source, CatchStore& store, CatchTally* tally, LogBy
     const std::string_view all(mapped.get(), static_cast<std::size_t>(source.size()));
     store.adoptMapping(std::move(mapped), all.size());
     StoreSink sink{store, tally};
-    // A piece at a time, so each is checked and cut while in the cache.
-    std::size_t at = byteOrderMarkLength(all);
-    while (at < all.size()) {
-        const std::size_t end = std::min(all.size(), at + kReadPiece);
-        const std::size_t taken = parseCatchLines(all.substr(at, end - at), end == all.size(), sink);
-        if (taken == 0) {
-            // A line longer than a piece: it ends somewhere further on.
-            const auto lineEnd = all.find('\n', end);
-            const std::size_t through = lineEnd == std::string_view::npos ? all.size() : lineEnd + 1;
-            at += parseCatchLines(all.substr(at, through - at), through == all.size(), sink);
-        } else {
-            at += taken;
-        }
-    }
+    parseCatchLogInPieces(all, sink);
 }
 
 void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally, LogSource::Accept accept) {

@@ -65,8 +65,8 @@ enum class AppendResult {
 AppendResult appendCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
                             FollowPoint& point);
 
-// Reads the log in pieces of a few megabytes and hands every line to
-// sink.row(line, weight) without keeping it (see parseCatchLines), for
+// Reads the log (a regular file mapped, a stream in pieces of a megabyte)
+// and hands every line to sink.row(line, weight) without keeping it (see parseCatchLines), for
 // commands that only count: their memory does not grow with the log.
 // Returns the number of rows.
 template <class Sink>
@@ -85,6 +85,24 @@ inline constexpr std::size_t kReadPiece = std::size_t{1} << 20;
 // begins with one. Asked once three bytes are there, or at the end.
 std::size_t byteOrderMarkLength(std::string_view start);
 
+// Parses a whole log held in memory a piece at a time, so each piece is
+// checked and cut while it is in the processor's cache.
+template <class Sink>
+void parseCatchLogInPieces(std::string_view all, Sink& sink) {
+    std::size_t at = byteOrderMarkLength(all);
+    while (at < all.size()) {
+        const std::size_t end = std::min(all.size(), at + kReadPiece);
+        std::size_t taken = parseCatchLines(all.substr(at, end - at), end == all.size(), sink);
+        if (taken == 0) {
+            // A line longer than a piece: it ends somewhere further on.
+            const auto lineEnd = all.find('\n', end);
+            const std::size_t through = lineEnd == std::string_view::npos ? all.size() : lineEnd + 1;
+            taken = parseCatchLines(all.substr(at, through - at), through == all.size(), sink);
+        }
+        at += taken;
+    }
+}
+
 template <class Sink>
 std::uint64_t scanCatchLog(LogSource& source, Sink& sink) {
     struct Counting {
@@ -96,6 +114,11 @@ std::uint64_t scanCatchLog(LogSource& source, Sink& sink) {
         }
         void badWeight(std::string_view name) { sink.badWeight(name); }
     } counting{sink};
+    // A regular file is read through its pages, without a copy.
+    if (const std::shared_ptr<const char> mapped = source.map()) {
+        parseCatchLogInPieces(std::string_view(mapped.get(), static_cast<std::size_t>(source.size())), counting);
+        return counting.rows;
+    }
     // Not filled with zeros first: every byte is read into before it is looked at.
     std::size_t capacity = 4 * kReadPiece;
     auto buffer = std::make_unique_for_overwrite<char[]>(capacity);

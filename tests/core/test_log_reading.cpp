@@ -170,9 +170,11 @@ std::string randomLog(std::mt19937& random, int lines, bool allowBad) {
         std::string line = names[random() % names.size()] + ":";
         const bool badWeight = allowBad && random() % 200 == 0;
         line += badWeight ? badWeights[random() % badWeights.size()] : weights[random() % weights.size()];
-        const int fields = static_cast<int>(random() % 9);
+        // Without a colon after the weight a line stops the load, so that
+        // comes only with the bad ones.
+        const int fields = allowBad && random() % 50 == 0 ? 0 : 1 + static_cast<int>(random() % 8);
         for (int f = 0; f < fields; ++f) line += ":" + texts[random() % texts.size()];
-        if (random() % 40 == 0) line += std::string(200 + random() % 400, 'z');
+        if (random() % 40 == 0) line += ":" + std::string(200 + random() % 400, 'z');
         if (allowBad && random() % 150 == 0) {
             const std::string wrong[] = {"\xFF", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80"};
             line.insert(random() % (line.size() + 1), wrong[random() % 6]);
@@ -497,9 +499,10 @@ TEST(LogFollowing, AppendsInPiecesMatchAFreshLoad) {
         log.append(more + (i % 2 ? "Щу" : ""));
         log.follow();
         if (i % 2) log.append("ка:1:a\r\n");
-        if (!log.error.empty()) break;  // a random line may be one that stops the load
+        ASSERT_EQ(log.error, "") << i;
     }
-    EXPECT_GT(log.store.rowCount(), 20u);
+    EXPECT_EQ(log.follow(), AppendResult::Appended);  // the line completed after the last one
+    EXPECT_GT(log.store.rowCount(), 300u);
     log.expectSameAsFreshLoad();
 }
 
@@ -553,4 +556,49 @@ TEST(LogFollowing, AnEmptyLogThatGrowsSkipsItsByteOrderMark) {
     EXPECT_EQ(log.follow(), AppendResult::Appended);
     EXPECT_EQ(log.store.field(0, Field::FishName), "Щука");
     log.expectSameAsFreshLoad();
+}
+
+// ---- Mapped files ---------------------------------------------------------------
+
+TEST(LogReading, MappedFilesGiveWhatReadingGives) {
+    // Lines longer than a read piece, a mark at the start, a last line
+    // without its end, and a bad line at the very end of the file.
+    TempFolder folder;
+    std::mt19937 random(31);
+    std::string body = randomLog(random, 2000, false);
+    if (body.back() != '\n') body += "\r\n";
+    const std::string huge = "Щука:5:" + std::string(kReadPiece + 12345, 'q') + ":a\r\n";
+    const std::vector<std::string> logs = {
+        body,
+        "\xEF\xBB\xBF" + body + huge + body,
+        huge + huge + "Щука:7:a",
+        body + "Щука:7:a\xC3",
+        huge,
+    };
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+        const std::string path = folder.write("log" + std::to_string(i) + ".txt", logs[i]);
+        const Outcome expected = referenceLoad(logs[i]);
+        {
+            LogSource source = LogSource::open(path, LogSource::Accept::RegularFiles);
+            const Tallied counted = tallied(std::move(source));
+            EXPECT_EQ(counted.error, expected.error) << i;
+            EXPECT_EQ(counted.counts, expected.counts) << i;
+            EXPECT_EQ(counted.records, expected.records) << i;
+            if (expected.error.empty()) {
+                EXPECT_EQ(counted.rows, expected.rows.size()) << i;
+            }
+        }
+        for (const LogBytes bytes : {LogBytes::Copied, LogBytes::MappedWhenPossible}) {
+            LogSource source = LogSource::open(path, LogSource::Accept::RegularFiles);
+            CatchStore store;
+            CatchTally tally;
+            std::string error;
+            try {
+                loadCatchLog(source, store, &tally, bytes);
+            } catch (const ConversionError& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(outcomeOf(store, tally, error), expected) << i;
+        }
+    }
 }
