@@ -90,6 +90,7 @@ struct CommandRun {
     int status = -1;
     double seconds = 0;
     std::uint64_t peakKiB = 0;  // from /usr/bin/time, when it is there; 0 otherwise
+    double cpuSeconds = 0;      // user and system time, likewise
 };
 
 // Runs a shell command, timed around the whole process; with /usr/bin/time
@@ -99,14 +100,18 @@ inline CommandRun runMeasured(const std::string& command) {
     const bool haveTime = std::filesystem::exists("/usr/bin/time");
     TempFile memory("bench-peak");
     const std::string full =
-        haveTime ? "/usr/bin/time -f %M -o " + quoted(memory.str()) + " sh -c " + quoted(command) : command;
+        haveTime ? "/usr/bin/time -f '%M %U %S' -o " + quoted(memory.str()) + " sh -c " + quoted(command) : command;
     const auto start = std::chrono::steady_clock::now();
     run.status = std::system(full.c_str());
     run.seconds = secondsSince(start);
     if (haveTime) {
         const std::string text = readText(memory.path());
         // sh itself is tiny next to the command it runs, so its maximum is the command's.
-        if (!text.empty()) run.peakKiB = std::stoull(text.substr(text.find_first_of("0123456789")));
+        // The last line; earlier ones tell of a signal or a failed command.
+        const auto lastLine = text.find_last_of('\n', text.size() >= 2 ? text.size() - 2 : 0);
+        std::istringstream fields(lastLine == std::string::npos ? text : text.substr(lastLine + 1));
+        double user = 0, system = 0;
+        if (fields >> run.peakKiB >> user >> system) run.cpuSeconds = user + system;
     }
     return run;
 }

@@ -20,6 +20,7 @@ packages=(
   libgmock-dev
   python3
   python3-xlrd
+  mawk
   fonts-dejavu-core
   fonts-liberation
   clang

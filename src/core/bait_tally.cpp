@@ -53,4 +53,13 @@ std::vector<std::string> speciesLinesForBait(const CatchStore& catches, std::str
     return baitResultLines(speciesList(), counts);
 }
 
+BaitQuestion BaitQuestion::baitsForSpecies(std::string_view species) { return BaitQuestion(true, species); }
+
+BaitQuestion BaitQuestion::speciesForBait(std::string_view bait) { return BaitQuestion(false, bait); }
+
+std::vector<std::string> BaitQuestion::lines() const {
+    if (bySpecies_) return baitResultLines(baitList(), counts_);
+    return baitResultLines(speciesList(), std::span<const std::int64_t>(counts_.data(), kSpeciesCount));
+}
+
 }  // namespace kl

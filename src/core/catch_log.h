@@ -4,7 +4,10 @@
 #include "file_io.h"
 #include "catch_tally.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -12,18 +15,142 @@
 namespace kl {
 
 // Parses a whole catch log (UTF-8, LF or CR LF, last line end optional) into
-// the store and feeds every catch to the tally. A weight that does not
-// convert throws ConversionError; the store then keeps every earlier row and
-// the failing line's name, and the tally what earlier lines gave it.
-// A line that is not valid UTF-8 reads as the empty text.
+// the store, replacing what it held, and feeds every catch to the tally. A
+// weight that does not convert throws ConversionError; the store then keeps
+// every earlier row and the failing line's name, and the tally what earlier
+// lines gave it. A line that is not valid UTF-8 reads as the empty text. A
+// UTF-8 byte-order mark at the very start is no part of the first line.
 void parseCatchLog(std::string bytes, CatchStore& store, CatchTally& tally);
-void parseCatchLog(FileBytes bytes, CatchStore& store, CatchTally& tally);
 
-// Reads the file, then parses it. Throws CannotOpenFile when the file cannot
-// be read, with store and tally left as they were.
-void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally);
+// Reads and parses the log as it is read, so the lines are cut while their
+// bytes are still in the processor's cache. By default only a regular file
+// is accepted: the window must not wait on a FIFO nobody writes. Throws
+// CannotOpenFile when the file cannot be opened or read, with store and
+// tally left empty and as they were.
+void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
+                  LogSource::Accept accept = LogSource::Accept::RegularFiles);
+void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally);
+
+// For a command that loads once and ends: the store may keep the file's
+// pages mapped instead of a copy (a regular file only; others are read),
+// and a null tally is not fed.
+enum class LogBytes { Copied, MappedWhenPossible };
+void loadCatchLog(LogSource& source, CatchStore& store, CatchTally* tally, LogBytes bytes);
+
+// Where a followed log stands: how many of its bytes the store holds, and
+// enough of them to tell lines appended since from a log rewritten since.
+struct FollowPoint {
+    std::uint64_t size = 0;       // bytes of the file the store holds
+    bool endsInsideLine = false;  // the last row came from a line without its line end
+    std::string head;             // the first and the last bytes held (up to kFollowCheck each)
+    std::string tail;
+};
+inline constexpr std::size_t kFollowCheck = 4096;
+
+// Loads a regular file as loadCatchLog does and tells where it stands.
+FollowPoint loadCatchLogToFollow(const std::filesystem::path& path, CatchStore& store, CatchTally& tally);
+
+enum class AppendResult {
+    Unchanged,  // nothing new, or only part of a line still being written
+    Appended,   // new complete lines are in the store and the tally
+    Rewritten,  // the file is shorter, or the part already read changed: load it again
+};
+
+// Adds the complete lines appended since point to the store and the tally,
+// reading only the new bytes (and a few kilobytes held to check for a
+// rewrite), and moves point past them. The load's rules hold: a line that is
+// not UTF-8 reads as the empty text and the first bad weight throws
+// ConversionError, leaving the rows before it and its name, as a stopped load
+// does. A file that cannot be opened throws CannotOpenFile.
+AppendResult appendCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
+                            FollowPoint& point);
+
+// Reads the log (a regular file mapped, a stream in pieces of a megabyte)
+// and hands every line to sink.row(line, weight) without keeping it (see parseCatchLines), for
+// commands that only count: their memory does not grow with the log.
+// Returns the number of rows.
+template <class Sink>
+std::uint64_t scanCatchLog(LogSource& source, Sink& sink);
+
+// Counts and records every catch of the log without keeping its rows.
+// Returns the number of rows.
+std::uint64_t tallyCatchLog(LogSource& source, CatchTally& tally);
 
 // One catch as a log line: the eight fields joined by ":", no line end.
+// The reading side's piece size: large enough that a read costs nothing
+// next to the parsing, small enough to stay in the processor's cache.
+inline constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+
+// Where the first line starts: after a UTF-8 byte-order mark, when the log
+// begins with one. Asked once three bytes are there, or at the end.
+std::size_t byteOrderMarkLength(std::string_view start);
+
+// Parses a whole log held in memory a piece at a time, so each piece is
+// checked and cut while it is in the processor's cache.
+template <class Sink>
+void parseCatchLogInPieces(std::string_view all, Sink& sink) {
+    std::size_t at = byteOrderMarkLength(all);
+    while (at < all.size()) {
+        const std::size_t end = std::min(all.size(), at + kReadPiece);
+        std::size_t taken = parseCatchLines(all.substr(at, end - at), end == all.size(), sink);
+        if (taken == 0) {
+            // A line longer than a piece: it ends somewhere further on.
+            const auto lineEnd = all.find('\n', end);
+            const std::size_t through = lineEnd == std::string_view::npos ? all.size() : lineEnd + 1;
+            taken = parseCatchLines(all.substr(at, through - at), through == all.size(), sink);
+        }
+        at += taken;
+    }
+}
+
+template <class Sink>
+std::uint64_t scanCatchLog(LogSource& source, Sink& sink) {
+    struct Counting {
+        Sink& sink;
+        std::uint64_t rows = 0;
+        void row(const CatchLine& line, std::int32_t weight) {
+            sink.row(line, weight);
+            ++rows;
+        }
+        void badWeight(std::string_view name) { sink.badWeight(name); }
+    } counting{sink};
+    // A regular file is read through its pages, without a copy.
+    if (const std::shared_ptr<const char> mapped = source.map()) {
+        parseCatchLogInPieces(std::string_view(mapped.get(), static_cast<std::size_t>(source.size())), counting);
+        return counting.rows;
+    }
+    // Not filled with zeros first: every byte is read into before it is looked at.
+    std::size_t capacity = 4 * kReadPiece;
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    std::size_t held = 0;   // bytes in buffer
+    std::size_t start = 0;  // where the unparsed bytes begin
+    bool first = true;
+    for (;;) {
+        if (capacity - held < kReadPiece) {
+            // Room for the next piece: the partial line moves to the front,
+            // and a line longer than the buffer makes it grow.
+            held -= start;
+            std::memmove(buffer.get(), buffer.get() + start, held);
+            start = 0;
+            if (capacity - held < kReadPiece) {
+                auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+                std::memcpy(larger.get(), buffer.get(), held);
+                buffer = std::move(larger);
+                capacity *= 2;
+            }
+        }
+        const std::size_t got = source.read(buffer.get() + held, std::min(capacity - held, kReadPiece));
+        held += got;
+        if (first && (held >= 3 || got == 0)) {
+            start = byteOrderMarkLength(std::string_view(buffer.get(), held));
+            first = false;
+        }
+        if (first) continue;
+        start += parseCatchLines(std::string_view(buffer.get() + start, held - start), got == 0, counting);
+        if (got == 0) return counting.rows;
+    }
+}
+
 std::string formatCatchLine(const CatchStore& store, std::size_t row);
 
 // The given rows as a log: UTF-8, CR LF after every line.

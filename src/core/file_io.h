@@ -3,7 +3,10 @@
 #include "errors.h"
 #include "large_buffer.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +25,54 @@ struct FileBytes {
     std::string_view view() const { return {data.get(), size}; }
 };
 FileBytes readWholeFileBytes(const std::filesystem::path& path);
+
+// A log opened for reading, from its start to its end. A regular file's size
+// is known before it is read; a pipe, a FIFO or standard input is a stream
+// read until its writer closes it. Anything else (a folder, a device, a
+// socket) cannot be opened.
+class LogSource {
+public:
+    enum class Accept {
+        RegularFiles,     // a stream could keep the reader waiting for ever
+        FilesAndStreams,  // for a user who named the stream himself
+    };
+    // Throws CannotOpenFile.
+    static LogSource open(const std::filesystem::path& path, Accept accept);
+    static LogSource standardInput();
+    // A stream whose bytes come from read (0 at its end), for tests that
+    // hand a log over in pieces of their choosing.
+    static LogSource fromReader(std::function<std::size_t(char* into, std::size_t max)> read);
+
+    LogSource(LogSource&& other) noexcept;
+    LogSource& operator=(LogSource&&) = delete;
+    LogSource(const LogSource&) = delete;
+    ~LogSource();
+
+    bool isRegularFile() const { return regular_; }
+    // The size a regular file had when it was opened; 0 for a stream.
+    std::uint64_t size() const { return size_; }
+    // Up to max bytes; 0 only at the end. Throws CannotOpenFile when the
+    // system refuses to read.
+    std::size_t read(char* into, std::size_t max);
+    // A regular file's first size() bytes mapped read-only, or nothing where
+    // the platform or the file does not allow it. A file cut short while
+    // mapped ends the process, so only short-lived commands map.
+    std::shared_ptr<const char> map();
+    // Moves to offset from the start (regular files only).
+    void seek(std::uint64_t offset);
+
+private:
+    LogSource() = default;
+#ifdef _WIN32
+    void* file_ = nullptr;  // FILE*
+#else
+    int fd_ = -1;
+#endif
+    std::function<std::size_t(char*, std::size_t)> reader_;
+    bool owned_ = true;
+    bool regular_ = false;
+    std::uint64_t size_ = 0;
+};
 
 // A path as UTF-8 text, for messages and printing.
 std::string pathToUtf8(const std::filesystem::path& path);

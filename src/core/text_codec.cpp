@@ -72,7 +72,7 @@ std::size_t decodeUtf8(std::string_view bytes, std::size_t i, char32_t& cp) {
     return length;
 }
 
-bool isValidUtf8(std::string_view bytes) {
+bool isValidUtf8Scalar(std::string_view bytes) {
     std::size_t i = 0;
     const std::size_t n = bytes.size();
     while (i < n) {

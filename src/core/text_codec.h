@@ -9,7 +9,17 @@ namespace kl {
 
 // True when bytes are well-formed UTF-8 (no overlong forms, surrogates or
 // values above U+10FFFF, no cut-off sequence).
+// Uses the widest vector unit the processor has (chosen once, at the first
+// call); isValidUtf8Scalar gives the same answer a byte at a time.
 bool isValidUtf8(std::string_view bytes);
+bool isValidUtf8Scalar(std::string_view bytes);
+
+// The vector units the check can use, narrowest first. Tests run each one
+// the processor has against the scalar check.
+enum class Utf8Unit { Scalar = 0, Ssse3 = 1, Avx2 = 2 };
+bool hasUtf8Unit(Utf8Unit unit);
+// Falls back to the scalar check for a unit the processor lacks.
+bool isValidUtf8With(Utf8Unit unit, std::string_view bytes);
 
 // Decodes the one sequence at bytes[at] into code; returns its length, or 0
 // when no well-formed sequence starts there.

@@ -10,6 +10,10 @@
 
 #include <functional>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 using kl::Field;
 
 namespace {
@@ -174,6 +178,31 @@ TEST_F(MainWindowTest, FileThatCannotBeOpenedChangesNothingElse) {
     EXPECT_TRUE(appState().loadFolder.isEmpty());
     EXPECT_EQ(list("ListBox11")->count(), 0);
 }
+
+#ifndef _WIN32
+// A FIFO nobody writes to would keep the window waiting for ever, and a
+// device is no log: both are refused like a file that cannot be opened.
+TEST_F(MainWindowTest, FifosAndDevicesAreRefusedWithoutWaiting) {
+    const auto fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const QString& chosen : {kl::qt::fromPath(fifo), QStringLiteral("/dev/zero")}) {
+        Dialogs::clearShown();
+        open(chosen);
+        const auto* shown = lastShown(Dialogs::Kind::Notice);
+        ASSERT_NE(shown, nullptr) << chosen.toStdString();
+        EXPECT_EQ(shown->text, QStringLiteral("Файл не открывается."));
+        EXPECT_EQ(list("ListBox11")->count(), 0);
+    }
+}
+
+// Mended: a byte-order mark used to hide the first catch's species.
+TEST_F(MainWindowTest, AByteOrderMarkAtTheStartIsNoPartOfTheFirstName) {
+    open(write("Fishlog.txt", "\xEF\xBB\xBFЩука:900:Живец:Озеро:Берег:01.01.2024:05-10:3\r\n"));
+    ASSERT_EQ(window_->loadColumn(kl::Field::FishName)->count(), 1);
+    EXPECT_EQ(window_->loadColumn(kl::Field::FishName)->model()->text(0), QStringLiteral("Щука"));
+    EXPECT_EQ(list("ListBox11")->item(0)->text(), QStringLiteral("Всего выловлено рыбы: 1 штука"));
+}
+#endif
 
 TEST_F(MainWindowTest, BadWeightStopsTheLoadKeepingWhatCameBefore) {
     open(write("Fishlog.txt",

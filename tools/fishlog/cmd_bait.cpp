@@ -42,10 +42,12 @@ int runBait(const Args& args) {
     if (species && kl::speciesIndex(*species) < 0) throw UsageError("нет такой рыбы в списке: '" + *species + "'");
     if (bait && kl::baitIndex(*bait) < 0) throw UsageError("нет такой наживки в списке: '" + *bait + "'");
 
-    const auto loaded = loadLog(*log);
-    if (!loaded) return kDataError;
-    const kl::CatchStore& store = loaded->store;
-    const auto lines = species ? kl::baitLinesForSpecies(store, *species) : kl::speciesLinesForBait(store, *bait);
+    kl::BaitQuestion question = species ? kl::BaitQuestion::baitsForSpecies(*species)
+                                        : kl::BaitQuestion::speciesForBait(*bait);
+    if (!scanLog(*log, [&](const kl::CatchLine& line) { question.add(line.field(0), line.field(2)); })) {
+        return kDataError;
+    }
+    const auto lines = question.lines();
     std::string out;
     for (const auto& line : lines) out += line + '\n';
     std::cout << out;

@@ -32,7 +32,7 @@ int runSelect(const Args& args) {
     }
     if (!logPath) throw UsageError("не указан журнал улова");
 
-    const auto log = loadLog(*logPath);
+    const auto log = loadLog(*logPath, false);
     if (!log) return kDataError;
     const kl::CatchStore& store = log->store;
 

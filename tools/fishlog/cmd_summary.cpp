@@ -13,11 +13,12 @@ int runSummary(const Args& args) {
     }
     if (args.empty()) throw UsageError("не указан журнал улова");
     if (args.size() > 1) throw UsageError("лишний параметр '" + args[1] + "'");
-    const auto log = loadLog(args[0]);
-    if (!log) return kDataError;
+    kl::CatchTally tally;
+    const auto rows = tallyLog(args[0], tally);
+    if (!rows) return kDataError;
     std::string out;
-    for (const auto& line : kl::countLines(log->tally, log->store.rowCount())) out += line + '\n';
-    for (const auto& line : kl::recordLines(log->tally.records())) out += line + '\n';
+    for (const auto& line : kl::countLines(tally, *rows)) out += line + '\n';
+    for (const auto& line : kl::recordLines(tally.records())) out += line + '\n';
     std::cout << out;
     return kDone;
 }

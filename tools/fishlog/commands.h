@@ -3,6 +3,8 @@
 #include "catch_store.h"
 #include "catch_tally.h"
 
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <stdexcept>
@@ -48,6 +50,15 @@ struct LoadedLog {
 // Loads the log as the window's open command does. A file that cannot be
 // opened prints the window's notice and gives nothing; a load stopped by a
 // bad weight throws, as it ends in the window's error report.
-std::optional<LoadedLog> loadLog(const std::string& path);
+// LOG "-" is standard input; a pipe or a FIFO is read to its end. Without
+// withTally the tally is left empty.
+std::optional<LoadedLog> loadLog(const std::string& path, bool withTally = true);
+
+// For commands that show no rows: reads the log without keeping them, so
+// their memory stays the same whatever the log's length. The same notice and
+// throws as loadLog; gives the number of rows.
+std::optional<std::uint64_t> tallyLog(const std::string& path, kl::CatchTally& tally);
+std::optional<std::uint64_t> scanLog(const std::string& path,
+                                     const std::function<void(const kl::CatchLine&)>& eachRow);
 
 }  // namespace fishlog

@@ -4,16 +4,47 @@
 #include "file_io.h"
 
 namespace fishlog {
+namespace {
 
-std::optional<LoadedLog> loadLog(const std::string& path) {
-    LoadedLog log;
+// Runs read on the log named on the command line. A log that cannot be
+// opened or read prints the window's notice, as it stands, and gives nothing.
+template <class Read>
+auto withLog(const std::string& path, Read read) -> std::optional<decltype(read(std::declval<kl::LogSource&>()))> {
     try {
-        kl::loadCatchLog(kl::utf8ToPath(path), log.store, log.tally);
+        // The user named the log himself, so a stream is read to its end.
+        kl::LogSource source = path == "-" ? kl::LogSource::standardInput()
+                                           : kl::LogSource::open(kl::utf8ToPath(path),
+                                                                 kl::LogSource::Accept::FilesAndStreams);
+        return read(source);
     } catch (const kl::CannotOpenFile& e) {
-        printError(e.what());  // a notice in the window, printed as it stands
+        printError(e.what());
         return std::nullopt;
     }
-    return log;
+}
+
+}  // namespace
+
+std::optional<LoadedLog> loadLog(const std::string& path, bool withTally) {
+    return withLog(path, [&](kl::LogSource& source) {
+        LoadedLog log;
+        // The tool ends soon after, so the file's pages serve as the store's bytes.
+        kl::loadCatchLog(source, log.store, withTally ? &log.tally : nullptr, kl::LogBytes::MappedWhenPossible);
+        return log;
+    });
+}
+
+std::optional<std::uint64_t> tallyLog(const std::string& path, kl::CatchTally& tally) {
+    return withLog(path, [&](kl::LogSource& source) { return kl::tallyCatchLog(source, tally); });
+}
+
+std::optional<std::uint64_t> scanLog(const std::string& path,
+                                     const std::function<void(const kl::CatchLine&)>& eachRow) {
+    struct Sink {
+        const std::function<void(const kl::CatchLine&)>& eachRow;
+        void row(const kl::CatchLine& line, std::int32_t) { eachRow(line); }
+        void badWeight(std::string_view) {}
+    } sink{eachRow};
+    return withLog(path, [&](kl::LogSource& source) { return kl::scanCatchLog(source, sink); });
 }
 
 }  // namespace fishlog

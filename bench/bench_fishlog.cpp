@@ -1,0 +1,110 @@
+// `fishlog summary`, `select` and `bait` against mawk doing the same counts
+// and maxima, as whole processes a user starts, run alternately so that both
+// meet the same machine: the median of the per-pair time ratios with their
+// minimum and maximum, and each side's peak memory as a multiple of the log.
+//
+//   bench_fishlog FISHLOG [LINES] [PAIRS]
+//
+// mawk comes with the install script; LINES defaults to 1,000,000 and PAIRS to 7.
+
+#include "process_measure.h"
+#include "synthetic_log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Task {
+    const char* name;
+    std::string ours;  // arguments after the log
+    std::string mawk;  // the program, given the log as its file
+};
+
+struct Stats {
+    double min = 0, median = 0, max = 0;
+};
+
+Stats statsOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {values.front(), median, values.back()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "bench_fishlog FISHLOG [LINES] [PAIRS]\n";
+        return 2;
+    }
+    const std::string fishlog = argv[1];
+    const std::uint64_t lines = argc > 2 ? std::stoull(argv[2]) : 1000000;
+    const int pairs = argc > 3 ? std::stoi(argv[3]) : 7;
+    if (std::system("command -v mawk >/dev/null") != 0) {
+        std::cerr << "mawk is missing: run scripts/install-deps.sh\n";
+        return 1;
+    }
+
+    bench::TempFile log("bench-fishlog-log");
+    {
+        const std::string bytes = bench::makeSyntheticLog(lines, 7);
+        std::ofstream(log.path(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const auto fileBytes = std::filesystem::file_size(log.path());
+    std::printf("log: %llu lines, %.1f MiB; %d alternating pairs per command\n",
+                static_cast<unsigned long long>(lines), static_cast<double>(fileBytes) / (1024.0 * 1024.0), pairs);
+
+    const std::vector<Task> tasks = {
+        {"summary", "", "-F: '{c[$1]++; if ($2+0>m[$1]) m[$1]=$2+0} END{for (k in c) print k, c[k], m[k]}'"},
+        {"select --species Щука", " --species Щука",
+         "-F: '$1==\"Щука\"{n++; sub(/\\r$/, \"\"); print; if ($2+0>m) m=$2+0} END{print n, m > \"/dev/stderr\"}'"},
+        {"bait --species Щука", " --species Щука", "-F: '$1==\"Щука\"{c[$3]++} END{for (k in c) print k, c[k]}'"},
+        {"bait --bait Мотыль", " --bait Мотыль", "-F: '$3==\"Мотыль\"{c[$1]++} END{for (k in c) print k, c[k]}'"},
+    };
+    std::printf("%-24s %22s %22s %12s %12s\n", "", "wall ratio min/med/max", "cpu ratio min/med/max",
+                "peak/file", "mawk peak");
+    for (const Task& task : tasks) {
+        const std::string command = task.name;
+        const std::string ours = bench::quoted(fishlog) + " " + command.substr(0, command.find(' ')) + " " +
+                                 bench::quoted(log.str()) + task.ours + " >/dev/null 2>&1";
+        const std::string theirs = "mawk " + task.mawk + " " + bench::quoted(log.str()) + " >/dev/null 2>&1";
+        std::vector<double> wall, cpu;
+        std::uint64_t ourPeak = 0, theirPeak = 0;
+        for (int pair = 0; pair < pairs; ++pair) {
+            // Who goes first alternates too, so neither always meets a warm cache.
+            bench::CommandRun a, b;
+            if (pair % 2 == 0) {
+                a = bench::runMeasured(ours);
+                b = bench::runMeasured(theirs);
+            } else {
+                b = bench::runMeasured(theirs);
+                a = bench::runMeasured(ours);
+            }
+            if (a.status != 0 || b.status != 0) {
+                std::cerr << task.name << ": a run failed\n";
+                return 1;
+            }
+            wall.push_back(a.seconds / b.seconds);
+            if (b.cpuSeconds > 0) cpu.push_back(a.cpuSeconds / b.cpuSeconds);
+            ourPeak = std::max(ourPeak, a.peakKiB);
+            theirPeak = std::max(theirPeak, b.peakKiB);
+        }
+        const Stats w = statsOf(wall);
+        char cpuText[64] = "n/a";
+        if (!cpu.empty()) {
+            const Stats c = statsOf(cpu);
+            std::snprintf(cpuText, sizeof cpuText, "%.2f/%.2f/%.2f", c.min, c.median, c.max);
+        }
+        std::printf("%-24s %9.2f/%.2f/%.2f %22s %12s %12s\n", task.name, w.min, w.median, w.max, cpuText,
+                    bench::ratioText(ourPeak, fileBytes).c_str(), bench::kibText(theirPeak).c_str());
+        std::printf("%-24s %22s %22s %12s\n", "", "", "", bench::kibText(ourPeak).c_str());
+    }
+    return 0;
+}

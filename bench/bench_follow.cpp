@@ -1,0 +1,93 @@
+// Following a growing log: a log of LINES catches is loaded, then APPEND
+// more lines are written to it and taken in by one append. The time and the
+// memory of that append against those of loading the whole grown log again.
+//
+//   bench_follow [LINES] [APPEND] [ROUNDS]
+
+#include "catch_log.h"
+#include "process_measure.h"
+#include "synthetic_log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <vector>
+
+namespace {
+
+std::uint64_t residentKiB() {
+#ifdef __linux__
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6));
+    }
+#endif
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::uint64_t lines = argc > 1 ? std::stoull(argv[1]) : 1000000;
+    const std::uint64_t appended = argc > 2 ? std::stoull(argv[2]) : 1000;
+    const int rounds = argc > 3 ? std::stoi(argv[3]) : 5;
+
+    bench::TempFile log("bench-follow-log");
+    {
+        const std::string bytes = bench::makeSyntheticLog(lines, 7);
+        std::ofstream(log.path(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    kl::CatchStore store;
+    kl::CatchTally tally;
+    auto start = std::chrono::steady_clock::now();
+    kl::FollowPoint point = kl::loadCatchLogToFollow(log.path(), store, tally);
+    const double loadSeconds = bench::secondsSince(start);
+
+    std::vector<double> appendSeconds;
+    std::vector<std::uint64_t> appendBytes;
+    std::vector<long long> rssGrowth;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string more = bench::makeSyntheticLog(appended, 100 + static_cast<std::uint64_t>(round));
+        std::ofstream(log.path(), std::ios::binary | std::ios::app).write(more.data(),
+                                                                            static_cast<std::streamsize>(more.size()));
+        const std::size_t rowsBefore = store.rowCount();
+        const std::size_t heldBefore = store.textBytes() + store.indexBytes();
+        const std::uint64_t rssBefore = residentKiB();
+        start = std::chrono::steady_clock::now();
+        const auto result = kl::appendCatchLog(log.path(), store, tally, point);
+        appendSeconds.push_back(bench::secondsSince(start));
+        rssGrowth.push_back(static_cast<long long>(residentKiB()) - static_cast<long long>(rssBefore));
+        appendBytes.push_back(store.textBytes() + store.indexBytes() - heldBefore);
+        if (result != kl::AppendResult::Appended || store.rowCount() != rowsBefore + appended) {
+            std::cerr << "the append did not take the new lines\n";
+            return 1;
+        }
+    }
+
+    // The same grown log loaded whole, for comparison.
+    kl::CatchStore again;
+    kl::CatchTally againTally;
+    start = std::chrono::steady_clock::now();
+    kl::loadCatchLog(log.path(), again, againTally);
+    const double reloadSeconds = bench::secondsSince(start);
+    if (again.rowCount() != store.rowCount() || againTally.counts() != tally.counts() ||
+        againTally.records() != tally.records()) {
+        std::cerr << "the appends differ from a whole load\n";
+        return 1;
+    }
+
+    std::sort(appendSeconds.begin(), appendSeconds.end());
+    std::printf("log: %llu lines, then %d appends of %llu lines\n", static_cast<unsigned long long>(lines), rounds,
+                static_cast<unsigned long long>(appended));
+    std::printf("first load: %.3f s; whole load of the grown log: %.3f s\n", loadSeconds, reloadSeconds);
+    std::printf("one append: min %.5f s, median %.5f s, max %.5f s\n", appendSeconds.front(),
+                appendSeconds[appendSeconds.size() / 2], appendSeconds.back());
+    for (int round = 0; round < rounds; ++round) {
+        std::printf("append %d: store grew by %llu bytes (resident memory %+lld KiB)\n", round + 1,
+                    static_cast<unsigned long long>(appendBytes[static_cast<std::size_t>(round)]),
+                    rssGrowth[static_cast<std::size_t>(round)]);
+    }
+    return 0;
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+// The catch log's line and field rules in one pass over the bytes: every
+// complete line is cut into its eight fields and handed, with its converted
+// weight, to a sink, so a caller decides what to keep (the window keeps every
+// row, a summary only counts). The bytes are scanned 64 at a time for line
+// ends and colons, and checked for UTF-8 a block of lines at a time.
+
+#include "errors.h"
+#include "int_text.h"
+#include "text_codec.h"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KL_PARSE_SSE2 1
+#endif
+
+namespace kl {
+
+inline constexpr int kCutCount = 7;  // fields 1 to 7 end at a colon; field 8 is the rest
+
+// One line of a log cut into its fields. cut[f] is where the text stood after
+// field f was cut: just past its colon, or, when no colon remained, where it
+// stood before (the field is then empty and nothing was removed).
+struct CatchLine {
+    const char* text = nullptr;
+    std::size_t length = 0;  // without its line end
+    std::array<std::size_t, kCutCount> cut{};
+
+    std::size_t fieldStart(int f) const { return f == 0 ? 0 : cut[static_cast<std::size_t>(f - 1)]; }
+    std::string_view field(int f) const {
+        const std::size_t start = fieldStart(f);
+        if (f == kCutCount) return {text + start, length - start};
+        const std::size_t after = cut[static_cast<std::size_t>(f)];
+        return after == start ? std::string_view{} : std::string_view{text + start, after - 1 - start};
+    }
+};
+
+namespace parse_detail {
+
+// parseInt32 with the common case first: up to nine plain digits.
+inline std::optional<std::int32_t> parseWeight(std::string_view text) {
+    if (!text.empty() && text.size() <= 9) {
+        std::uint32_t value = 0;
+        for (const char c : text) {
+            const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+            if (digit > 9) return parseInt32(text);
+            value = value * 10 + digit;
+        }
+        return static_cast<std::int32_t>(value);
+    }
+    return parseInt32(text);
+}
+
+// Bits of the 64 bytes at p: where the colons and where the line ends are.
+inline void separatorMasks(const char* p, std::uint64_t& colons, std::uint64_t& ends) {
+#ifdef KL_PARSE_SSE2
+    const __m128i colon = _mm_set1_epi8(':');
+    const __m128i lineEnd = _mm_set1_epi8('\n');
+    colons = 0;
+    ends = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        colons |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, colon))))
+                  << (16 * k);
+        ends |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lineEnd))))
+                << (16 * k);
+    }
+#else
+    colons = 0;
+    ends = 0;
+    for (int k = 0; k < 64; ++k) {
+        colons |= static_cast<std::uint64_t>(p[k] == ':') << k;
+        ends |= static_cast<std::uint64_t>(p[k] == '\n') << k;
+    }
+#endif
+}
+
+// Where the first line of bytes that is not valid UTF-8 starts; bytes.size()
+// when every line is valid. Only asked once a block is known to hold one.
+inline std::size_t firstInvalidLine(std::string_view bytes) {
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const void* found = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
+        const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data())
+                                      : bytes.size();
+        if (!isValidUtf8Scalar(bytes.substr(start, end - start))) return start;
+        start = end + 1;
+    }
+    return bytes.size();
+}
+
+// Lines of bytes, each ended by LF (the last one too unless last is set).
+// Returns where the first line not ended by LF starts.
+template <class Sink>
+std::size_t scanValidLines(std::string_view bytes, bool last, Sink& sink) {
+    const char* data = bytes.data();
+    const std::size_t size = bytes.size();
+    CatchLine line;
+    std::size_t lineStart = 0;
+    int colons = 0;
+
+    auto finish = [&](std::size_t end, bool endedByLf) {
+        line.text = data + lineStart;
+        line.length = end - lineStart;
+        // A CR is part of the line end only before an LF.
+        if (endedByLf && line.length > 0 && line.text[line.length - 1] == '\r') --line.length;
+        const std::size_t lastCut = colons == 0 ? 0 : line.cut[static_cast<std::size_t>(colons - 1)];
+        for (int f = colons; f < kCutCount; ++f) line.cut[static_cast<std::size_t>(f)] = lastCut;
+        const std::string_view weightText = line.field(1);
+        const auto weight = parseWeight(weightText);
+        if (!weight) {
+            sink.badWeight(line.field(0));
+            throw ConversionError(weightText);
+        }
+        sink.row(line, *weight);
+    };
+
+    alignas(16) char padded[64];
+    for (std::size_t at = 0; at < size; at += 64) {
+        std::uint64_t colonBits, endBits;
+        if (size - at >= 64) {
+            separatorMasks(data + at, colonBits, endBits);
+        } else {
+            std::memset(padded, 0, sizeof padded);
+            std::memcpy(padded, data + at, size - at);
+            separatorMasks(padded, colonBits, endBits);
+        }
+        std::uint64_t bits = colonBits | endBits;
+        while (bits != 0) {
+            const int bit = std::countr_zero(bits);
+            bits &= bits - 1;
+            const std::size_t pos = at + static_cast<std::size_t>(bit);
+            if ((endBits >> bit) & 1u) {
+                finish(pos, true);
+                lineStart = pos + 1;
+                colons = 0;
+            } else if (colons < kCutCount) {
+                line.cut[static_cast<std::size_t>(colons++)] = pos - lineStart + 1;
+            }
+        }
+    }
+    if (last && lineStart < size) {
+        finish(size, false);
+        lineStart = size;
+    }
+    return lineStart;
+}
+
+}  // namespace parse_detail
+
+// Parses the complete lines at the front of bytes (with last, all of them,
+// the final one also without a line end) and returns how many bytes they
+// took. For each line, in order: sink.row(line, weight); a weight that does
+// not convert calls sink.badWeight(name) and throws ConversionError. A line
+// that is not valid UTF-8 reads as the empty text, so it stops there too.
+template <class Sink>
+std::size_t parseCatchLines(std::string_view bytes, bool last, Sink& sink) {
+    std::size_t complete = bytes.size();
+    if (!last) {
+        while (complete > 0 && bytes[complete - 1] != '\n') --complete;
+    }
+    const std::string_view lines = bytes.substr(0, complete);
+    if (lines.empty()) return 0;
+    if (isValidUtf8(lines)) return parse_detail::scanValidLines(lines, last, sink);
+    // Some line is not UTF-8: the lines before it load, then it stops the load.
+    const std::size_t bad = parse_detail::firstInvalidLine(lines);
+    parse_detail::scanValidLines(lines.substr(0, bad), false, sink);
+    sink.badWeight(std::string_view{});
+    throw ConversionError(std::string_view{});
+}
+
+}  // namespace kl

@@ -1,0 +1,92 @@
+// Logs that are not regular files: standard input, pipes, process
+// substitutions and FIFOs are read to their end; devices are refused.
+
+#include "cli_runner.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs a bash command line in which FISHLOG stands for the built tool.
+CliResult runShell(const std::string& line) {
+    const TempFolder capture("fishlog-shell");
+    std::string command = line;
+    for (std::size_t at; (at = command.find("FISHLOG")) != std::string::npos;) {
+        command.replace(at, 7, shellQuote(FISHLOG_EXE));
+    }
+    const std::string full = "bash -c " + shellQuote(command) + " >" + shellQuote(capture.path("out")) + " 2>" +
+                             shellQuote(capture.path("err"));
+    const int status = std::system(full.c_str());
+    CliResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = readBytes(capture.path("out"));
+    result.err = readBytes(capture.path("err"));
+    return result;
+}
+
+const std::string kLog =
+    "Щука:700:Живец:Волга:Островки:01.05.2024:05-10:30\r\n"
+    "Щука:900:Мотыль:Волга:Островки:01.05.2024:06-10:40\r\n"
+    "Ёрш:15:Мотыль:Волга:Островки:01.05.2024:07-10:50\r\n";
+
+}  // namespace
+
+TEST(FishlogStreams, StandardInputPipesAndFifosGiveWhatTheFileGives) {
+    TempFolder folder;
+    const std::string log = folder.write("Fishlog.txt", kLog);
+    const std::string quoted = shellQuote(log);
+    const std::string fifo = shellQuote(folder.path("fifo"));
+    const std::vector<std::vector<std::string>> commands = {
+        {"summary"},
+        {"select", "--species", "Щука"},
+        {"bait", "--species", "Щука"},
+        {"bait", "--bait", "Мотыль"},
+    };
+    for (const auto& words : commands) {
+        std::string rest;
+        for (std::size_t i = 1; i < words.size(); ++i) rest += " " + shellQuote(words[i]);
+        const CliResult fromFile = runShell("FISHLOG " + words[0] + " " + quoted + rest);
+        ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+        ASSERT_FALSE(fromFile.out.empty());
+        const std::vector<std::string> ways = {
+            "FISHLOG " + words[0] + " -" + rest + " < " + quoted,
+            "cat " + quoted + " | FISHLOG " + words[0] + " -" + rest,
+            "FISHLOG " + words[0] + " <(cat " + quoted + ")" + rest,
+            "rm -f " + fifo + "; mkfifo " + fifo + " && { cat " + quoted + " > " + fifo + " & } && FISHLOG " +
+                words[0] + " " + fifo + rest + "; wait",
+        };
+        for (const auto& way : ways) {
+            const CliResult result = runShell(way);
+            EXPECT_EQ(result.exitCode, 0) << way << "\n" << result.err;
+            EXPECT_EQ(result.out, fromFile.out) << way;
+            EXPECT_EQ(result.err, fromFile.err) << way;
+        }
+    }
+}
+
+TEST(FishlogStreams, ABadWeightOnStandardInputStopsAsInAFile) {
+    const CliResult result = runShell("printf 'Щука:700:a\\nЩука:12 :a\\n' | FISHLOG summary -");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "'12 ' is not a valid integer value.\n");
+}
+
+TEST(FishlogStreams, DevicesAreRefused) {
+    for (const std::string device : {"/dev/null", "/dev/zero"}) {
+        const CliResult result = runFishlog({"summary", device});
+        EXPECT_EQ(result.exitCode, 1) << device;
+        EXPECT_EQ(result.out, "") << device;
+        EXPECT_EQ(result.err, "Файл не открывается.\n") << device;
+    }
+}
+
+TEST(FishlogStreams, AByteOrderMarkAtTheStartIsSkipped) {
+    TempFolder folder;
+    const std::string log = folder.write("Fishlog.txt", "\xEF\xBB\xBF" + kLog);
+    const CliResult result = runFishlog({"summary", log});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto lines = splitLines(result.out);
+    ASSERT_EQ(lines.size(), 251u);
+    EXPECT_EQ(lines[0], "Всего выловлено рыбы: 3 штуки");
+    EXPECT_EQ(lines[122], "Щука всего поймано: 2 шт");
+}

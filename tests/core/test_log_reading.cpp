@@ -1,0 +1,604 @@
+// Reading a log in pieces, checking UTF-8 with vector units, telling files
+// from streams and devices, and following a log that grows: every path must
+// give exactly what a whole, simple, line-by-line load gives.
+
+#include "catch_log.h"
+#include "errors.h"
+#include "file_io.h"
+#include "int_text.h"
+#include "reference_lists.h"
+#include "../temp_folder.h"
+#include "text_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using namespace kl;
+
+namespace {
+
+// ---- A plain reference: the load's rules written out line by line ----------
+
+struct Outcome {
+    std::vector<CatchRow> rows;
+    std::vector<std::string> names;  // the name column, one longer after a stopped load
+    std::string error;
+    std::array<std::int64_t, kSpeciesCount> counts{};
+    SpeciesRecordTable records{};
+
+    bool operator==(const Outcome&) const = default;
+};
+
+std::string_view cutField(std::string_view& text) {
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) return {};
+    const auto field = text.substr(0, colon);
+    text.remove_prefix(colon + 1);
+    return field;
+}
+
+Outcome referenceLoad(std::string_view log) {
+    Outcome out;
+    if (log.starts_with("\xEF\xBB\xBF")) log.remove_prefix(3);
+    std::size_t start = 0;
+    while (start < log.size()) {
+        auto end = log.find('\n', start);
+        const bool lf = end != std::string_view::npos;
+        if (!lf) end = log.size();
+        std::string_view line = log.substr(start, end - start);
+        if (lf && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        start = end + 1;
+        if (!isValidUtf8Scalar(line)) line = {};
+        CatchRow row;
+        row[0] = cutField(line);
+        out.names.push_back(row[0]);
+        const auto weightText = cutField(line);
+        const auto weight = parseInt32(weightText);
+        if (!weight) {
+            out.error = ConversionError(weightText).what();
+            break;
+        }
+        row[1] = intToText(*weight);
+        for (int f = 2; f < 7; ++f) row[static_cast<std::size_t>(f)] = cutField(line);
+        row[7] = line;
+        const int species = speciesIndex(row[0]);
+        if (species >= 0) {
+            ++out.counts[static_cast<std::size_t>(species)];
+            auto& record = out.records[static_cast<std::size_t>(species)];
+            if (*weight > record.weight) record = {*weight, row[2], row[3], row[4], row[5], row[6], row[7]};
+        }
+        out.rows.push_back(row);
+    }
+    return out;
+}
+
+Outcome outcomeOf(const CatchStore& store, const CatchTally& tally, const std::string& error) {
+    Outcome out;
+    for (std::size_t r = 0; r < store.rowCount(); ++r) {
+        out.rows.push_back(store.row(r));
+        EXPECT_EQ(store.weight(r), parseInt32(store.row(r)[1]).value_or(-1));
+    }
+    for (std::size_t r = 0; r < store.columnSize(Field::FishName); ++r) {
+        out.names.emplace_back(store.field(r, Field::FishName));
+    }
+    out.error = error;
+    out.counts = tally.counts();
+    out.records = tally.records();
+    return out;
+}
+
+// A source that hands the log over in pieces of the given sizes, in turn.
+LogSource piecewise(const std::string& log, std::vector<std::size_t> pieces) {
+    auto at = std::make_shared<std::size_t>(0);
+    auto turn = std::make_shared<std::size_t>(0);
+    return LogSource::fromReader([log, pieces, at, turn](char* into, std::size_t max) {
+        const std::size_t want = pieces[(*turn)++ % pieces.size()];
+        const std::size_t n = std::min({want, max, log.size() - *at});
+        std::memcpy(into, log.data() + *at, n);
+        *at += n;
+        return n;
+    });
+}
+
+Outcome loadFrom(LogSource source) {
+    CatchStore store;
+    CatchTally tally;
+    std::string error;
+    try {
+        loadCatchLog(source, store, tally);
+    } catch (const ConversionError& e) {
+        error = e.what();
+    }
+    return outcomeOf(store, tally, error);
+}
+
+Outcome parsed(const std::string& log) {
+    CatchStore store;
+    CatchTally tally;
+    std::string error;
+    try {
+        parseCatchLog(log, store, tally);
+    } catch (const ConversionError& e) {
+        error = e.what();
+    }
+    return outcomeOf(store, tally, error);
+}
+
+// What the tally-only reader gives, in the reference's terms.
+struct Tallied {
+    std::uint64_t rows = 0;
+    std::string error;
+    std::array<std::int64_t, kSpeciesCount> counts{};
+    SpeciesRecordTable records{};
+};
+
+Tallied tallied(LogSource source) {
+    Tallied out;
+    CatchTally tally;
+    try {
+        out.rows = tallyCatchLog(source, tally);
+    } catch (const ConversionError& e) {
+        out.error = e.what();
+    }
+    out.counts = tally.counts();
+    out.records = tally.records();
+    return out;
+}
+
+// Random logs made of the pieces that matter: Cyrillic and ASCII text,
+// CR LF and LF, odd weights, colons past the eighth field, long lines, now
+// and then an invalid byte or a cut-off character.
+std::string randomLog(std::mt19937& random, int lines, bool allowBad) {
+    static const std::vector<std::string> names = {"Щука", "Ёрш", "Атлантический Осетр ", "Нет такой", "Окунь", ""};
+    static const std::vector<std::string> texts = {"Живец", "a", "", "Волга:x", "😀", "é", "05-10", "\xC3\xA9\xE2\x82\xAC"};
+    static const std::vector<std::string> weights = {"5", "700", "0042", " 12", "-3", "+8", "2147483647", "0"};
+    static const std::vector<std::string> badWeights = {"", "12 ", "x", "2147483648"};
+    std::string log;
+    for (int i = 0; i < lines; ++i) {
+        std::string line = names[random() % names.size()] + ":";
+        const bool badWeight = allowBad && random() % 200 == 0;
+        line += badWeight ? badWeights[random() % badWeights.size()] : weights[random() % weights.size()];
+        // Without a colon after the weight a line stops the load, so that
+        // comes only with the bad ones.
+        const int fields = allowBad && random() % 50 == 0 ? 0 : 1 + static_cast<int>(random() % 8);
+        for (int f = 0; f < fields; ++f) line += ":" + texts[random() % texts.size()];
+        if (random() % 40 == 0) line += ":" + std::string(200 + random() % 400, 'z');
+        if (allowBad && random() % 150 == 0) {
+            const std::string wrong[] = {"\xFF", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80"};
+            line.insert(random() % (line.size() + 1), wrong[random() % 6]);
+        }
+        log += line + (random() % 3 == 0 ? "\n" : "\r\n");
+    }
+    if (random() % 2 == 0 && !log.empty()) log.pop_back();  // a last line without its LF, or with a lone CR
+    return log;
+}
+
+}  // namespace
+
+// ---- UTF-8 ------------------------------------------------------------------
+
+TEST(Utf8Check, EveryUnitAgreesWithTheScalarCheckOnRandomBytes) {
+    std::mt19937 random(12345);
+    const std::vector<std::string> atoms = {"a",        ":",        "\n",       "Щ",           "€",
+                                            "😀",       "\xC3",     "\x80",     "\xE0\xA0\x80", "\xE0\x9F\xBF",
+                                            "\xED\x9F\xBF", "\xED\xA0\x80", "\xF0\x90\x80\x80", "\xF0\x8F\xBF\xBF",
+                                            "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xC1\xBF",
+                                            "\xC2\x80", "\xFF", "\xEF\xBB\xBF"};
+    int invalid = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes;
+        const int count = static_cast<int>(random() % 80);
+        for (int i = 0; i < count; ++i) {
+            // Mostly valid text, so that a single bad atom lands at every offset.
+            const auto& atom = atoms[random() % 5 == 0 ? random() % atoms.size() : random() % 6];
+            bytes += atom;
+        }
+        const bool expected = isValidUtf8Scalar(bytes);
+        invalid += expected ? 0 : 1;
+        for (const Utf8Unit unit : {Utf8Unit::Scalar, Utf8Unit::Ssse3, Utf8Unit::Avx2}) {
+            ASSERT_EQ(isValidUtf8With(unit, bytes), expected)
+                << "unit " << static_cast<int>(unit) << " on " << ::testing::PrintToString(bytes);
+        }
+        ASSERT_EQ(isValidUtf8(bytes), expected);
+    }
+    EXPECT_GT(invalid, 1000);
+    EXPECT_LT(invalid, 19000);
+}
+
+TEST(Utf8Check, OneBadByteAtEveryOffsetOfLongValidText) {
+    // Valid Cyrillic and ASCII around one wrong byte, one cut-off character,
+    // or a character split across the edge of a 16- or 32-byte block.
+    std::string text;
+    while (text.size() < 200) text += "Щука:1234:Живец:a€😀";
+    ASSERT_TRUE(isValidUtf8(text));
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        for (const std::string bad : {"\xFF", "\x80", "\xC3", "\xF0\x9F\x98"}) {
+            std::string broken = text;
+            broken.insert(at, bad);
+            const bool expected = isValidUtf8Scalar(broken);
+            for (const Utf8Unit unit : {Utf8Unit::Ssse3, Utf8Unit::Avx2}) {
+                ASSERT_EQ(isValidUtf8With(unit, broken), expected) << at << " " << static_cast<int>(unit);
+            }
+        }
+        // The text cut after any byte: cut inside a character it is invalid.
+        const std::string cut = text.substr(0, at);
+        for (const Utf8Unit unit : {Utf8Unit::Ssse3, Utf8Unit::Avx2}) {
+            ASSERT_EQ(isValidUtf8With(unit, cut), isValidUtf8Scalar(cut)) << at;
+        }
+    }
+}
+
+TEST(Utf8Check, LeadBytesInTheLastBytesOfTheInput) {
+    for (std::size_t length = 1; length < 70; ++length) {
+        for (const std::string tail : {"\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xE2", "\xF0", "\xF0\x9F"}) {
+            const std::string bytes = std::string(length, 'a') + tail;
+            for (const Utf8Unit unit : {Utf8Unit::Scalar, Utf8Unit::Ssse3, Utf8Unit::Avx2}) {
+                EXPECT_FALSE(isValidUtf8With(unit, bytes)) << length << " " << static_cast<int>(unit);
+            }
+        }
+        const std::string whole = std::string(length, 'a') + "😀";
+        EXPECT_TRUE(isValidUtf8(whole));
+    }
+}
+
+// ---- Loading in pieces --------------------------------------------------------
+
+TEST(LogReading, RandomLogsInRandomPiecesLoadAsAWholeSimpleLoadDoes) {
+    std::mt19937 random(777);
+    for (int round = 0; round < 300; ++round) {
+        const std::string log = randomLog(random, 1 + static_cast<int>(random() % 60), round % 3 != 0);
+        const Outcome expected = referenceLoad(log);
+        ASSERT_EQ(parsed(log), expected) << ::testing::PrintToString(log);
+        std::vector<std::size_t> pieces;
+        for (int i = 0; i < 5; ++i) pieces.push_back(1 + random() % (random() % 2 ? 7 : 300));
+        ASSERT_EQ(loadFrom(piecewise(log, pieces)), expected) << ::testing::PrintToString(log);
+        const Tallied counted = tallied(piecewise(log, pieces));
+        EXPECT_EQ(counted.error, expected.error);
+        EXPECT_EQ(counted.counts, expected.counts);
+        EXPECT_EQ(counted.records, expected.records);
+        if (expected.error.empty()) {
+            EXPECT_EQ(counted.rows, expected.rows.size());
+        }
+    }
+}
+
+TEST(LogReading, EveryPieceSizeAroundACharacterAndALineEnd) {
+    // A character split between two reads, a CR LF split between them, and a
+    // bad line after a good one: one byte at a time and every size to 40.
+    const std::string log = "Щука:5:Живец:a:b:c:05-10:😀\r\nЁрш:7:x:y\r\nОкунь:9\xC3:a\r\nЩука:1:a\r\n";
+    const Outcome expected = referenceLoad(log);
+    ASSERT_EQ(expected.rows.size(), 2u);
+    ASSERT_EQ(expected.error, "'' is not a valid integer value");
+    ASSERT_EQ(expected.names.size(), 3u);
+    EXPECT_EQ(expected.names[2], "");
+    for (std::size_t piece = 1; piece <= 40; ++piece) {
+        EXPECT_EQ(loadFrom(piecewise(log, {piece})), expected) << piece;
+        EXPECT_EQ(tallied(piecewise(log, {piece})).error, expected.error) << piece;
+    }
+}
+
+TEST(LogReading, InvalidUtf8InExactlyOneLineStopsThereWhateverItsPlace) {
+    std::string good;
+    for (int i = 0; i < 3000; ++i) good += "Щука:" + std::to_string(i) + ":Живец:Волга:Островки:01.05.2024:05-10:30\r\n";
+    std::mt19937 random(99);
+    for (int round = 0; round < 40; ++round) {
+        std::string log = good;
+        // A bad byte somewhere in a line, the last line included.
+        std::size_t at = random() % log.size();
+        if (round == 0) at = log.size() - 3;
+        log.insert(at, "\xFE");
+        const Outcome expected = referenceLoad(log);
+        ASSERT_FALSE(expected.error.empty());
+        ASSERT_EQ(parsed(log), expected) << at;
+        ASSERT_EQ(loadFrom(piecewise(log, {4093, 1, 65536})), expected) << at;
+    }
+}
+
+TEST(LogReading, AByteOrderMarkAtTheStartIsSkipped) {
+    const std::string body = "Щука:700:a:b:c:d:e:f\r\nЩука:800:a:b:c:d:e:f\r\n";
+    const Outcome plain = referenceLoad(body);
+    ASSERT_EQ(plain.counts[static_cast<std::size_t>(speciesIndex("Щука"))], 2);
+    // Before: the mark hid the first catch's species.
+    EXPECT_EQ(parsed("\xEF\xBB\xBF" + body), plain);
+    for (std::size_t piece : {1, 2, 3, 4, 100}) EXPECT_EQ(loadFrom(piecewise("\xEF\xBB\xBF" + body, {piece})), plain);
+    // A mark anywhere else is text like any other.
+    const Outcome later = parsed(body + "\xEF\xBB\xBFЩука:5:a\r\n");
+    EXPECT_EQ(later.rows.back()[0], "\xEF\xBB\xBFЩука");
+    // A log that is nothing but the mark, or a part of it.
+    EXPECT_EQ(parsed("\xEF\xBB\xBF").rows.size(), 0u);
+    EXPECT_EQ(parsed("\xEF\xBB\xBF").error, "");
+    EXPECT_EQ(loadFrom(piecewise("\xEF\xBB", {1})).error, "'' is not a valid integer value");
+}
+
+TEST(LogReading, ShortAndLongLinesKeepTheirFields) {
+    // Line lengths around the one-byte cut limit, weights spelled otherwise
+    // than they show, and a log of nothing but short lines.
+    std::string log;
+    for (std::size_t length : {250, 253, 254, 255, 256, 300, 70000}) {
+        log += "Щука:0042:" + std::string(length, 'x') + ":b:c:d:e:f:g:h\r\n";
+        log += "Щука:7:" + std::string(length, 'y') + "\n";
+    }
+    for (int i = 0; i < 1000; ++i) log += ":0:\n";
+    const Outcome expected = referenceLoad(log);
+    ASSERT_EQ(expected.error, "");
+    EXPECT_EQ(parsed(log), expected);
+    EXPECT_EQ(loadFrom(piecewise(log, {777})), expected);
+
+    CatchStore store;
+    CatchTally tally;
+    std::string shortLines;
+    for (int i = 0; i < 100000; ++i) shortLines += ":0:\n";
+    parseCatchLog(shortLines, store, tally);
+    ASSERT_EQ(store.rowCount(), 100000u);
+    // Four bytes of log cost twelve of index (and a block's worth of slack).
+    EXPECT_LE(store.indexBytes(), 100000u * 12 + (std::size_t{1} << 16) * 12);
+}
+
+TEST(LogReading, ReadErrorsLeaveNothingLoaded) {
+    CatchStore store;
+    CatchTally tally;
+    tally.add("Щука", 5, "", "", "", "", "", "");
+    const CatchTally before = tally;
+    std::size_t calls = 0;
+    LogSource failing = LogSource::fromReader([&](char* into, std::size_t max) -> std::size_t {
+        if (calls++ == 0) {
+            const std::string first = "Щука:900:a\n";
+            const std::size_t n = std::min(max, first.size());
+            std::memcpy(into, first.data(), n);
+            return n;
+        }
+        throw CannotOpenFile();
+    });
+    EXPECT_THROW(loadCatchLog(failing, store, tally), CannotOpenFile);
+    EXPECT_TRUE(store.empty());
+    EXPECT_EQ(tally.records(), before.records());
+}
+
+// ---- Files, streams and devices -------------------------------------------------
+
+#ifndef _WIN32
+
+TEST(LogSources, StreamsAreReadToTheirEndAndDevicesRefused) {
+    TempFolder folder;
+    const std::string log = "Щука:700:a:b:c:d:e:f\r\nЁрш:5:a\r\n";
+    const Outcome expected = referenceLoad(log);
+
+    // A FIFO with a writer that sends in two parts and then closes.
+    const auto fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, log.data(), 10), 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(::write(fd, log.data() + 10, log.size() - 10), static_cast<ssize_t>(log.size() - 10));
+        ::close(fd);
+    });
+    // Opening for reading must not wait for the writer, so wait for it here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    CatchStore store;
+    CatchTally tally;
+    loadCatchLog(fifo, store, tally, LogSource::Accept::FilesAndStreams);
+    writer.join();
+    EXPECT_EQ(outcomeOf(store, tally, ""), expected);
+
+    // Nobody writing: no wait for ever, an empty log.
+    CatchStore none;
+    loadCatchLog(fifo, none, tally, LogSource::Accept::FilesAndStreams);
+    EXPECT_EQ(none.rowCount(), 0u);
+
+    // The window takes regular files only; devices, folders and sockets nobody takes.
+    CatchStore untouched;
+    parseCatchLog("Щука:1:a\n", untouched, tally);
+    for (const auto& accept : {LogSource::Accept::RegularFiles, LogSource::Accept::FilesAndStreams}) {
+        if (accept == LogSource::Accept::RegularFiles) {
+            EXPECT_THROW(loadCatchLog(fifo, untouched, tally, accept), CannotOpenFile);
+        }
+        for (const char* device : {"/dev/null", "/dev/zero", "/dev/urandom"}) {
+            EXPECT_THROW(loadCatchLog(device, untouched, tally, accept), CannotOpenFile) << device;
+        }
+        EXPECT_THROW(loadCatchLog(folder.root(), untouched, tally, accept), CannotOpenFile);
+        EXPECT_THROW(loadCatchLog(folder / "missing.txt", untouched, tally, accept), CannotOpenFile);
+    }
+    // A refused file leaves the store as it was.
+    EXPECT_EQ(untouched.rowCount(), 1u);
+
+    // A pipe, as a process substitution gives it.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread pipeWriter([&] {
+        for (char c : log) ASSERT_EQ(::write(ends[1], &c, 1), 1);
+        ::close(ends[1]);
+    });
+    CatchStore piped;
+    CatchTally pipedTally;
+    loadCatchLog("/dev/fd/" + std::to_string(ends[0]), piped, pipedTally, LogSource::Accept::FilesAndStreams);
+    pipeWriter.join();
+    ::close(ends[0]);
+    EXPECT_EQ(outcomeOf(piped, pipedTally, ""), expected);
+}
+
+#endif
+
+// ---- Following a growing log ------------------------------------------------------
+
+namespace {
+
+struct Followed {
+    TempFolder folder;
+    std::filesystem::path path = folder / "Fishlog.txt";
+    std::string written;
+    CatchStore store;
+    CatchTally tally;
+    FollowPoint point;
+    std::string error;
+
+    void append(const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+        written += bytes;
+    }
+    AppendResult follow() {
+        try {
+            return appendCatchLog(path, store, tally, point);
+        } catch (const ConversionError& e) {
+            error = e.what();
+            return AppendResult::Appended;
+        }
+    }
+    // The store after the appends against a fresh load of the complete lines written.
+    void expectSameAsFreshLoad() {
+        std::string complete = written;
+        if (error.empty()) complete.erase(complete.find_last_of('\n') + 1);
+        EXPECT_EQ(outcomeOf(store, tally, error), referenceLoad(complete));
+    }
+};
+
+}  // namespace
+
+TEST(LogFollowing, AppendsInPiecesMatchAFreshLoad) {
+    Followed log;
+    log.append("Щука:700:a:b:c:d:e:f\r\n");
+    log.point = loadCatchLogToFollow(log.path, log.store, log.tally);
+    ASSERT_EQ(log.store.rowCount(), 1u);
+    EXPECT_EQ(log.follow(), AppendResult::Unchanged);
+
+    // A line split across two appends, the split falling inside a character
+    // and then between CR and LF.
+    log.append("Ёрш:5:Жи");
+    EXPECT_EQ(log.follow(), AppendResult::Unchanged);
+    log.append("\xD0");
+    EXPECT_EQ(log.follow(), AppendResult::Unchanged);
+    log.append("\xB2ец:x:y:z:05-10:3\r");
+    EXPECT_EQ(log.follow(), AppendResult::Unchanged);
+    log.append("\nЩука:900:a:b:c:d:e:f\r\nОку");
+    EXPECT_EQ(log.follow(), AppendResult::Appended);
+    EXPECT_EQ(log.store.rowCount(), 3u);
+    EXPECT_EQ(log.store.field(1, Field::Bait), "Живец");
+    EXPECT_EQ(log.store.field(1, Field::Depth), "3");
+    log.expectSameAsFreshLoad();
+
+    // Many small appends, each read alone.
+    std::mt19937 random(5);
+    for (int i = 0; i < 300; ++i) {
+        std::string more = i == 0 ? "нь:12:a\r\n" : "";
+        more += randomLog(random, 1 + static_cast<int>(random() % 4), false);
+        if (more.back() != '\n') more += '\n';
+        // Half the time the next line is already begun.
+        log.append(more + (i % 2 ? "Щу" : ""));
+        log.follow();
+        if (i % 2) log.append("ка:1:a\r\n");
+        ASSERT_EQ(log.error, "") << i;
+    }
+    EXPECT_EQ(log.follow(), AppendResult::Appended);  // the line completed after the last one
+    EXPECT_GT(log.store.rowCount(), 300u);
+    log.expectSameAsFreshLoad();
+}
+
+TEST(LogFollowing, ABadWeightInAppendedLinesStopsLikeALoad) {
+    Followed log;
+    log.append("Щука:700:a:b:c:d:e:f\r\n");
+    log.point = loadCatchLogToFollow(log.path, log.store, log.tally);
+    log.append("Щука:900:a:b:c:d:e:f\r\nЁрш:12 :a\r\nЩука:1000:a\r\n");
+    log.follow();
+    EXPECT_EQ(log.error, "'12 ' is not a valid integer value");
+    EXPECT_EQ(log.store.rowCount(), 2u);
+    EXPECT_EQ(log.store.columnSize(Field::FishName), 3u);
+    EXPECT_EQ(log.store.field(2, Field::FishName), "Ёрш");
+    log.expectSameAsFreshLoad();
+}
+
+TEST(LogFollowing, AShorterOrRewrittenLogAsksForAWholeLoad) {
+    struct Case {
+        const char* name;
+        std::string first;
+        std::string then;  // the whole file afterwards
+    };
+    const std::string start = "Щука:700:a:b:c:d:e:f\r\nЁрш:5:a\r\n";
+    const std::vector<Case> cases = {
+        {"shorter", start, "Щука:700:a:b:c:d:e:f\r\n"},
+        {"emptied", start, ""},
+        {"changed at the start", start, "Щука:701:a:b:c:d:e:f\r\nЁрш:5:a\r\nЁрш:6:a\r\n"},
+        {"changed at the end", start, "Щука:700:a:b:c:d:e:f\r\nЁрш:6:a\r\nЁрш:6:a\r\n"},
+        {"a last line loaded without its end goes on", "Щука:700:a", "Щука:700:a:b\r\n"},
+    };
+    for (const Case& test : cases) {
+        Followed log;
+        log.append(test.first);
+        log.point = loadCatchLogToFollow(log.path, log.store, log.tally);
+        std::ofstream(log.path, std::ios::binary | std::ios::trunc) << test.then;
+        EXPECT_EQ(log.follow(), AppendResult::Rewritten) << test.name;
+    }
+    Followed gone;
+    gone.append(start);
+    gone.point = loadCatchLogToFollow(gone.path, gone.store, gone.tally);
+    std::filesystem::remove(gone.path);
+    EXPECT_THROW(appendCatchLog(gone.path, gone.store, gone.tally, gone.point), CannotOpenFile);
+    EXPECT_EQ(gone.store.rowCount(), 2u);
+}
+
+TEST(LogFollowing, AnEmptyLogThatGrowsSkipsItsByteOrderMark) {
+    Followed log;
+    log.append("");
+    log.point = loadCatchLogToFollow(log.path, log.store, log.tally);
+    log.append("\xEF\xBB\xBFЩука:700:a\r\n");
+    EXPECT_EQ(log.follow(), AppendResult::Appended);
+    EXPECT_EQ(log.store.field(0, Field::FishName), "Щука");
+    log.expectSameAsFreshLoad();
+}
+
+// ---- Mapped files ---------------------------------------------------------------
+
+TEST(LogReading, MappedFilesGiveWhatReadingGives) {
+    // Lines longer than a read piece, a mark at the start, a last line
+    // without its end, and a bad line at the very end of the file.
+    TempFolder folder;
+    std::mt19937 random(31);
+    std::string body = randomLog(random, 2000, false);
+    if (body.back() != '\n') body += "\r\n";
+    const std::string huge = "Щука:5:" + std::string(kReadPiece + 12345, 'q') + ":a\r\n";
+    const std::vector<std::string> logs = {
+        body,
+        "\xEF\xBB\xBF" + body + huge + body,
+        huge + huge + "Щука:7:a",
+        body + "Щука:7:a\xC3",
+        huge,
+    };
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+        const std::string path = folder.write("log" + std::to_string(i) + ".txt", logs[i]);
+        const Outcome expected = referenceLoad(logs[i]);
+        {
+            LogSource source = LogSource::open(path, LogSource::Accept::RegularFiles);
+            const Tallied counted = tallied(std::move(source));
+            EXPECT_EQ(counted.error, expected.error) << i;
+            EXPECT_EQ(counted.counts, expected.counts) << i;
+            EXPECT_EQ(counted.records, expected.records) << i;
+            if (expected.error.empty()) {
+                EXPECT_EQ(counted.rows, expected.rows.size()) << i;
+            }
+        }
+        for (const LogBytes bytes : {LogBytes::Copied, LogBytes::MappedWhenPossible}) {
+            LogSource source = LogSource::open(path, LogSource::Accept::RegularFiles);
+            CatchStore store;
+            CatchTally tally;
+            std::string error;
+            try {
+                loadCatchLog(source, store, &tally, bytes);
+            } catch (const ConversionError& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(outcomeOf(store, tally, error), expected) << i;
+        }
+    }
+}
