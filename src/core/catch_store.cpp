@@ -82,6 +82,8 @@ void CatchStore::appendRow(const std::array<std::string_view, kFieldCount>& fiel
 
 void CatchStore::setPendingName(std::string_view name) { pendingName_ = spanOf(name); }
 
+void CatchStore::setPendingOwnedName(std::string_view name) { pendingName_ = extraSpan(name); }
+
 void CatchStore::appendOwnedRow(const CatchRow& row, std::int32_t weight) {
     pendingName_.reset();
     for (int f = 0; f < kFieldCount; ++f) {

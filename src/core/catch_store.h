@@ -47,6 +47,8 @@ public:
     // stored as the plain decimal text of weight.
     void appendRow(const std::array<std::string_view, kFieldCount>& fields, std::int32_t weight);
     void setPendingName(std::string_view name);
+    // The same for a name that lies outside buffer(); the store keeps a copy.
+    void setPendingOwnedName(std::string_view name);
     void reserveRows(std::size_t rows);
     // Convenience for tests and small tools: appends a row from owned texts.
     void appendOwnedRow(const CatchRow& row, std::int32_t weight);
