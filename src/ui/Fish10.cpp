@@ -14,6 +14,7 @@
 #include "file_io.h"
 #include "fonts.h"
 #include "int_text.h"
+#include "log_follower.h"
 #include "records_sheet.h"
 #include "records_workbook.h"
 #include "reference_lists.h"
@@ -155,11 +156,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // open dialog later moves the working folder.
     appState().startFolder = appState().workingFolder;
 
+    follower_ = new LogFollower(this);
     buildMenu();
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
     buildControls(client);
+    wireFollowing();
     resize(kOuterSize);
     move(-1, -1);
     animateWindowOpening(this);  // FormCreate
@@ -192,6 +195,10 @@ void TForm1::buildMenu() {
         connect(action, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
     item(file, "Open", QStringLiteral("&Открыть"), &TForm1::OpenClick);
+    item(file, "Follow", QStringLiteral("Следить за журналом"), &TForm1::FollowClick);
+    followItem_ = file->actions().constLast();
+    followItem_->setCheckable(true);
+    followItem_->setEnabled(false);
     item(file, "Save", QStringLiteral("&Сохранить как"), &TForm1::SaveClick);
     item(file, "Exit", QStringLiteral("&Выход"), &TForm1::ExitClick);
     item(help, "Story", QStringLiteral("Описание"), &TForm1::StoryClick);
@@ -337,7 +344,23 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // ---- Loading ----------------------------------------------------------------
 
 void TForm1::OpenClick() {
+    resetForLoad();
+    Dialogs::FileRequest request;
+    request.filter = kOpenFilter;
+    request.directory = lastOpenedFile_.isEmpty() ? appState().workingFolder : QFileInfo(lastOpenedFile_).path();
+    request.selectedFile = lastOpenedFile_;
+    const QString chosen = Dialogs::getOpenFileName(this, request);
+    if (chosen.isEmpty()) {
+        finishOpenAttempt();
+        return;
+    }
+    openChosenFile(chosen);
+}
+
+void TForm1::resetForLoad() {
     // The previous log is gone as soon as the command starts, whatever follows.
+    stopFollowing(true);
+    tally_.reset();
     appState().speciesRecords = {};
     resetCriteria();
     store_.clear();
@@ -347,38 +370,39 @@ void TForm1::OpenClick() {
     ListBox11->clear();
     ListBox12->clear();
     setResultLines({}, {});
+}
 
-    Dialogs::FileRequest request;
-    request.filter = kOpenFilter;
-    request.directory = lastOpenedFile_.isEmpty() ? appState().workingFolder : QFileInfo(lastOpenedFile_).path();
-    request.selectedFile = lastOpenedFile_;
-    const QString chosen = Dialogs::getOpenFileName(this, request);
-    if (!chosen.isEmpty()) {
-        lastOpenedFile_ = chosen;
-        appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
+// What the open dialog's answer starts: the same for a log loaded again.
+void TForm1::openChosenFile(const QString& chosen) {
+    lastOpenedFile_ = chosen;
+    appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
 
-        kl::CatchTally tally;
-        // Also after a load stopped by a bad weight: what the lines before it
-        // gave stays on screen.
-        const auto showLoaded = [&] {
-            appState().speciesRecords = tally.records();
-            for (ColumnModel* model : loadModels_) model->refresh();
-        };
-        try {
-            kl::loadCatchLog(kl::qt::toPath(chosen), store_, tally);
-        } catch (const kl::CannotOpenFile& e) {
-            Dialogs::notice(this, toQ(e.what()));
-            return;
-        } catch (const kl::Error&) {
-            showLoaded();
-            throw;
-        }
+    // Also after a load stopped by a bad weight: what the lines before it
+    // gave stays on screen.
+    const auto showLoaded = [&] {
+        appState().speciesRecords = tally_.records();
+        for (ColumnModel* model : loadModels_) model->refresh();
+    };
+    try {
+        kl::loadCatchLog(kl::qt::toPath(chosen), store_, tally_);
+    } catch (const kl::CannotOpenFile& e) {
+        Dialogs::notice(this, toQ(e.what()));
+        return;
+    } catch (const kl::Error&) {
         showLoaded();
-        // The columns in log order; selectRow does nothing in an empty one.
-        for (ColumnList* list : loadLists_) list->selectRow(0);
-        appState().loadRow = 0;
-        fillSummaryLists(tally, store_.rowCount());
+        throw;
     }
+    showLoaded();
+    // The columns in log order; selectRow does nothing in an empty one.
+    for (ColumnList* list : loadLists_) list->selectRow(0);
+    appState().loadRow = 0;
+    fillSummaryLists(tally_, store_.rowCount());
+    follower_->setLoaded(chosen, store_.buffer());
+    followItem_->setEnabled(true);
+    finishOpenAttempt();
+}
+
+void TForm1::finishOpenAttempt() {
     enableActionButtons();
     appState().loadFolder = appState().workingFolder;
 }

@@ -10,8 +10,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+class LogFollower;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -53,6 +55,7 @@ public:
 
     // Handlers, public so that the menu, the buttons and tests reach the same code.
     void OpenClick();
+    void FollowClick();
     void SaveClick();
     void ExitClick();
     void StoryClick();
@@ -83,6 +86,16 @@ private:
     void showSelectionRows();
     void setResultLines(const QString& count, const QString& heaviest);
     void fillSummaryLists(const kl::CatchTally& tally, std::uint64_t catches);
+    void resetForLoad();
+    void openChosenFile(const QString& chosen);
+    void finishOpenAttempt();
+    // Following the loaded log while the game writes it.
+    void wireFollowing();
+    void followAppended(const std::string& lines);
+    void followReload();
+    void followVanished();
+    void stopFollowing(bool forgetLog);
+    void showAppendedRows(bool selectFirst);
     void enableActionButtons();
     void syncGroup(const std::array<ColumnList*, kl::kFieldCount>& lists, int& remembered);
     // Runs a handler; an error it throws goes to the general error report.
@@ -90,6 +103,8 @@ private:
     void guarded(Handler handler);
 
     kl::CatchStore store_;
+    // The tally of the loaded log, kept so that appended lines add to it.
+    kl::CatchTally tally_;
     std::vector<std::uint32_t> selectionRows_;
 
     std::array<ColumnList*, kl::kFieldCount> loadLists_{};
@@ -116,6 +131,8 @@ private:
     QPushButton* Button3 = nullptr;
     QPushButton* But_SaveMaxWeight = nullptr;
     QPushButton* But_FishNote = nullptr;
+    QAction* followItem_ = nullptr;
+    LogFollower* follower_ = nullptr;
 
     // The record most recently chosen in the heaviest-catch list.
     int chosenRecordRow_ = -1;

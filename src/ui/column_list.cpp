@@ -36,6 +36,14 @@ void ColumnModel::refresh() {
     endResetModel();
 }
 
+void ColumnModel::showAddedRows() {
+    const int count = static_cast<int>(rows_ ? rows_->size() : store_.columnSize(field_));
+    if (count <= count_) return;
+    beginInsertRows({}, count_, count - 1);
+    count_ = count;
+    endInsertRows();
+}
+
 ColumnList::ColumnList(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -50,6 +58,10 @@ void ColumnList::setColumnModel(ColumnModel* model) {
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         selected_ = -1;
         verticalScrollBar()->setValue(0);
+        updateScrollRange();
+        viewport()->update();
+    });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
         updateScrollRange();
         viewport()->update();
     });

@@ -1,0 +1,68 @@
+#include "log_follower.h"
+
+#include "text.h"
+
+#include <QFileInfo>
+
+LogFollower::LogFollower(QObject* parent) : QObject(parent) {
+    timer_.setInterval(kFallbackMs);
+    connect(&timer_, &QTimer::timeout, this, &LogFollower::checkNow);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &LogFollower::checkNow);
+}
+
+void LogFollower::setLoaded(const QString& file, std::string_view loaded) {
+    stop();
+    file_ = file;
+    follow_.emplace(kl::qt::toPath(file), loaded);
+}
+
+void LogFollower::forget() {
+    stop();
+    follow_.reset();
+    file_.clear();
+}
+
+void LogFollower::start() {
+    if (!follow_ || active_) return;
+    active_ = true;
+    watchFile();
+    timer_.start();
+    checkNow();
+}
+
+void LogFollower::stop() {
+    active_ = false;
+    timer_.stop();
+    if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+}
+
+// A file replaced by a rename, or removed and made again, drops out of the
+// watch; it is taken up again on the next look.
+void LogFollower::watchFile() {
+    if (watcher_.files().isEmpty() && QFileInfo::exists(file_)) watcher_.addPath(file_);
+}
+
+void LogFollower::checkNow() {
+    // A receiver may show a modal box, whose event loop runs the timer.
+    if (!active_ || !follow_ || checking_) return;
+    checking_ = true;
+    kl::LogCheck check = follow_->check();
+    watchFile();
+    checking_ = false;
+    switch (check.change) {
+        case kl::LogChange::Unchanged:
+            return;
+        case kl::LogChange::Grown:
+            emit linesAppended(check.newLines);
+            return;
+        case kl::LogChange::Shrunk:
+        case kl::LogChange::Rewritten:
+            stop();
+            emit reloadNeeded();
+            return;
+        case kl::LogChange::Vanished:
+            stop();
+            emit vanished();
+            return;
+    }
+}
