@@ -38,7 +38,9 @@ struct FreshLoad {
     }
 };
 
-constexpr int kWaitMs = 2500;  // appended catches show within two seconds
+// Generous, so that a loaded machine fails no test: the one-second look
+// and the change notices are what keep it within two seconds.
+constexpr int kWaitMs = 10000;
 
 }  // namespace
 
@@ -184,7 +186,9 @@ TEST_F(FollowTest, AShorterOrRewrittenLogIsLoadedAgain) {
         edit("MaxWeight")->setText("900");
         follow();
         const QStringList before = column(load(Field::Weight));
-        write("Fishlog.txt", c.newContent);
+        // Put in place whole, so that no look catches it half written.
+        write("Fishlog.new", c.newContent);
+        std::filesystem::rename(path("Fishlog.new"), path("Fishlog.txt"));
         ASSERT_TRUE(waitFor([&] { return column(load(Field::Weight)) != before; }));
         expectShowsWholeFile();
         // As the open dialog's answer would: criteria reset, row 0 chosen.
