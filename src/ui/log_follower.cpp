@@ -2,6 +2,7 @@
 
 #include "text.h"
 
+#include <QApplication>
 #include <QFileInfo>
 
 LogFollower::LogFollower(QObject* parent) : QObject(parent) {
@@ -45,6 +46,9 @@ void LogFollower::watchFile() {
 void LogFollower::checkNow() {
     // A receiver may show a modal box, whose event loop runs the timer.
     if (!active_ || !follow_ || checking_) return;
+    // The tables never change under a secondary window or a message box;
+    // the next look after it closes brings everything in.
+    if (QApplication::activeModalWidget()) return;
     checking_ = true;
     kl::LogCheck check = follow_->check();
     watchFile();

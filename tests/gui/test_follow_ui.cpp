@@ -256,3 +256,18 @@ TEST_F(FollowTest, OpeningALogTurnsFollowingOff) {
     EXPECT_EQ(load(Field::Weight)->count(), 1);
     EXPECT_EQ(boxes(), 0);
 }
+
+TEST_F(FollowTest, NothingChangesUnderASecondaryWindow) {
+    openLog(twentyCatches());
+    follow();
+    int rowsWhileOpen = -1;
+    whenModalShown([&](QWidget*) {
+        append(catchLine("Щука", 1, 50));
+        QTest::qWait(1500);
+        rowsWhileOpen = load(Field::Depth)->count();
+    });
+    trigger("About");
+    EXPECT_EQ(rowsWhileOpen, 20);
+    ASSERT_TRUE(waitFor([&] { return load(Field::Depth)->count() == 21; }));
+    expectShowsWholeFile();
+}
