@@ -17,6 +17,7 @@
 #include "file_io.h"
 #include "fonts.h"
 #include "int_text.h"
+#include "log_follower.h"
 #include "records_sheet.h"
 #include "records_workbook.h"
 #include "reference_lists.h"
@@ -185,11 +186,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // open dialog later moves the working folder.
     appState().startFolder = appState().workingFolder;
 
+    follower_ = new LogFollower(this);
     buildMenu();
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     buildControls(client);
     setCentralWidget(OuterSize::scrollingPage(client));
+    wireFollowing();
     resize(kOuterSize);
     move(-1, -1);
     OuterSize::keep(this, kOuterSize);
@@ -217,6 +220,10 @@ void TForm1::buildMenu() {
         connect(action, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
     item(file, "Open", QStringLiteral("&Открыть"), &TForm1::OpenClick);
+    item(file, "Follow", QStringLiteral("Следить за журналом"), &TForm1::FollowClick);
+    followItem_ = file->actions().constLast();
+    followItem_->setCheckable(true);
+    followItem_->setEnabled(false);
     item(file, "Save", QStringLiteral("&Сохранить как"), &TForm1::SaveClick);
     item(file, "Exit", QStringLiteral("&Выход"), &TForm1::ExitClick);
     item(help, "Story", QStringLiteral("Описание"), &TForm1::StoryClick);
@@ -390,6 +397,8 @@ void TForm1::OpenFile(const QString& file) {
 
 void TForm1::resetForOpen() {
     // The previous log is gone as soon as the command starts, whatever follows.
+    stopFollowing(true);
+    tally_.reset();
     appState().speciesRecords = {};
     resetCriteria();
     store_.clear();
@@ -401,37 +410,46 @@ void TForm1::resetForOpen() {
     setResultLines({}, {});
 }
 
+// What the open dialog's answer starts: the same for a log loaded again while
+// it is followed.
 void TForm1::loadChosenFile(const QString& chosen) {
-    if (!chosen.isEmpty()) {
-        lastOpenedFile_ = chosen;
-        appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
-
-        // Busy until the rows are shown; a notice or an error report comes
-        // with the ordinary cursor again.
-        std::optional<BusyCursor> busy(std::in_place);
-        kl::CatchTally tally;
-        // Also after a load stopped by a bad weight: what the lines before it
-        // gave stays on screen.
-        const auto showLoaded = [&] {
-            appState().speciesRecords = tally.records();
-            for (ColumnModel* model : loadModels_) model->refresh();
-        };
-        try {
-            kl::loadCatchLog(kl::qt::toPath(chosen), store_, tally);
-        } catch (const kl::CannotOpenFile& e) {
-            busy.reset();
-            Dialogs::notice(this, toQ(e.what()));
-            return;
-        } catch (const kl::Error&) {
-            showLoaded();
-            throw;
-        }
-        showLoaded();
-        // The columns in log order; selectRow does nothing in an empty one.
-        for (ColumnList* list : loadLists_) list->selectRow(0);
-        appState().loadRow = 0;
-        fillSummaryLists(tally, store_.rowCount());
+    if (chosen.isEmpty()) {
+        finishOpenAttempt();
+        return;
     }
+    lastOpenedFile_ = chosen;
+    appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
+
+    // Busy until the rows are shown; a notice or an error report comes
+    // with the ordinary cursor again.
+    std::optional<BusyCursor> busy(std::in_place);
+    // Also after a load stopped by a bad weight: what the lines before it
+    // gave stays on screen.
+    const auto showLoaded = [&] {
+        appState().speciesRecords = tally_.records();
+        for (ColumnModel* model : loadModels_) model->refresh();
+    };
+    try {
+        followPoint_ = kl::loadCatchLogToFollow(kl::qt::toPath(chosen), store_, tally_);
+    } catch (const kl::CannotOpenFile& e) {
+        busy.reset();
+        Dialogs::notice(this, toQ(e.what()));
+        return;
+    } catch (const kl::Error&) {
+        showLoaded();
+        throw;
+    }
+    showLoaded();
+    // The columns in log order; selectRow does nothing in an empty one.
+    for (ColumnList* list : loadLists_) list->selectRow(0);
+    appState().loadRow = 0;
+    fillSummaryLists(tally_, store_.rowCount());
+    follower_->setLoaded(chosen);
+    followItem_->setEnabled(true);
+    finishOpenAttempt();
+}
+
+void TForm1::finishOpenAttempt() {
     enableActionButtons();
     appState().loadFolder = appState().workingFolder;
 }

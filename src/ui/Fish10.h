@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catch_log.h"
 #include "catch_store.h"
 #include "column_list.h"
 #include "catch_tally.h"
@@ -10,8 +11,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+class LogFollower;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -56,6 +59,7 @@ public:
     // Opens file as if it had been chosen in the open dialog of OpenClick
     // (the command line, a drop); its errors go to the general error report.
     void OpenFile(const QString& file);
+    void FollowClick();
     void SaveClick();
     void ExitClick();
     void StoryClick();
@@ -89,6 +93,14 @@ private:
     void showSelectionRows();
     void setResultLines(const QString& count, const QString& heaviest);
     void fillSummaryLists(const kl::CatchTally& tally, std::uint64_t catches);
+    void finishOpenAttempt();
+    // Following the loaded log while the game writes it.
+    void wireFollowing();
+    void followLook();
+    void followReload();
+    void followVanished();
+    void stopFollowing(bool forgetLog);
+    void showAppendedRows(bool selectFirst);
     void enableActionButtons();
     void syncGroup(const std::array<ColumnList*, kl::kFieldCount>& lists, int& remembered);
     // Runs a handler; an error it throws goes to the general error report.
@@ -96,6 +108,10 @@ private:
     void guarded(Handler handler);
 
     kl::CatchStore store_;
+    // The tally of the loaded log, kept so that appended lines add to it.
+    kl::CatchTally tally_;
+    // How much of the loaded file the store holds, for following it.
+    kl::FollowPoint followPoint_;
     std::vector<std::uint32_t> selectionRows_;
 
     std::array<ColumnList*, kl::kFieldCount> loadLists_{};
@@ -122,6 +138,8 @@ private:
     QPushButton* Button3 = nullptr;
     QPushButton* But_SaveMaxWeight = nullptr;
     QPushButton* But_FishNote = nullptr;
+    QAction* followItem_ = nullptr;
+    LogFollower* follower_ = nullptr;
 
     // The record most recently chosen in the heaviest-catch list.
     int chosenRecordRow_ = -1;

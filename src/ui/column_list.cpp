@@ -39,6 +39,14 @@ void ColumnModel::refresh() {
     endResetModel();
 }
 
+void ColumnModel::showAddedRows() {
+    const int count = static_cast<int>(rows_ ? rows_->size() : store_.columnSize(field_));
+    if (count <= count_) return;
+    beginInsertRows({}, count_, count - 1);
+    count_ = count;
+    endInsertRows();
+}
+
 ColumnList::ColumnList(QWidget* parent) : QAbstractScrollArea(parent) {
     installColumnListAccessibility();
     setFocusPolicy(Qt::StrongFocus);
@@ -61,6 +69,10 @@ void ColumnList::setColumnModel(ColumnModel* model) {
             QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
             QAccessible::updateAccessibility(&event);
         }
+    });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+        updateScrollRange();
+        viewport()->update();
     });
     updateScrollRange();
 }

@@ -23,6 +23,9 @@ public:
     QString text(int row) const;
     // Call after the store or the row list changed.
     void refresh();
+    // Call after rows were added at the end of the store; unlike refresh,
+    // the views keep their selected row and their scroll place.
+    void showAddedRows();
 
 private:
     const kl::CatchStore& store_;

@@ -1,0 +1,119 @@
+// The main window's side of following the loaded log: what the follower
+// finds becomes rows, counts and records on screen.
+
+#include "Fish10.h"
+
+#include "app_state.h"
+#include "application.h"
+#include "catch_log.h"
+#include "dialogs.h"
+#include "errors.h"
+#include "log_follower.h"
+#include "text.h"
+
+#include <QAction>
+
+using kl::qt::toQ;
+
+namespace {
+
+// An error out of what the follower set off goes to the general error
+// report, as one out of any handler does.
+template <typename Handler>
+void reported(Handler handler) {
+    try {
+        handler();
+    } catch (...) {
+        reportCurrentException();
+    }
+}
+
+}  // namespace
+
+void TForm1::wireFollowing() {
+    connect(follower_, &LogFollower::lookAtFile, this, [this] { reported([this] { followLook(); }); });
+}
+
+void TForm1::FollowClick() {
+    if (followItem_->isChecked()) {
+        follower_->start();
+    } else {
+        follower_->stop();
+    }
+}
+
+void TForm1::stopFollowing(bool forgetLog) {
+    if (forgetLog) {
+        follower_->forget();
+        followItem_->setEnabled(false);
+    } else {
+        follower_->stop();
+    }
+    followItem_->setChecked(false);
+}
+
+void TForm1::followLook() {
+    const bool hadRows = store_.rowCount() > 0;
+    kl::AppendResult result = kl::AppendResult::Unchanged;
+    try {
+        result = kl::appendCatchLog(kl::qt::toPath(follower_->file()), store_, tally_, followPoint_);
+    } catch (const kl::CannotOpenFile&) {
+        followVanished();
+        return;
+    } catch (const kl::Error&) {
+        // The lines after the bad one were never added, so following cannot
+        // go on from here; the next open starts afresh.
+        stopFollowing(true);
+        showAppendedRows(false);
+        throw;
+    }
+    switch (result) {
+        case kl::AppendResult::Unchanged:
+            return;
+        case kl::AppendResult::Appended:
+            showAppendedRows(!hadRows);
+            return;
+        case kl::AppendResult::Rewritten:
+            followReload();
+            return;
+    }
+}
+
+void TForm1::showAppendedRows(bool selectFirst) {
+    appState().speciesRecords = tally_.records();
+    for (ColumnModel* model : loadModels_) model->showAddedRows();
+    if (selectFirst && store_.rowCount() > 0) {
+        // The first rows of an empty log: as a load of them would show them.
+        for (ColumnList* list : loadLists_) list->selectRow(0);
+        appState().loadRow = 0;
+    }
+    // Rewritten line by line, so that the lists keep their chosen row and
+    // their scroll place.
+    const auto rewrite = [](QListWidget* list, const QStringList& lines) {
+        if (list->count() != lines.size()) {
+            list->clear();
+            list->addItems(lines);
+            return;
+        }
+        for (int row = 0; row < lines.size(); ++row) {
+            if (list->item(row)->text() != lines[row]) list->item(row)->setText(lines[row]);
+        }
+    };
+    rewrite(ListBox11, toQ(kl::countLines(tally_, store_.rowCount())));
+    rewrite(ListBox12, toQ(kl::recordLines(appState().speciesRecords)));
+}
+
+void TForm1::followReload() {
+    const QString file = follower_->file();
+    resetForOpen();
+    loadChosenFile(file);
+    if (follower_->hasLog()) {
+        followItem_->setChecked(true);
+        follower_->start();
+    }
+}
+
+void TForm1::followVanished() {
+    stopFollowing(false);
+    Dialogs::notice(this, toQ(kl::CannotOpenFile().what()));
+}

@@ -1,0 +1,55 @@
+#include "log_follower.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+LogFollower::LogFollower(QObject* parent) : QObject(parent) {
+    timer_.setInterval(kFallbackMs);
+    connect(&timer_, &QTimer::timeout, this, &LogFollower::checkNow);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &LogFollower::checkNow);
+}
+
+void LogFollower::setLoaded(const QString& file) {
+    stop();
+    file_ = file;
+}
+
+void LogFollower::forget() {
+    stop();
+    file_.clear();
+}
+
+void LogFollower::start() {
+    if (file_.isEmpty() || active_) return;
+    active_ = true;
+    watchFile();
+    timer_.start();
+    checkNow();
+}
+
+void LogFollower::stop() {
+    active_ = false;
+    timer_.stop();
+    if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+}
+
+// A file replaced by a rename, or removed and made again, drops out of the
+// watch; it is taken up again on the next look.
+void LogFollower::watchFile() {
+    if (watcher_.files().isEmpty() && QFileInfo::exists(file_)) watcher_.addPath(file_);
+}
+
+void LogFollower::checkNow() {
+    // A receiver may show a modal box, whose event loop runs the timer.
+    if (!active_ || file_.isEmpty() || checking_) return;
+    // The tables never change under a secondary window or a message box;
+    // the next look after it closes brings everything in.
+    if (QApplication::activeModalWidget()) return;
+    checking_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{checking_};
+    emit lookAtFile();
+    if (active_) watchFile();
+}

@@ -1,0 +1,273 @@
+#include "main_window_fixture.h"
+
+#include "catch_log.h"
+#include "errors.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+#include <functional>
+
+using kl::Field;
+
+namespace {
+
+std::string catchLine(const char* species, int weight, int index) {
+    return std::string(species) + ":" + std::to_string(weight) + ":Живец:Озеро:Берег " + std::to_string(index) +
+           ":01.05.2024:0" + std::to_string(index % 10) + "-15:" + std::to_string(index + 1) + "\r\n";
+}
+
+// Twenty catches, more than a column shows at once, so that scrolling means
+// something.
+std::string twentyCatches() {
+    std::string log;
+    for (int i = 0; i < 20; ++i) log += catchLine(i % 2 == 0 ? "Щука" : "Окунь", 100 + i, i);
+    return log;
+}
+
+// What the window shows when it follows well: what a load of the file's
+// whole lines gives, in the columns, the two lists and the record table. (A
+// load takes a last line without its end too; following waits for the end.)
+struct FreshLoad {
+    kl::CatchStore store;
+    kl::CatchTally tally;
+    explicit FreshLoad(const std::filesystem::path& file) {
+        std::string bytes = readBytes(file);
+        bytes.resize(bytes.rfind('\n') + 1);
+        kl::parseCatchLog(bytes, store, tally);
+    }
+};
+
+// Generous, so that a loaded machine fails no test: the one-second look
+// and the change notices are what keep it within two seconds.
+constexpr int kWaitMs = 10000;
+
+}  // namespace
+
+class FollowTest : public MainWindowTest {
+protected:
+    QAction* followItem() const { return child<QAction>("Follow"); }
+    void append(const std::string& bytes) const {
+        std::ofstream(path("Fishlog.txt"), std::ios::binary | std::ios::app) << bytes;
+    }
+    void openLog(const std::string& bytes) {
+        log_ = write("Fishlog.txt", bytes);
+        open(log_);
+    }
+    void follow() {
+        ASSERT_TRUE(followItem()->isEnabled());
+        followItem()->trigger();
+        ASSERT_TRUE(followItem()->isChecked());
+    }
+    ColumnList* load(Field field) const { return window_->loadColumn(field); }
+    bool waitFor(const std::function<bool()>& condition) const { return QTest::qWaitFor(condition, kWaitMs); }
+    QStringList items(const char* name) const {
+        QStringList texts;
+        for (int i = 0; i < list(name)->count(); ++i) texts << list(name)->item(i)->text();
+        return texts;
+    }
+
+    void expectShowsWholeFile() const {
+        const FreshLoad fresh(path("Fishlog.txt"));
+        for (int f = 0; f < kl::kFieldCount; ++f) {
+            const auto field = static_cast<Field>(f);
+            QStringList expected;
+            for (std::size_t row = 0; row < fresh.store.columnSize(field); ++row) {
+                expected << kl::qt::toQ(fresh.store.field(row, field));
+            }
+            EXPECT_EQ(column(load(field)), expected) << f;
+        }
+        EXPECT_EQ(items("ListBox11"), kl::qt::toQ(kl::countLines(fresh.tally, fresh.store.rowCount())));
+        EXPECT_EQ(items("ListBox12"), kl::qt::toQ(kl::recordLines(fresh.tally.records())));
+        EXPECT_EQ(appState().speciesRecords, fresh.tally.records());
+    }
+
+    // Message boxes shown, the open dialog's answers left out.
+    static int boxes() {
+        int count = 0;
+        for (const auto& shown : Dialogs::shown()) {
+            count += shown.kind == Dialogs::Kind::Notice || shown.kind == Dialogs::Kind::ErrorReport;
+        }
+        return count;
+    }
+
+    QString log_;
+};
+
+TEST_F(FollowTest, TheMenuItemIsUsableOnceALogIsLoaded) {
+    QMenu* file = child<QMenu>("N1");
+    const QList<QAction*> items = file->actions();
+    ASSERT_GE(items.size(), 2);
+    EXPECT_EQ(items[0]->objectName(), "Open");
+    EXPECT_EQ(items[1], followItem());
+    EXPECT_EQ(followItem()->text(), QStringLiteral("Следить за журналом"));
+    EXPECT_TRUE(followItem()->isCheckable());
+    EXPECT_FALSE(followItem()->isChecked());
+    EXPECT_FALSE(followItem()->isEnabled());
+
+    openLog(twentyCatches());
+    EXPECT_TRUE(followItem()->isEnabled());
+    EXPECT_FALSE(followItem()->isChecked());
+
+    // A cancelled dialog leaves no log to follow.
+    trigger("Open");
+    EXPECT_FALSE(followItem()->isEnabled());
+}
+
+TEST_F(FollowTest, AppendedCatchesShowWhileTheRestStaysAsItWas) {
+    openLog(twentyCatches());
+    clickRow(load(Field::Depth), 12);
+    const int top = load(Field::Depth)->topRow();
+    ASSERT_GT(top, 0);
+    edit("MinWeight")->setText("110");
+    edit("MaxWeight")->setText("2000");
+    button("Button3")->click();
+    const QString countLine = label("Label13");
+    const auto selection = window_->selectionRows();
+    ASSERT_FALSE(countLine.isEmpty());
+    list("ListBox12")->setCurrentRow(3);
+    follow();
+
+    // A heavier pike becomes its record; the last line is still being written.
+    append(catchLine("Окунь", 500, 20) + catchLine("Щука", 9000, 21) + "Щука:77:Жив");
+    ASSERT_TRUE(waitFor([&] { return load(Field::Depth)->count() == 22; }));
+    EXPECT_EQ(load(Field::FishName)->count(), 22);
+    expectShowsWholeFile();
+    EXPECT_EQ(column(load(Field::Weight)).last(), "9000");
+
+    for (Field field : TForm1::kWalkOrder) {
+        EXPECT_EQ(load(field)->selectedRow(), 12);
+        EXPECT_EQ(load(field)->topRow(), top);
+    }
+    EXPECT_EQ(list("ListBox12")->currentRow(), 3);
+    EXPECT_EQ(edit("MinWeight")->text(), "110");
+    EXPECT_EQ(window_->selectionRows(), selection);
+    EXPECT_EQ(label("Label13"), countLine);
+    EXPECT_TRUE(followItem()->isChecked());
+
+    append("ец:Озеро:Берег:02.05.2024:07-00:2\n");
+    ASSERT_TRUE(waitFor([&] { return load(Field::Depth)->count() == 23; }));
+    expectShowsWholeFile();
+    EXPECT_EQ(list("ListBox11")->item(0)->text(), QStringLiteral("Всего выловлено рыбы: 23 штуки"));
+
+    // Turned off, nothing more shows; turned on, what came meanwhile shows.
+    followItem()->trigger();
+    EXPECT_FALSE(followItem()->isChecked());
+    append(catchLine("Окунь", 1, 30));
+    QTest::qWait(1500);
+    EXPECT_EQ(load(Field::Depth)->count(), 23);
+    follow();
+    ASSERT_TRUE(waitFor([&] { return load(Field::Depth)->count() == 24; }));
+    expectShowsWholeFile();
+}
+
+TEST_F(FollowTest, AnEmptyLogGetsItsFirstRowsSelected) {
+    openLog("");
+    follow();
+    append(catchLine("Щука", 300, 0) + catchLine("Окунь", 200, 1));
+    ASSERT_TRUE(waitFor([&] { return load(Field::Date)->count() == 2; }));
+    for (Field field : TForm1::kWalkOrder) EXPECT_EQ(load(field)->selectedRow(), 0);
+    expectShowsWholeFile();
+}
+
+TEST_F(FollowTest, AShorterOrRewrittenLogIsLoadedAgain) {
+    struct Case {
+        const char* name;
+        std::string newContent;
+    };
+    const Case cases[] = {
+        {"shorter", catchLine("Окунь", 700, 1) + catchLine("Щука", 800, 2)},
+        {"rewritten, longer", catchLine("Сом", 7000, 1) + twentyCatches()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetDialogs();
+        openLog(twentyCatches());
+        edit("MaxWeight")->setText("900");
+        follow();
+        const QStringList before = column(load(Field::Weight));
+        // Put in place whole, so that no look catches it half written.
+        write("Fishlog.new", c.newContent);
+        std::filesystem::rename(path("Fishlog.new"), path("Fishlog.txt"));
+        ASSERT_TRUE(waitFor([&] { return column(load(Field::Weight)) != before; }));
+        expectShowsWholeFile();
+        // As the open dialog's answer would: criteria reset, row 0 chosen.
+        EXPECT_EQ(edit("MaxWeight")->text(), "0");
+        EXPECT_EQ(load(Field::Bait)->selectedRow(), 0);
+        EXPECT_EQ(appState().loadFolder, kl::qt::fromPath(folder_));
+        EXPECT_EQ(boxes(), 0);
+        // ...and following goes on.
+        EXPECT_TRUE(followItem()->isChecked());
+        append(catchLine("Щука", 5, 40));
+        const int rows = static_cast<int>(FreshLoad(path("Fishlog.txt")).store.rowCount());
+        ASSERT_TRUE(waitFor([&] { return load(Field::Depth)->count() == rows; }));
+        expectShowsWholeFile();
+    }
+}
+
+TEST_F(FollowTest, AVanishedLogStopsFollowingAndKeepsWhatWasShown) {
+    openLog(twentyCatches());
+    follow();
+    const QStringList names = column(load(Field::FishName));
+    std::filesystem::remove(path("Fishlog.txt"));
+    ASSERT_TRUE(waitFor([&] { return lastShown(Dialogs::Kind::Notice) != nullptr; }));
+    EXPECT_EQ(lastShown(Dialogs::Kind::Notice)->text, QStringLiteral("Файл не открывается."));
+    EXPECT_EQ(lastShown(Dialogs::Kind::Notice)->caption, Dialogs::kAppTitle);
+    EXPECT_FALSE(followItem()->isChecked());
+    EXPECT_EQ(column(load(Field::FishName)), names);
+    EXPECT_EQ(list("ListBox11")->count(), 126);
+    // Stopped means stopped: no second notice when the file comes back.
+    write("Fishlog.txt", twentyCatches() + catchLine("Щука", 1, 99));
+    QTest::qWait(1500);
+    EXPECT_EQ(boxes(), 1);
+    EXPECT_EQ(column(load(Field::FishName)), names);
+}
+
+TEST_F(FollowTest, ABadWeightStopsFollowingWithTheErrorReport) {
+    openLog(twentyCatches());
+    follow();
+    append(catchLine("Окунь", 600, 20) + "Щука:12,5:Живец:Озеро:Берег:1:2:3\n" + catchLine("Окунь", 700, 22));
+    ASSERT_TRUE(waitFor([&] { return lastShown(Dialogs::Kind::ErrorReport) != nullptr; }));
+    EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport)->text, QStringLiteral("'12,5' is not a valid integer value."));
+    EXPECT_EQ(boxes(), 1);
+    EXPECT_FALSE(followItem()->isChecked());
+    EXPECT_FALSE(followItem()->isEnabled());
+    // The row before the bad line shows; the name column holds its name too,
+    // as a load stopped there leaves it.
+    EXPECT_EQ(load(Field::Weight)->count(), 21);
+    EXPECT_EQ(column(load(Field::Weight)).last(), "600");
+    EXPECT_EQ(load(Field::FishName)->count(), 22);
+    EXPECT_EQ(column(load(Field::FishName)).last(), QStringLiteral("Щука"));
+    EXPECT_EQ(list("ListBox11")->item(0)->text(), QStringLiteral("Всего выловлено рыбы: 21 штука"));
+    append(catchLine("Окунь", 800, 23));
+    QTest::qWait(1500);
+    EXPECT_EQ(load(Field::Weight)->count(), 21);
+}
+
+TEST_F(FollowTest, OpeningALogTurnsFollowingOff) {
+    openLog(twentyCatches());
+    follow();
+    const QString other = write("other/Fishlog.txt", catchLine("Щука", 1, 1));
+    open(other);
+    EXPECT_FALSE(followItem()->isChecked());
+    EXPECT_TRUE(followItem()->isEnabled());
+    append(catchLine("Щука", 2, 2));  // the first log, no longer followed
+    QTest::qWait(1500);
+    EXPECT_EQ(load(Field::Weight)->count(), 1);
+    EXPECT_EQ(boxes(), 0);
+}
+
+TEST_F(FollowTest, NothingChangesUnderASecondaryWindow) {
+    openLog(twentyCatches());
+    follow();
+    int rowsWhileOpen = -1;
+    whenModalShown([&](QWidget*) {
+        append(catchLine("Щука", 1, 50));
+        QTest::qWait(1500);
+        rowsWhileOpen = load(Field::Depth)->count();
+    });
+    trigger("About");
+    EXPECT_EQ(rowsWhileOpen, 20);
+    ASSERT_TRUE(waitFor([&] { return load(Field::Depth)->count() == 21; }));
+    expectShowsWholeFile();
+}
