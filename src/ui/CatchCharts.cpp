@@ -10,6 +10,7 @@
 #include "fonts.h"
 #include "int_text.h"
 #include "text.h"
+#include "window_size.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -95,7 +96,11 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
     : QDialog(owner), catches_(catches), selection_(selection) {
     setObjectName(QStringLiteral("CatchCharts"));
     setWindowTitle(QStringLiteral("Графики улова"));
-    setFixedSize(720, 564);
+    // The controls below are laid out in a 720×564 client area; the outer
+    // size, which the secondary-window procedure keeps, adds the frame the
+    // window manager gave the main window, so nothing here has to scroll.
+    const QMargins frame = owner ? OuterSize::frameOf(owner->window()) : QMargins();
+    setFixedSize(720 + frame.left() + frame.right(), 564 + frame.top() + frame.bottom());
     setFont(fonts::windowFont());
 
     const QFont captionFont = fonts::arial(13);
