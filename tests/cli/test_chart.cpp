@@ -201,6 +201,8 @@ TEST(FishlogChart, UsageErrors) {
     EXPECT_NE(input.err.rfind("fishlog chart: ", 0), 0u) << input.err;
 }
 
+#ifndef _WIN32
+// /dev/full and the shell are POSIX.
 TEST(FishlogChart, OutputThatCannotBeWrittenIsAnError) {
     TempFolder folder;
     const auto log = folder.write("Fishlog.txt", kLog);
@@ -212,3 +214,4 @@ TEST(FishlogChart, OutputThatCannotBeWrittenIsAnError) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_FALSE(readBytes(err).empty());
 }
+#endif

@@ -12,6 +12,7 @@ namespace {
 
 const char* const kLog = "Щука:700:Мотыль:Озеро:Берег:01.01.2024:05-10:3\n";
 
+#ifndef _WIN32
 // Enough catch lines that their output cannot all sit in a pipe's buffer.
 std::string bigLog() {
     std::string log;
@@ -45,6 +46,8 @@ ShellRun runWithOutput(const std::vector<std::string>& args, const std::string& 
     run.err = readBytes(err);
     return run;
 }
+
+#endif
 
 }  // namespace
 
@@ -100,6 +103,8 @@ TEST(FishlogCommandLine, ALoneDashIsALogNotAnOption) {
     }
 }
 
+#ifndef _WIN32
+// /dev/full, closed pipes and the shell are POSIX.
 TEST(FishlogCommandLine, OutputThatCannotBeWrittenIsAnError) {
     TempFolder folder;
     const std::string log = folder.write("Игрок/Fishlog.txt", kLog);
@@ -137,6 +142,7 @@ TEST(FishlogCommandLine, OutputThatCannotBeWrittenIsAnError) {
         EXPECT_EQ(lastLine(run.err), expected) << args[0] << ": " << run.err;
     }
 }
+#endif
 
 TEST(FishlogRecords, PlayerComesFromTheLogsWholePath) {
     TempFolder folder;
@@ -155,10 +161,17 @@ TEST(FishlogRecords, PlayerComesFromTheLogsWholePath) {
         {"Игрок/sub", ".././Fishlog.txt"},
     };
     for (const Case& c : cases) {
+        std::filesystem::remove(book);
         const CliResult r = runFishlog({"records", c.log, book}, folder.path(c.workDir));
         ASSERT_EQ(r.exitCode, 0) << c.log << ": " << r.err;
+#ifdef _WIN32
+        // No workbook reader under Windows: the name's UTF-16 text among the workbook's strings.
+        const std::string name16("\x18\x04\x33\x04\x40\x04\x3E\x04\x3A\x04", 10);
+        EXPECT_NE(readBytes(book).find(name16), std::string::npos) << c.workDir << " " << c.log;
+#else
         EXPECT_EQ(readXlsBack(book).starting("cell 0 1 "), std::vector<std::string>{"cell 0 1 text \"Игрок\""})
             << c.workDir << " " << c.log;
+#endif
     }
 }
 

@@ -1,3 +1,6 @@
+// Pipes, FIFOs, devices and the shell that makes them are POSIX.
+#ifndef _WIN32
+
 // Logs that are not regular files: standard input, pipes, process
 // substitutions and FIFOs are read to their end; devices are refused.
 
@@ -90,3 +93,5 @@ TEST(FishlogStreams, AByteOrderMarkAtTheStartIsSkipped) {
     EXPECT_EQ(lines[0], "Всего выловлено рыбы: 3 штуки");
     EXPECT_EQ(lines[122], "Щука всего поймано: 2 шт");
 }
+
+#endif  // _WIN32

@@ -102,6 +102,8 @@ TEST(FishlogRecords, DataErrorsWriteNoWorkbook) {
     EXPECT_EQ(result.err, "Не забудьте сохранить сделанные изменения !\n");
 }
 
+#ifndef _WIN32
+// Refusal by POSIX permissions, met as the user "nobody".
 TEST(FishlogRecords, RefusedWriteKeepsTheEarlierWorkbook) {
     TempFolder folder;
     const auto log = folder.write("Fishlog.txt", kLog);
@@ -122,6 +124,7 @@ TEST(FishlogRecords, RefusedWriteKeepsTheEarlierWorkbook) {
     EXPECT_EQ(runFishlog({"records", log, longBook}).exitCode, 0);
     EXPECT_EQ(readBytes(longBook).substr(0, 4), "\xD0\xCF\x11\xE0");
 }
+#endif
 
 TEST(FishlogRecords, WrongCommandLinesAreUsageErrors) {
     TempFolder folder;

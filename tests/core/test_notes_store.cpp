@@ -190,6 +190,8 @@ TEST_F(NotesStoreTest, TargetThatIsAFolderFailsAndLeavesNoTraces) {
     EXPECT_THROW(loadNote(path), FileError);
 }
 
+#ifndef _WIN32
+// Refusal by POSIX permissions, met as the user "nobody".
 TEST_F(NotesStoreTest, RefusedWriteLeavesTheEarlierNoteWhole) {
     // A note its owner made read-only is refused, never replaced.
     const auto path = notePath(start_, "Щука");
@@ -207,6 +209,7 @@ TEST_F(NotesStoreTest, RefusedWriteLeavesTheEarlierNoteWhole) {
     EXPECT_EQ(bytesOf(path), "earlier\r\nnote");
     EXPECT_EQ(namesInNotesFolder(), std::vector<std::string>{"Щука.txt"});
 }
+#endif
 
 TEST_F(NotesStoreTest, NoteWithALongNameSaves) {
     // 250 bytes: room for no long temporary name beside it, yet a valid name.

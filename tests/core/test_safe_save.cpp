@@ -1,3 +1,6 @@
+// The cases below are POSIX rights, owners and links; the Windows side has its own.
+#ifndef _WIN32
+
 #include "../as_nobody.h"
 #include "../temp_folder.h"
 
@@ -266,3 +269,5 @@ TEST(SafeSave, LinkLoopIsRefused) {
     EXPECT_EQ(saveOutcome(folder / "a", "x").rfind(kRefused, 0), 0u);
     EXPECT_EQ(namesIn(folder.root()), (std::set<std::string>{"a", "b"}));
 }
+
+#endif  // _WIN32

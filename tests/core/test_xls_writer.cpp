@@ -110,6 +110,7 @@ TEST(RecordsWorkbook, FailedSaveLeavesTheEarlierWorkbookWhole) {
     EXPECT_THROW(saveRecordsWorkbook(folder / "missing" / "P.xls", "P", SpeciesRecordTable{}), FileError);
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 
+#ifndef _WIN32
     // A workbook its owner made read-only is refused, not replaced.
     const auto file = folder / "P.xls";
     { std::ofstream(file, std::ios::binary) << "earlier workbook"; }
@@ -129,6 +130,7 @@ TEST(RecordsWorkbook, FailedSaveLeavesTheEarlierWorkbookWhole) {
     const auto longName = folder / std::string(250, 'x');
     saveRecordsWorkbook(longName, "P", SpeciesRecordTable{});
     EXPECT_EQ(readBytes(longName).substr(0, 4), "\xD0\xCF\x11\xE0");
+#endif
 }
 
 TEST(XlsWriter, ManyStringsAcrossContinueRecordsKeepTheirTextAndIndex) {
