@@ -10,10 +10,12 @@
 namespace kl {
 namespace {
 
+// Runs the query on every row read and hands each selected one to take.
+template <class Take>
 struct SelectingSink {
     SelectionQuery* query;  // null: nothing to select, the log is only read through
-    ReadSelection& result;
-    std::exception_ptr stopped;  // the query's error; the rest is read for a bad weight
+    Take take;
+    std::exception_ptr stopped = nullptr;  // the query's error; the rest is read for a bad weight
 
     void row(const CatchLine& line, std::int32_t weight) {
         if (!query) return;
@@ -27,6 +29,38 @@ struct SelectingSink {
             query = nullptr;
             return;
         }
+        take(line, weight);
+    }
+    void badWeight(std::string_view) {}
+};
+
+// Reads the whole log with the query, then ends as loading it and running
+// runSelection would: the load's error first, then the query's own.
+// Returns false for reversed bounds.
+template <class Take>
+bool readSelecting(LogSource& source, const SelectionCriteria& criteria, Take take) {
+    std::optional<SelectionQuery> query;
+    std::exception_ptr refused;  // a criteria edit that does not convert
+    try {
+        query.emplace(criteria);
+    } catch (const Error&) {
+        refused = std::current_exception();
+    }
+    const bool scans = query && !query->reversedBounds() && !query->selectsNothing();
+    SelectingSink<Take> sink{scans ? &*query : nullptr, std::move(take)};
+    scanCatchLog(source, sink);
+
+    if (refused) std::rethrow_exception(refused);
+    if (query->reversedBounds()) return false;
+    if (sink.stopped) std::rethrow_exception(sink.stopped);
+    return true;
+}
+
+}  // namespace
+
+ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& criteria) {
+    ReadSelection result;
+    const bool done = readSelecting(source, criteria, [&result](const CatchLine& line, std::int32_t weight) {
         if (weight > result.heaviest) result.heaviest = weight;
         ++result.count;
         // As the store shows the row: the weight as the number prints ("0042" shows 42).
@@ -39,32 +73,32 @@ struct SelectingSink {
             }
         }
         result.lines += '\n';
-    }
-    void badWeight(std::string_view) {}
-};
-
-}  // namespace
-
-ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& criteria) {
-    ReadSelection result;
-    std::optional<SelectionQuery> query;
-    std::exception_ptr refused;  // a criteria edit that does not convert
-    try {
-        query.emplace(criteria);
-    } catch (const Error&) {
-        refused = std::current_exception();
-    }
-    const bool scans = query && !query->reversedBounds() && !query->selectsNothing();
-    SelectingSink sink{scans ? &*query : nullptr, result, nullptr};
-    scanCatchLog(source, sink);
-
-    if (refused) std::rethrow_exception(refused);
-    if (query->reversedBounds()) {
+    });
+    if (!done) {
         result = {};
+        result.status = SelectionStatus::ReversedBounds;
+    }
+    return result;
+}
+
+ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCriteria* criteria) {
+    ChartCounter counter(kind);
+    const int field = static_cast<int>(chartField(kind));
+    ReadChart result;
+    if (!criteria) {
+        struct Counting {
+            ChartCounter& counter;
+            int field;
+            void row(const CatchLine& line, std::int32_t) { counter.add(line.field(field)); }
+            void badWeight(std::string_view) {}
+        } sink{counter, field};
+        scanCatchLog(source, sink);
+    } else if (!readSelecting(source, *criteria,
+                              [&](const CatchLine& line, std::int32_t) { counter.add(line.field(field)); })) {
         result.status = SelectionStatus::ReversedBounds;
         return result;
     }
-    if (sink.stopped) std::rethrow_exception(sink.stopped);
+    result.series = counter.series();
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart_series.h"
 #include "file_io.h"
 #include "selection.h"
 
@@ -23,6 +24,15 @@ struct ReadSelection {
 // then does a criteria edit, the reversed bounds or a row the query cannot
 // convert end it, as runSelection would (throwing the same error).
 ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& criteria);
+
+struct ReadChart {
+    SelectionStatus status = SelectionStatus::Done;
+    ChartSeries series;
+};
+
+// The chart of the whole log, or with criteria of the rows select would
+// give, counted while the log is read; it ends as selectWhileReading does.
+ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCriteria* criteria);
 
 // The selected lines as a log file holds them: CR LF after every line.
 std::string selectionLogText(const ReadSelection& selection);

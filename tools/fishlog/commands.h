@@ -68,4 +68,9 @@ std::optional<std::uint64_t> scanLog(const std::string& path,
 // kl::selectWhileReading).
 std::optional<kl::ReadSelection> selectFromLog(const std::string& path, const kl::SelectionCriteria& criteria);
 
+// For chart: counts while the log is read, with criteria only the rows
+// select would give (see kl::chartWhileReading).
+std::optional<kl::ReadChart> chartLog(const std::string& path, kl::ChartKind kind,
+                                      const kl::SelectionCriteria* criteria);
+
 }  // namespace fishlog

@@ -52,4 +52,9 @@ std::optional<kl::ReadSelection> selectFromLog(const std::string& path, const kl
     return withLog(path, [&](kl::LogSource& source) { return kl::selectWhileReading(source, criteria); });
 }
 
+std::optional<kl::ReadChart> chartLog(const std::string& path, kl::ChartKind kind,
+                                      const kl::SelectionCriteria* criteria) {
+    return withLog(path, [&](kl::LogSource& source) { return kl::chartWhileReading(source, kind, criteria); });
+}
+
 }  // namespace fishlog
