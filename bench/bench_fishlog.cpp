@@ -1,4 +1,4 @@
-// `fishlog summary`, `select` and `bait` against mawk doing the same counts
+// `fishlog summary`, `select`, `bait` and `chart` against mawk doing the same counts
 // and maxima, as whole processes a user starts, run alternately so that both
 // meet the same machine: the median of the per-pair time ratios with their
 // minimum and maximum, and each side's peak memory as a multiple of the log.
@@ -67,6 +67,11 @@ int main(int argc, char** argv) {
          "-F: '$1==\"Щука\"{n++; sub(/\\r$/, \"\"); print; if ($2+0>m) m=$2+0} END{print n, m > \"/dev/stderr\"}'"},
         {"bait --species Щука", " --species Щука", "-F: '$1==\"Щука\"{c[$3]++} END{for (k in c) print k, c[k]}'"},
         {"bait --bait Мотыль", " --bait Мотыль", "-F: '$3==\"Мотыль\"{c[$1]++} END{for (k in c) print k, c[k]}'"},
+        {"chart --by hour", " --by hour",
+         "-F: '{n=index($7, \"-\"); h=substr($7, 1, n-1); if (n && h ~ /^[0-9]+$/ && h+0<24) c[h+0]++; else u++}"
+         " END{for (k in c) print k \"\\t\" c[k]; if (u) print \"-\\t\" u}'"},
+        {"chart --by bait --species Щука", " --by bait --species Щука",
+         "-F: '$1==\"Щука\"{c[$3]++} END{for (k in c) print k \"\\t\" c[k]}'"},
     };
     std::printf("%-24s %22s %22s %12s %12s\n", "", "wall ratio min/med/max", "cpu ratio min/med/max",
                 "peak/file", "mawk peak");

@@ -80,16 +80,6 @@ std::span<const std::string_view> listOf(ChartKind kind) {
     return kHourKeys;
 }
 
-Field fieldOf(ChartKind kind) {
-    switch (kind) {
-        case ChartKind::Bait: return Field::Bait;
-        case ChartKind::Base: return Field::Base;
-        case ChartKind::Species: return Field::FishName;
-        case ChartKind::Hour: break;
-    }
-    return Field::Time;
-}
-
 const ListIndex& indexOf(ChartKind kind) {
     static const ListIndex bait(baitList());
     static const ListIndex base(baseList());
@@ -107,63 +97,63 @@ int hourKey(std::string_view time) {
     return hour && *hour >= 0 && *hour < kHours ? *hour : -1;
 }
 
-// Counts per key position; the last counter holds the rows without a key.
-template <typename Rows>
-ChartSeries countRows(const CatchStore& store, ChartKind kind, const Rows& rows) {
-    const std::span<const std::string_view> keys = listOf(kind);
-    std::vector<std::int64_t> counts(keys.size() + 1, 0);
-    const std::size_t unkeyed = keys.size();
-    const Field field = fieldOf(kind);
-    std::int64_t counted = 0;
+}  // namespace
 
-    if (kind == ChartKind::Hour) {
-        rows([&](std::size_t row) {
-            const int hour = hourKey(store.field(row, field));
-            ++counts[hour < 0 ? unkeyed : static_cast<std::size_t>(hour)];
-            ++counted;
-        });
-    } else {
-        const ListIndex& index = indexOf(kind);
-        // Logs run in sessions, so a row's text is often the one before it:
-        // comparing with it is cheaper than hashing.
-        std::string_view lastText;
-        std::size_t lastSlot = unkeyed;
-        bool haveLast = false;
-        rows([&](std::size_t row) {
-            const std::string_view text = store.field(row, field);
-            if (!haveLast || text != lastText) {
-                const int entry = index.find(text);
-                lastSlot = entry < 0 ? unkeyed : static_cast<std::size_t>(entry);
-                lastText = text;
-                haveLast = true;
-            }
-            ++counts[lastSlot];
-            ++counted;
-        });
+Field chartField(ChartKind kind) {
+    switch (kind) {
+        case ChartKind::Bait: return Field::Bait;
+        case ChartKind::Base: return Field::Base;
+        case ChartKind::Species: return Field::FishName;
+        case ChartKind::Hour: break;
     }
+    return Field::Time;
+}
 
+ChartCounter::ChartCounter(ChartKind kind)
+    : kind_(kind), keys_(listOf(kind)), counts_(keys_.size() + 1, 0), lastSlot_(keys_.size()) {}
+
+void ChartCounter::add(std::string_view text) {
+    const std::size_t unkeyed = keys_.size();
+    ++counted_;
+    if (kind_ == ChartKind::Hour) {
+        const int hour = hourKey(text);
+        ++counts_[hour < 0 ? unkeyed : static_cast<std::size_t>(hour)];
+        return;
+    }
+    // Logs run in sessions, so a row's text is often the one before it:
+    // comparing with that entry is cheaper than hashing. The entry is the
+    // list's own text, as the row's bytes may be gone once it is counted.
+    if (lastSlot_ == unkeyed || text != keys_[lastSlot_]) {
+        const int entry = indexOf(kind_).find(text);
+        lastSlot_ = entry < 0 ? unkeyed : static_cast<std::size_t>(entry);
+    }
+    ++counts_[lastSlot_];
+}
+
+ChartSeries ChartCounter::series() const {
+    const std::size_t unkeyed = keys_.size();
     ChartSeries series;
-    series.kind = kind;
-    series.counted = counted;
-    series.unkeyed = counts[unkeyed];
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (kind == ChartKind::Hour || counts[i] > 0) series.bars.push_back({keys[i], counts[i]});
+    series.kind = kind_;
+    series.counted = counted_;
+    series.unkeyed = counts_[unkeyed];
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        if (kind_ == ChartKind::Hour || counts_[i] > 0) series.bars.push_back({keys_[i], counts_[i]});
     }
     return series;
 }
 
-}  // namespace
-
 ChartSeries chartSeries(const CatchStore& store, ChartKind kind) {
-    return countRows(store, kind, [&](auto&& count) {
-        for (std::size_t row = 0; row < store.rowCount(); ++row) count(row);
-    });
+    ChartCounter counter(kind);
+    const Field field = chartField(kind);
+    for (std::size_t row = 0; row < store.rowCount(); ++row) counter.add(store.field(row, field));
+    return counter.series();
 }
 
 ChartSeries chartSeries(const CatchStore& store, ChartKind kind, std::span<const std::uint32_t> rows) {
-    return countRows(store, kind, [&](auto&& count) {
-        for (const std::uint32_t row : rows) count(row);
-    });
+    ChartCounter counter(kind);
+    const Field field = chartField(kind);
+    for (const std::uint32_t row : rows) counter.add(store.field(row, field));
+    return counter.series();
 }
 
 std::optional<ChartKind> chartKindNamed(std::string_view name) {

@@ -34,6 +34,26 @@ struct ChartSeries {
     std::int64_t counted = 0;
 };
 
+// Counts catches one at a time, each by the text of the kind's field (see
+// chartField), so a reader can count rows it does not keep.
+class ChartCounter {
+public:
+    explicit ChartCounter(ChartKind kind);
+
+    void add(std::string_view text);
+    ChartSeries series() const;
+
+private:
+    ChartKind kind_;
+    std::span<const std::string_view> keys_;
+    std::vector<std::int64_t> counts_;  // per key position; the last one holds the rows without a key
+    std::int64_t counted_ = 0;
+    std::size_t lastSlot_;
+};
+
+// The field a chart of the kind counts by.
+Field chartField(ChartKind kind);
+
 // Counts every complete row of the store. A stopped load's extra name has
 // no other fields and is not a catch.
 ChartSeries chartSeries(const CatchStore& store, ChartKind kind);

@@ -16,22 +16,6 @@ std::string_view entryAt(std::span<const std::string_view> list, int index) {
     return list[static_cast<std::size_t>(index)];
 }
 
-// A text criterion: either not in force, or the exact text a field must equal.
-struct TextTest {
-    bool inForce = false;
-    std::string_view text;
-
-    bool met(std::string_view field) const { return !inForce || field == text; }
-};
-
-struct RangeTest {
-    bool inForce = false;
-    std::int32_t lower = 0;
-    std::int32_t upper = 0;
-
-    bool met(std::int32_t value) const { return !inForce || (lower <= value && value <= upper); }
-};
-
 }  // namespace
 
 std::string_view catchHourText(std::string_view time) {
@@ -46,63 +30,68 @@ bool catchHourMatches(std::int32_t hour, std::int32_t lower, std::int32_t upper)
     return true;
 }
 
-SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& criteria,
-                             std::vector<std::uint32_t>* partialRows) {
-    SelectionResult result;
-
+SelectionQuery::SelectionQuery(const SelectionCriteria& criteria) : maxTimeText_(criteria.maxTime) {
     // The criteria are read in the window's order, so that of two bad edits
     // the same one is reported as in the window.
-    TextTest species;
-    if (criteria.species) species = {true, entryAt(speciesList(), *criteria.species)};
+    if (criteria.species) species_ = {true, entryAt(speciesList(), *criteria.species)};
 
-    RangeTest weight;
-    weight.upper = toInt32(criteria.maxWeight);
-    weight.lower = toInt32(criteria.minWeight);
-    weight.inForce = !(weight.lower == 0 && weight.upper == 0);
+    weight_.upper = toInt32(criteria.maxWeight);
+    weight_.lower = toInt32(criteria.minWeight);
+    weight_.inForce = !(weight_.lower == 0 && weight_.upper == 0);
 
-    TextTest bait, base, location;
-    if (criteria.bait) bait = {true, entryAt(baitList(), *criteria.bait)};
-    if (criteria.base) base = {true, entryAt(baseList(), *criteria.base)};
-    if (criteria.location) location = {true, locationName(entryAt(locationList(), *criteria.location))};
+    if (criteria.bait) bait_ = {true, entryAt(baitList(), *criteria.bait)};
+    if (criteria.base) base_ = {true, entryAt(baseList(), *criteria.base)};
+    if (criteria.location) location_ = {true, locationName(entryAt(locationList(), *criteria.location))};
 
     // A non-zero lower hour puts the time criterion in force whatever the
     // upper one says, so the upper edit is read only once a row needs it.
-    const std::int32_t lowerHour = toInt32(criteria.minTime);
-    std::optional<std::int32_t> upperHour;
-    if (lowerHour == 0) upperHour = toInt32(criteria.maxTime);
-    const bool timeInForce = !(lowerHour == 0 && upperHour == 0);
+    lowerHour_ = toInt32(criteria.minTime);
+    if (lowerHour_ == 0) upperHour_ = toInt32(criteria.maxTime);
+    timeInForce_ = !(lowerHour_ == 0 && upperHour_ == 0);
 
-    RangeTest depth;
-    depth.upper = toInt32(criteria.maxDepth);
-    depth.lower = toInt32(criteria.minDepth);
-    depth.inForce = !(depth.lower == 0 && depth.upper == 0);
+    depth_.upper = toInt32(criteria.maxDepth);
+    depth_.lower = toInt32(criteria.minDepth);
+    depth_.inForce = !(depth_.lower == 0 && depth_.upper == 0);
 
-    if (depth.upper < depth.lower || weight.upper < weight.lower) {
+    reversed_ = depth_.upper < depth_.lower || weight_.upper < weight_.lower;
+    nothingInForce_ = !species_.inForce && !weight_.inForce && !bait_.inForce && !base_.inForce &&
+                      !location_.inForce && !timeInForce_ && !depth_.inForce;
+}
+
+bool SelectionQuery::matches(std::string_view fishName, std::int32_t weight, std::string_view bait,
+                             std::string_view base, std::string_view location, std::string_view time,
+                             std::string_view depth) {
+    // Every scanned row must give its hour and depth, in force or not.
+    const std::int32_t hour = toInt32(catchHourText(time));
+    const std::int32_t rowDepth = toInt32(depth);
+    if (!upperHour_) upperHour_ = toInt32(maxTimeText_);
+
+    return species_.met(fishName) && weight_.met(weight) && bait_.met(bait) && base_.met(base) &&
+           location_.met(location) && (!timeInForce_ || catchHourMatches(hour, lowerHour_, *upperHour_)) &&
+           depth_.met(rowDepth);
+}
+
+SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& criteria,
+                             std::vector<std::uint32_t>* partialRows) {
+    SelectionResult result;
+    SelectionQuery query(criteria);
+    if (query.reversedBounds()) {
         result.status = SelectionStatus::ReversedBounds;
         return result;
     }
-    if (!species.inForce && !weight.inForce && !bait.inForce && !base.inForce && !location.inForce &&
-        !timeInForce && !depth.inForce) {
-        return result;
-    }
+    if (query.selectsNothing()) return result;
 
     // Only complete rows: after a load stopped by a bad weight the name
     // column holds one more entry, which has no other fields to test.
     const std::size_t rows = store.rowCount();
     try {
         for (std::size_t row = 0; row < rows; ++row) {
-            // Every scanned row must give its hour and depth, in force or not.
             const std::int32_t rowWeight = store.weight(row);
-            const std::int32_t hour = toInt32(catchHourText(store.field(row, Field::Time)));
-            const std::int32_t rowDepth = toInt32(store.field(row, Field::Depth));
-            if (!upperHour) upperHour = toInt32(criteria.maxTime);
-
-            const bool selected = species.met(store.field(row, Field::FishName)) && weight.met(rowWeight) &&
-                                  bait.met(store.field(row, Field::Bait)) && base.met(store.field(row, Field::Base)) &&
-                                  location.met(store.field(row, Field::Location)) &&
-                                  (!timeInForce || catchHourMatches(hour, lowerHour, *upperHour)) &&
-                                  depth.met(rowDepth);
-            if (!selected) continue;
+            if (!query.matches(store.field(row, Field::FishName), rowWeight, store.field(row, Field::Bait),
+                               store.field(row, Field::Base), store.field(row, Field::Location),
+                               store.field(row, Field::Time), store.field(row, Field::Depth))) {
+                continue;
+            }
             if (rowWeight > result.heaviest) result.heaviest = rowWeight;
             ++result.count;
             result.rows.push_back(static_cast<std::uint32_t>(row));

@@ -40,6 +40,49 @@ struct SelectionResult {
     std::int32_t heaviest = 0;
 };
 
+// The query of a criteria set, tested one row at a time, so that a reader
+// can select while the log is read and keep only the rows it selects.
+//
+// Building it converts the criteria edits in the window's order: one that
+// does not convert throws ConversionError, a location entry outside its list
+// kl::Error. matches() converts the row's hour and depth, whichever criteria
+// are in force, and throws ConversionError when one does not convert.
+class SelectionQuery {
+public:
+    explicit SelectionQuery(const SelectionCriteria& criteria);
+
+    // An upper weight or depth bound below its lower one: no row is scanned.
+    bool reversedBounds() const { return reversed_; }
+    // No criterion in force: the query selects nothing and scans no row.
+    bool selectsNothing() const { return nothingInForce_; }
+
+    // The fields in log order, the weight converted. Rows are given in log order.
+    bool matches(std::string_view fishName, std::int32_t weight, std::string_view bait, std::string_view base,
+                 std::string_view location, std::string_view time, std::string_view depth);
+
+private:
+    struct Text {
+        bool inForce = false;
+        std::string_view text;
+        bool met(std::string_view field) const { return !inForce || field == text; }
+    };
+    struct Range {
+        bool inForce = false;
+        std::int32_t lower = 0;
+        std::int32_t upper = 0;
+        bool met(std::int32_t value) const { return !inForce || (lower <= value && value <= upper); }
+    };
+
+    std::string maxTimeText_;
+    Text species_, bait_, base_, location_;
+    Range weight_, depth_;
+    std::int32_t lowerHour_ = 0;
+    std::optional<std::int32_t> upperHour_;
+    bool timeInForce_ = false;
+    bool reversed_ = false;
+    bool nothingInForce_ = false;
+};
+
 // Runs the query over the complete rows of the store.
 //
 // A criteria edit that does not convert throws ConversionError before any

@@ -44,6 +44,8 @@ TEST(FishlogStreams, StandardInputPipesAndFifosGiveWhatTheFileGives) {
         {"select", "--species", "Щука"},
         {"bait", "--species", "Щука"},
         {"bait", "--bait", "Мотыль"},
+        {"chart", "--by", "hour"},
+        {"chart", "--by", "bait", "--species", "Щука"},
     };
     for (const auto& words : commands) {
         std::string rest;
@@ -94,4 +96,44 @@ TEST(FishlogStreams, AByteOrderMarkAtTheStartIsSkipped) {
     EXPECT_EQ(lines[122], "Щука всего поймано: 2 шт");
 }
 
+// select and chart run their query as the log is read; a log of several read
+// pieces (and several buffers' worth on a stream) must still end as a loaded
+// one does: the rows of late pieces printed, a stopping row found wherever it
+// is, and a bad weight anywhere winning over the query's error before it.
+TEST(FishlogStreams, QueriesOverLongLogsEndAsOverAShortOne) {
+    TempFolder folder;
+    std::string filler;
+    for (int i = 0; i < 120000; ++i) filler += "Окунь:300:Опарыш:Вуокса:Островки:01.05.2024:22-10:40\n";
+    const std::string late = "Щука:0042:Мотыль:Волга:Островки:01.05.2024:05-10:30\r\n";
+    const std::string badDepth = "Щука:100:Живец:Волга:Островки:01.05.2024:05-10:1,5\n";
+    const std::string badWeight = "Окунь:12 :Живец\n";
+    struct Case {
+        const char* name;
+        std::string log;
+        std::string selectOut, chartOut, err;
+        int exitCode;
+    };
+    const std::string depthError = "'1,5' is not a valid integer value.\n";
+    const std::string weightError = "'12 ' is not a valid integer value.\n";
+    const std::vector<Case> cases = {
+        {"a selected row late", filler + late + filler, "Щука:42:Мотыль:Волга:Островки:01.05.2024:05-10:30\n",
+         "Мотыль\t1\n",
+         "Кол-во выловленной рыбы с заданными параметрами:  1 штук\nМакс. вес рыбы по заданным параметрам:  42 гр\n", 0},
+        {"a bad depth late", filler + late + filler + badDepth + filler, "", "", depthError, 1},
+        {"a bad depth, then a bad weight", badDepth + filler + filler + badWeight + filler, "", "", weightError, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string log = shellQuote(folder.write("Fishlog.txt", c.log));
+        for (const std::string& input : {log, "- < " + log, "<(cat " + log + ")"}) {
+            const CliResult selected = runShell("FISHLOG select " + input + " --species Щука");
+            EXPECT_EQ(selected.exitCode, c.exitCode) << c.name << ": " << input;
+            EXPECT_EQ(selected.out, c.selectOut) << c.name << ": " << input;
+            EXPECT_EQ(selected.err, c.err) << c.name << ": " << input;
+            const CliResult chart = runShell("FISHLOG chart " + input + " --by bait --species Щука");
+            EXPECT_EQ(chart.exitCode, c.exitCode) << c.name << ": " << input;
+            EXPECT_EQ(chart.out, c.chartOut) << c.name << ": " << input;
+            EXPECT_EQ(chart.err, c.exitCode == 0 ? "" : c.err) << c.name << ": " << input;
+        }
+    }
+}
 #endif  // _WIN32

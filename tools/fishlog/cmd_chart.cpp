@@ -36,21 +36,14 @@ int runChart(const Args& args) {
     if (!logPath) throw UsageError("не указан журнал улова");
     if (!kind) throw UsageError("не указано, что считать: --by hour|bait|base|species");
 
-    const auto log = loadLog(*logPath);
-    if (!log) return kDataError;
-
-    kl::ChartSeries series;
-    if (anyCriterion) {
-        // The rows select would print, refused or stopped exactly as there.
-        const kl::SelectionResult selected = kl::runSelection(log->store, criteria);
-        if (selected.status == kl::SelectionStatus::ReversedBounds) {
-            printError(std::string(kl::kReversedBoundsMessage));
-            return kDataError;
-        }
-        series = kl::chartSeries(log->store, *kind, selected.rows);
-    } else {
-        series = kl::chartSeries(log->store, *kind);
+    // With criteria, the rows select would print, refused or stopped exactly as there.
+    const auto counted = chartLog(*logPath, *kind, anyCriterion ? &criteria : nullptr);
+    if (!counted) return kDataError;
+    if (counted->status == kl::SelectionStatus::ReversedBounds) {
+        printError(std::string(kl::kReversedBoundsMessage));
+        return kDataError;
     }
+    const kl::ChartSeries& series = counted->series;
 
     std::string out;
     for (const std::string& line : kl::chartSeriesLines(series)) {

@@ -1,9 +1,9 @@
 #include "args.h"
 #include "commands.h"
 
-#include "catch_log.h"
 #include "criteria_options.h"
 #include "file_io.h"
+#include "safe_save.h"
 #include "selection.h"
 
 #include <iostream>
@@ -32,27 +32,19 @@ int runSelect(const Args& args) {
     }
     if (!logPath) throw UsageError("не указан журнал улова");
 
-    const auto log = loadLog(*logPath, false);
-    if (!log) return kDataError;
-    const kl::CatchStore& store = log->store;
-
-    // A bad row throws here, before anything is printed.
-    const kl::SelectionResult result = kl::runSelection(store, criteria);
-    if (result.status == kl::SelectionStatus::ReversedBounds) {
+    // A bad row throws from here, before anything is printed.
+    const auto result = selectFromLog(*logPath, criteria);
+    if (!result) return kDataError;
+    if (result->status == kl::SelectionStatus::ReversedBounds) {
         printError(std::string(kl::kReversedBoundsMessage));
         return kDataError;
     }
     // Written before anything is printed, so a failed write leaves standard output empty.
-    if (outputPath) kl::saveSelection(kl::utf8ToPath(*outputPath), store, result.rows);
-    if (result.count == 0) return kDone;
-    std::string out;
-    for (const std::uint32_t row : result.rows) {
-        out += kl::formatCatchLine(store, row);
-        out += '\n';
-    }
-    std::cout << out;
-    printError(kl::selectionCountLine(result.count));
-    printError(kl::selectionWeightLine(result.heaviest));
+    if (outputPath && result->count > 0) kl::saveFile(kl::utf8ToPath(*outputPath), kl::selectionLogText(*result));
+    if (result->count == 0) return kDone;
+    std::cout << result->lines;
+    printError(kl::selectionCountLine(result->count));
+    printError(kl::selectionWeightLine(result->heaviest));
     return kDone;
 }
 

@@ -2,6 +2,7 @@
 
 #include "catch_store.h"
 #include "catch_tally.h"
+#include "selection_reader.h"
 
 #include <cstdint>
 #include <functional>
@@ -60,5 +61,16 @@ std::optional<LoadedLog> loadLog(const std::string& path, bool withTally = true)
 std::optional<std::uint64_t> tallyLog(const std::string& path, kl::CatchTally& tally);
 std::optional<std::uint64_t> scanLog(const std::string& path,
                                      const std::function<void(const kl::CatchLine&)>& eachRow);
+
+// For select: runs the query while the log is read, keeping only the
+// selected lines. The same notice as loadLog; a bad weight anywhere in the
+// log throws before the query's own refusals and errors (see
+// kl::selectWhileReading).
+std::optional<kl::ReadSelection> selectFromLog(const std::string& path, const kl::SelectionCriteria& criteria);
+
+// For chart: counts while the log is read, with criteria only the rows
+// select would give (see kl::chartWhileReading).
+std::optional<kl::ReadChart> chartLog(const std::string& path, kl::ChartKind kind,
+                                      const kl::SelectionCriteria* criteria);
 
 }  // namespace fishlog

@@ -2,6 +2,7 @@
 
 #include "catch_log.h"
 #include "file_io.h"
+#include "selection_reader.h"
 
 namespace fishlog {
 namespace {
@@ -45,6 +46,15 @@ std::optional<std::uint64_t> scanLog(const std::string& path,
         void badWeight(std::string_view) {}
     } sink{eachRow};
     return withLog(path, [&](kl::LogSource& source) { return kl::scanCatchLog(source, sink); });
+}
+
+std::optional<kl::ReadSelection> selectFromLog(const std::string& path, const kl::SelectionCriteria& criteria) {
+    return withLog(path, [&](kl::LogSource& source) { return kl::selectWhileReading(source, criteria); });
+}
+
+std::optional<kl::ReadChart> chartLog(const std::string& path, kl::ChartKind kind,
+                                      const kl::SelectionCriteria* criteria) {
+    return withLog(path, [&](kl::LogSource& source) { return kl::chartWhileReading(source, kind, criteria); });
 }
 
 }  // namespace fishlog

@@ -1,0 +1,118 @@
+#include "selection_reader.h"
+
+#include "catch_log.h"
+#include "errors.h"
+#include "int_text.h"
+
+#include <exception>
+#include <optional>
+
+namespace kl {
+namespace {
+
+// Runs the query on every row read and hands each selected one to take.
+template <class Take>
+struct SelectingSink {
+    SelectionQuery* query;  // null: nothing to select, the log is only read through
+    Take take;
+    std::exception_ptr stopped = nullptr;  // the query's error; the rest is read for a bad weight
+
+    void row(const CatchLine& line, std::int32_t weight) {
+        if (!query) return;
+        try {
+            if (!query->matches(line.field(0), weight, line.field(2), line.field(3), line.field(4),
+                                line.field(6), line.field(7))) {
+                return;
+            }
+        } catch (const Error&) {
+            stopped = std::current_exception();
+            query = nullptr;
+            return;
+        }
+        take(line, weight);
+    }
+    void badWeight(std::string_view) {}
+};
+
+// Reads the whole log with the query, then ends as loading it and running
+// runSelection would: the load's error first, then the query's own.
+// Returns false for reversed bounds.
+template <class Take>
+bool readSelecting(LogSource& source, const SelectionCriteria& criteria, Take take) {
+    std::optional<SelectionQuery> query;
+    std::exception_ptr refused;  // a criteria edit that does not convert
+    try {
+        query.emplace(criteria);
+    } catch (const Error&) {
+        refused = std::current_exception();
+    }
+    const bool scans = query && !query->reversedBounds() && !query->selectsNothing();
+    SelectingSink<Take> sink{scans ? &*query : nullptr, std::move(take)};
+    scanCatchLog(source, sink);
+
+    if (refused) std::rethrow_exception(refused);
+    if (query->reversedBounds()) return false;
+    if (sink.stopped) std::rethrow_exception(sink.stopped);
+    return true;
+}
+
+}  // namespace
+
+ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& criteria) {
+    ReadSelection result;
+    const bool done = readSelecting(source, criteria, [&result](const CatchLine& line, std::int32_t weight) {
+        if (weight > result.heaviest) result.heaviest = weight;
+        ++result.count;
+        // As the store shows the row: the weight as the number prints ("0042" shows 42).
+        for (int f = 0; f < kFieldCount; ++f) {
+            if (f > 0) result.lines += ':';
+            if (f == static_cast<int>(Field::Weight)) {
+                result.lines += intToText(weight);
+            } else {
+                result.lines += line.field(f);
+            }
+        }
+        result.lines += '\n';
+    });
+    if (!done) {
+        result = {};
+        result.status = SelectionStatus::ReversedBounds;
+    }
+    return result;
+}
+
+ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCriteria* criteria) {
+    ChartCounter counter(kind);
+    const int field = static_cast<int>(chartField(kind));
+    ReadChart result;
+    if (!criteria) {
+        struct Counting {
+            ChartCounter& counter;
+            int field;
+            void row(const CatchLine& line, std::int32_t) { counter.add(line.field(field)); }
+            void badWeight(std::string_view) {}
+        } sink{counter, field};
+        scanCatchLog(source, sink);
+    } else if (!readSelecting(source, *criteria,
+                              [&](const CatchLine& line, std::int32_t) { counter.add(line.field(field)); })) {
+        result.status = SelectionStatus::ReversedBounds;
+        return result;
+    }
+    result.series = counter.series();
+    return result;
+}
+
+std::string selectionLogText(const ReadSelection& selection) {
+    std::string text;
+    text.reserve(selection.lines.size() + selection.count);
+    std::size_t at = 0;
+    while (at < selection.lines.size()) {
+        const std::size_t end = selection.lines.find('\n', at);
+        text.append(selection.lines, at, end - at);
+        text += "\r\n";
+        at = end + 1;
+    }
+    return text;
+}
+
+}  // namespace kl
