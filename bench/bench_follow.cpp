@@ -16,16 +16,7 @@
 
 namespace {
 
-std::uint64_t residentKiB() {
-#ifdef __linux__
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6));
-    }
-#endif
-    return 0;
-}
+std::uint64_t residentKiB() { return bench::statusKiB("VmRSS:").value_or(0); }
 
 }  // namespace
 

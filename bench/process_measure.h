@@ -19,19 +19,24 @@ inline double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Peak resident memory of this process in KiB, where the platform tells it.
-inline std::optional<std::uint64_t> peakMemoryKiB() {
+// A memory figure of this process from /proc/self/status ("VmHWM:",
+// "VmRSS:") in KiB, where the platform tells it.
+inline std::optional<std::uint64_t> statusKiB(const char* field) {
 #ifdef __linux__
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6));
+        if (line.rfind(field, 0) == 0) return std::stoull(line.substr(std::string(field).size()));
     }
+#else
+    static_cast<void>(field);
 #endif
     return std::nullopt;
 }
 
-// 0 stands for a peak the platform did not tell.
+// Peak resident memory of this process in KiB.
+inline std::optional<std::uint64_t> peakMemoryKiB() { return statusKiB("VmHWM:"); }
+
 inline std::string kibText(std::uint64_t kib) {
     if (kib == 0) return "n/a";
     std::ostringstream text;

@@ -31,20 +31,6 @@ std::filesystem::path utf8ToPath(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
-FileBytes readWholeFileBytes(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw CannotOpenFile();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw CannotOpenFile();
-    in.seekg(0, std::ios::end);
-    const auto size = in.tellg();
-    if (size < 0) throw CannotOpenFile();
-    FileBytes bytes{makeLargeBytes(static_cast<std::size_t>(size)), static_cast<std::size_t>(size)};
-    in.seekg(0, std::ios::beg);
-    if (size > 0 && !in.read(bytes.data.get(), size)) throw CannotOpenFile();
-    return bytes;
-}
-
 LogSource LogSource::fromReader(std::function<std::size_t(char* into, std::size_t max)> read) {
     LogSource source;
     source.reader_ = std::move(read);
@@ -214,7 +200,17 @@ char folderSeparator() {
 }
 
 std::string readWholeFile(const std::filesystem::path& path) {
-    return std::string(readWholeFileBytes(path).view());
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw CannotOpenFile();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw CannotOpenFile();
+    in.seekg(0, std::ios::end);
+    const auto size = in.tellg();
+    if (size < 0) throw CannotOpenFile();
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0, std::ios::beg);
+    if (size > 0 && !in.read(bytes.data(), size)) throw CannotOpenFile();
+    return bytes;
 }
 
 }  // namespace kl

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "errors.h"
-#include "large_buffer.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,15 +14,6 @@ namespace kl {
 // Reads a whole file as bytes; throws CannotOpenFile, whose message is the
 // notice the user sees.
 std::string readWholeFile(const std::filesystem::path& path);
-
-// The same into a buffer that is never filled with zeros first, for logs of
-// a hundred megabytes where that pass alone is noticeable.
-struct FileBytes {
-    LargeBytes data;
-    std::size_t size = 0;
-    std::string_view view() const { return {data.get(), size}; }
-};
-FileBytes readWholeFileBytes(const std::filesystem::path& path);
 
 // A log opened for reading, from its start to its end. A regular file's size
 // is known before it is read; a pipe, a FIFO or standard input is a stream

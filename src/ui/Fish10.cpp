@@ -357,15 +357,6 @@ void TForm1::buildControls(QWidget* client) {
         MaxWeight});
 }
 
-template <typename Handler>
-void TForm1::guarded(Handler handler) {
-    try {
-        handler();
-    } catch (...) {
-        reportCurrentException();
-    }
-}
-
 void TForm1::closeEvent(QCloseEvent* event) {
     animateWindowClosing(this);  // FormClose
     QMainWindow::closeEvent(event);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application.h"
 #include "catch_log.h"
 #include "catch_store.h"
 #include "column_list.h"
@@ -148,3 +149,13 @@ private:
     QString lastOpenedFile_;
     QString lastSavedFile_;
 };
+
+template <typename Handler>
+void TForm1::guarded(Handler handler) {
+    try {
+        handler();
+    } catch (...) {
+        reportCurrentException();
+    }
+}
+

@@ -4,7 +4,6 @@
 #include "Fish10.h"
 
 #include "app_state.h"
-#include "application.h"
 #include "catch_log.h"
 #include "dialogs.h"
 #include "errors.h"
@@ -15,23 +14,8 @@
 
 using kl::qt::toQ;
 
-namespace {
-
-// An error out of what the follower set off goes to the general error
-// report, as one out of any handler does.
-template <typename Handler>
-void reported(Handler handler) {
-    try {
-        handler();
-    } catch (...) {
-        reportCurrentException();
-    }
-}
-
-}  // namespace
-
 void TForm1::wireFollowing() {
-    connect(follower_, &LogFollower::lookAtFile, this, [this] { reported([this] { followLook(); }); });
+    connect(follower_, &LogFollower::lookAtFile, this, [this] { guarded([this] { followLook(); }); });
 }
 
 void TForm1::FollowClick() {

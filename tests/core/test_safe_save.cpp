@@ -2,6 +2,7 @@
 #ifndef _WIN32
 
 #include "../as_nobody.h"
+#include "../file_size_limit.h"
 #include "../temp_folder.h"
 
 #include "errors.h"
@@ -10,13 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -247,15 +246,10 @@ TEST(SafeSave, FailedWriteLeavesTheEarlierFileWholeAndNothingBehind) {
     const fs::path file = folder / "f.txt";
     makeFile(file, "earlier", 0644);
 
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(4);
+    ASSERT_TRUE(limit.active());
     const std::string outcome = saveOutcome(file, std::string(100, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    limit.lift();
 
     EXPECT_EQ(outcome, "Не удается записать файл " + file.string() + ": ошибка записи");
     EXPECT_EQ(readBytes(file), "earlier");

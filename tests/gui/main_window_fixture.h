@@ -29,7 +29,10 @@
 
 class MainWindowTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { startFresh(); }
+    // A new run of the program: fresh state and dialogs, a new main window.
+    void startFresh() {
+        window_.reset();
         appState() = AppState{};
         appState().workingFolder = kl::qt::fromPath(folder_);
         resetDialogs();

@@ -118,13 +118,7 @@ protected:
 
     QStringList openedBy(Route route, const QString& file) {
         // A fresh run for every route.
-        window_.reset();
-        appState() = AppState{};
-        appState().workingFolder = kl::qt::fromPath(folder_);
-        resetDialogs();
-        window_ = std::make_unique<TForm1>();
-        window_->show();
-        QApplication::processEvents();
+        startFresh();
         prepare();
         openBy(route, file);
         return snapshot();

@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "../file_size_limit.h"
 
 #include "catch_log.h"
 
@@ -7,12 +8,8 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 
-#include <functional>
-
-#include <csignal>
 #include <filesystem>
-
-#include <sys/resource.h>
+#include <functional>
 
 using kl::Field;
 
@@ -311,15 +308,10 @@ TEST_F(SelectionUiTest, FailedSaveLeavesTheEarlierFileWhole) {
 
     const QString earlier = write("earlier.txt", "e\r\n");
     Dialogs::queueFile(earlier);
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 3;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(3);
+    ASSERT_TRUE(limit.active());
     trigger("Save");
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    limit.lift();
 
     const auto* report = lastShown(Dialogs::Kind::ErrorReport);
     ASSERT_NE(report, nullptr);

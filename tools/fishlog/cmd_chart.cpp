@@ -1,3 +1,4 @@
+#include "args.h"
 #include "commands.h"
 
 #include "chart_series.h"
@@ -24,9 +25,8 @@ int runChart(const Args& args) {
             if (!kind) throw UsageError("--by: '" + name + "' — нужно hour, bait, base или species");
         } else if (takeCriterion(args, i, values, criteria)) {
             anyCriterion = true;
-        } else if (arg.size() > 1 && arg.front() == '-') {
-            // A lone "-" is standard input; any other dash starts an option.
-            throw UsageError("неизвестный параметр '" + arg + "'");
+        } else if (isOptionLike(arg)) {
+            unknownOption(arg);
         } else if (!logPath) {
             logPath = arg;
         } else {
@@ -50,11 +50,8 @@ int runChart(const Args& args) {
         out += line;
         out += '\n';
     }
-    std::cout << out << std::flush;
-    if (!std::cout) {
-        printError("fishlog chart: не удалось записать результат");
-        return kDataError;
-    }
+    // A failed write is reported once, for every command, by main.
+    std::cout << out;
     return kDone;
 }
 
