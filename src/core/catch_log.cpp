@@ -23,6 +23,17 @@ struct StoreSink {
     void badWeight(std::string_view name) { store.setPendingName(name); }
 };
 
+struct MappedStoreSink {
+    CatchStore& store;
+    CatchTally* tally;
+    void row(const CatchLine& line, std::int32_t weight) {
+        store.appendMappedLine(line, weight);
+        if (tally) tally->add(line.field(0), weight, line.field(2), line.field(3), line.field(4), line.field(5), line.field(6),
+                  line.field(7));
+    }
+    void badWeight(std::string_view name) { store.setPendingName(name); }
+};
+
 struct TallySink {
     CatchTally& tally;
     void row(const CatchLine& line, std::int32_t weight) {
@@ -32,52 +43,70 @@ struct TallySink {
     void badWeight(std::string_view) {}
 };
 
-// Reads the rest of source into the store's segments, parsing the lines of
-// each piece as soon as it is in. A regular file gets one segment of its
-// size (so no byte is copied twice); a stream, and the lines appended to a
-// followed log, segments that grow by doubling. An append takes whole lines
-// only: a last line without its line end is left for the next one.
-// Returns the bytes taken.
-std::uint64_t readIntoStore(LogSource& source, std::uint64_t remaining, CatchStore& store, StoreSink& sink,
-                            bool atStart, bool append) {
-    constexpr std::size_t kSegmentLimit = 0xFFFFFFFFu;
-    const bool regular = source.isRegularFile();
-    std::uint64_t taken = 0;
-    std::size_t pending = 0;  // bytes at the end of the last segment not yet parsed: a partial line
-    for (;;) {
-        std::size_t got = 0;
-        bool end = regular && remaining == 0;
-        if (!end) {
-            if (regular && !append && store.roomBytes() == 0) {
-                const std::uint64_t wanted = std::min<std::uint64_t>(remaining + pending, kSegmentLimit);
-                store.beginSegment(static_cast<std::size_t>(wanted), pending);
-            } else if ((!regular || append) && store.roomBytes() < kReadPiece / 4) {
-                std::uint64_t wanted = kReadPiece;
-                if (regular) wanted = std::max<std::uint64_t>(std::min<std::uint64_t>(remaining, wanted), 1);
-                store.reserveBytes(static_cast<std::size_t>(wanted), pending);
-            }
-            std::size_t want = std::min(store.roomBytes(), kReadPiece);
-            if (regular) want = static_cast<std::size_t>(std::min<std::uint64_t>(want, remaining));
-            got = source.read(store.room(), want);
-            store.commitBytes(got);
-            if (regular) remaining -= got;
-            end = got == 0 || (regular && remaining == 0);
+// The first and the last bytes taken from a followed log, kept as they go by.
+struct FollowMarks {
+    std::string head;
+    std::string tail;
+    void took(std::string_view bytes) {
+        if (head.size() < kFollowCheck) head.append(bytes.substr(0, kFollowCheck - head.size()));
+        if (bytes.size() >= kFollowCheck) {
+            tail.assign(bytes.substr(bytes.size() - kFollowCheck));
+        } else {
+            tail.append(bytes);
+            if (tail.size() > kFollowCheck) tail.erase(0, tail.size() - kFollowCheck);
         }
-        pending += got;
-        taken += got;
-        std::string_view fresh = store.tailBytes(store.tailSize() - pending);
+    }
+};
+
+// Reads the rest of source a piece at a time into a buffer of its own and
+// hands every line to the store as soon as its piece is in, so the store
+// keeps only the rows' compact form and the file is never held whole. A
+// regular file is read for remaining bytes (its size when it was opened), a
+// stream to its end. An append takes whole lines only: a last line without
+// its line end is left for the next one. Returns the bytes taken.
+std::uint64_t readIntoStore(LogSource& source, std::uint64_t remaining, StoreSink& sink, bool atStart, bool append,
+                            FollowMarks* marks) {
+    const bool regular = source.isRegularFile();
+    // Not filled with zeros first: every byte is read into before it is looked at.
+    std::size_t capacity = 4 * kReadPiece;
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    std::size_t held = 0;   // bytes in buffer
+    std::size_t start = 0;  // where the bytes not yet taken begin
+    std::uint64_t taken = 0;
+    for (;;) {
+        if (capacity - held < kReadPiece) {
+            // Room for the next piece: the partial line moves to the front,
+            // and a line longer than the buffer makes it grow.
+            held -= start;
+            std::memmove(buffer.get(), buffer.get() + start, held);
+            start = 0;
+            if (capacity - held < kReadPiece) {
+                auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+                std::memcpy(larger.get(), buffer.get(), held);
+                buffer = std::move(larger);
+                capacity *= 2;
+            }
+        }
+        std::size_t want = kReadPiece;
+        if (regular) want = static_cast<std::size_t>(std::min<std::uint64_t>(want, remaining));
+        const std::size_t got = want == 0 ? 0 : source.read(buffer.get() + held, want);
+        held += got;
+        if (regular) remaining -= got;
+        const bool end = got == 0 || (regular && remaining == 0);
         if (atStart) {
-            if (fresh.size() < 3 && !end) continue;
-            const std::size_t mark = byteOrderMarkLength(fresh);
-            fresh.remove_prefix(mark);
-            pending -= mark;
+            if (held - start < 3 && !end) continue;
+            const std::size_t mark = byteOrderMarkLength(std::string_view(buffer.get() + start, held - start));
+            if (marks) marks->took(std::string_view(buffer.get() + start, mark));
+            start += mark;
+            taken += mark;
             atStart = false;
         }
-        pending -= parseCatchLines(fresh, end && !append, sink);
-        if (end) {
-            store.dropBytes(pending);
-            return taken - pending;
-        }
+        const std::string_view fresh(buffer.get() + start, held - start);
+        const std::size_t used = parseCatchLines(fresh, end && !append, sink);
+        if (marks) marks->took(fresh.substr(0, used));
+        start += used;
+        taken += used;
+        if (end) return taken;
     }
 }
 
@@ -87,23 +116,18 @@ std::size_t byteOrderMarkLength(std::string_view start) { return start.starts_wi
 
 void parseCatchLog(std::string bytes, CatchStore& store, CatchTally& tally) {
     store.clear();
-    if (bytes.empty()) return;
-    std::memcpy(store.beginSegment(bytes.size()), bytes.data(), bytes.size());
-    store.commitBytes(bytes.size());
     StoreSink sink{store, &tally};
-    std::string_view all = store.tailBytes(0);
-    all.remove_prefix(byteOrderMarkLength(all));
-    parseCatchLines(all, true, sink);
+    parseCatchLogInPieces(bytes, sink);
 }
 
 namespace {
 
-std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally) {
+std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, FollowMarks* marks) {
     store.clear();
     const CatchTally before = tally;
     StoreSink sink{store, &tally};
     try {
-        return readIntoStore(source, source.size(), store, sink, true, false);
+        return readIntoStore(source, source.size(), sink, true, false, marks);
     } catch (const CannotOpenFile&) {
         store.clear();
         tally = before;
@@ -113,20 +137,20 @@ std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally) 
 
 }  // namespace
 
-void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally) { loadFrom(source, store, tally); }
+void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally) { loadFrom(source, store, tally, nullptr); }
 
 void loadCatchLog(LogSource& source, CatchStore& store, CatchTally* tally, LogBytes bytes) {
     std::shared_ptr<const char> mapped;
     if (bytes == LogBytes::MappedWhenPossible) mapped = source.map();
     if (!mapped) {
         CatchTally unused;
-        loadFrom(source, store, tally ? *tally : unused);
+        loadFrom(source, store, tally ? *tally : unused, nullptr);
         return;
     }
     store.clear();
     const std::string_view all(mapped.get(), static_cast<std::size_t>(source.size()));
     store.adoptMapping(std::move(mapped), all.size());
-    StoreSink sink{store, tally};
+    MappedStoreSink sink{store, tally};
     parseCatchLogInPieces(all, sink);
 }
 
@@ -136,12 +160,6 @@ void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTal
 }
 
 namespace {
-
-void markFollowPoint(const CatchStore& store, FollowPoint& point) {
-    point.head.assign(store.headBytes(kFollowCheck));
-    const std::string_view last = store.tailBytes(0);
-    point.tail.assign(last.substr(last.size() - std::min(last.size(), kFollowCheck)));
-}
 
 bool sameBytesAt(LogSource& source, std::uint64_t offset, const std::string& expected) {
     if (expected.empty()) return true;
@@ -160,11 +178,12 @@ bool sameBytesAt(LogSource& source, std::uint64_t offset, const std::string& exp
 
 FollowPoint loadCatchLogToFollow(const std::filesystem::path& path, CatchStore& store, CatchTally& tally) {
     LogSource source = LogSource::open(path, LogSource::Accept::RegularFiles);
+    FollowMarks marks;
     FollowPoint point;
-    point.size = loadFrom(source, store, tally);
-    const std::string_view last = store.tailBytes(0);
-    point.endsInsideLine = !last.empty() && last.back() != '\n';
-    markFollowPoint(store, point);
+    point.size = loadFrom(source, store, tally, &marks);
+    point.endsInsideLine = !marks.tail.empty() && marks.tail.back() != '\n';
+    point.head = std::move(marks.head);
+    point.tail = std::move(marks.tail);
     return point;
 }
 
@@ -183,11 +202,13 @@ AppendResult appendCatchLog(const std::filesystem::path& path, CatchStore& store
 
     source.seek(point.size);
     StoreSink sink{store, &tally};
+    FollowMarks marks{point.head, point.tail};
     // A bad weight throws from here and following ends, so the point need not move.
-    const std::uint64_t taken = readIntoStore(source, size - point.size, store, sink, point.size == 0, true);
+    const std::uint64_t taken = readIntoStore(source, size - point.size, sink, point.size == 0, true, &marks);
     if (taken == 0) return AppendResult::Unchanged;
     point.size += taken;
-    markFollowPoint(store, point);
+    point.head = std::move(marks.head);
+    point.tail = std::move(marks.tail);
     return AppendResult::Appended;
 }
 

@@ -25,6 +25,15 @@ std::string_view fieldOf(const char* text, std::size_t length, const std::uint32
     return after == start ? std::string_view{} : std::string_view{text + start, after - 1 - start};
 }
 
+constexpr std::size_t kReference = 3;
+// Shorter texts cost no more in the row than a reference would.
+constexpr std::size_t kReferenceFrom = 6;
+
+std::uint16_t referenceId(std::string_view reference) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(reference[1]) |
+                                      (static_cast<unsigned char>(reference[2]) << 8));
+}
+
 }  // namespace
 
 const CatchStore::Segment& CatchStore::segmentOf(std::size_t row) const {
@@ -45,15 +54,20 @@ std::string_view CatchStore::field(std::size_t row, Field field) const {
     const RowIndex& at = index(row);
     const char* text = segmentOf(row).bytes() + at.offset;
     const int f = static_cast<int>(field);
+    std::string_view held;
     if (at.length != kLongRow) {
         const std::size_t start = f == 0 ? 0 : at.cut[f - 1];
-        if (f == kCutCount) return {text + start, at.length - start};
-        const std::size_t after = at.cut[f];
-        return after == start ? std::string_view{} : std::string_view{text + start, after - 1 - start};
+        const std::size_t after = f == kCutCount ? at.length + 1u : at.cut[f];
+        held = after == start ? std::string_view{} : std::string_view{text + start, after - 1 - start};
+    } else {
+        const LongRow& longer = *longRow(row);
+        if (field == Field::Weight && longer.weightLength != 0) return {longer.weightText, longer.weightLength};
+        held = fieldOf(text, longer.length, longer.cut.data(), f);
     }
-    const LongRow& longer = *longRow(row);
-    if (field == Field::Weight && longer.weightLength != 0) return {longer.weightText, longer.weightLength};
-    return fieldOf(text, longer.length, longer.cut.data(), f);
+    if (held.size() == kReference && static_cast<unsigned char>(held[0]) == 0xFF) {
+        return names_[static_cast<std::size_t>(f)].text(referenceId(held));
+    }
+    return held;
 }
 
 std::int32_t CatchStore::weight(std::size_t row) const {
@@ -69,21 +83,26 @@ CatchRow CatchStore::row(std::size_t row) const {
 
 void CatchStore::clear() { *this = CatchStore{}; }
 
-char* CatchStore::newSegment(std::size_t capacity, std::size_t keep, bool growable) {
+char* CatchStore::textRoom(std::size_t bytes) {
+    std::size_t previous = 0;
+    for (auto it = segments_.rbegin(); it != segments_.rend(); ++it) {
+        if (it->mapped) continue;
+        if (it == segments_.rbegin() && it->capacity - it->size >= bytes) return it->data.get() + it->size;
+        previous = it->capacity;
+        break;
+    }
+    // Each new segment twice the last, up to a size whose unused end costs
+    // nothing: pages never written are never given memory.
+    constexpr std::size_t kFirst = std::size_t{1} << 20;
+    constexpr std::size_t kLargest = std::size_t{64} << 20;
+    const std::size_t capacity = std::max(std::clamp(previous * 2, kFirst, kLargest), bytes);
     if (capacity > kSegmentLimit) throw Error("Строка журнала улова длиннее 4 ГБ");
     Segment segment;
     segment.data = makeLargeBytes(capacity);
     segment.capacity = capacity;
     segment.firstRow = rowCount_;
-    segment.growable = growable;
-    if (keep > 0) {
-        Segment& previous = segments_.back();
-        std::memcpy(segment.data.get(), previous.bytes() + previous.size - keep, keep);
-        previous.size -= keep;
-        segment.size = keep;
-    }
     segments_.push_back(std::move(segment));
-    return segments_.back().data.get() + keep;
+    return segments_.back().data.get();
 }
 
 void CatchStore::adoptMapping(std::shared_ptr<const char> bytes, std::size_t size) {
@@ -96,53 +115,6 @@ void CatchStore::adoptMapping(std::shared_ptr<const char> bytes, std::size_t siz
     segments_.push_back(std::move(segment));
 }
 
-char* CatchStore::beginSegment(std::size_t capacity, std::size_t keep) {
-    return newSegment(std::max(capacity, keep), keep, false);
-}
-
-char* CatchStore::reserveBytes(std::size_t bytes, std::size_t keep) {
-    if (!segments_.empty()) {
-        Segment& last = segments_.back();
-        if (last.capacity - last.size >= bytes) return last.data.get() + last.size;
-        const std::size_t wanted = std::max(last.capacity * 2, last.size + bytes);
-        if (last.growable && wanted <= kGrowableLimit) {
-            LargeBytes larger = makeLargeBytes(wanted);
-            std::memcpy(larger.get(), last.data.get(), last.size);
-            last.data = std::move(larger);
-            last.capacity = wanted;
-            return last.data.get() + last.size;
-        }
-    }
-    constexpr std::size_t kFirstGrowable = std::size_t{64} << 10;
-    return newSegment(std::max(kFirstGrowable, bytes + keep), keep, true);
-}
-
-std::size_t CatchStore::roomBytes() const {
-    return segments_.empty() ? 0 : segments_.back().capacity - segments_.back().size;
-}
-
-char* CatchStore::room() { return segments_.back().data.get() + segments_.back().size; }
-
-void CatchStore::dropBytes(std::size_t bytes) {
-    if (bytes > 0) segments_.back().size -= bytes;
-}
-
-std::string_view CatchStore::headBytes(std::size_t most) const {
-    if (segments_.empty()) return {};
-    const Segment& first = segments_.front();
-    return std::string_view(first.bytes(), std::min(first.size, most));
-}
-
-void CatchStore::commitBytes(std::size_t bytes) { segments_.back().size += bytes; }
-
-std::string_view CatchStore::tailBytes(std::size_t offset) const {
-    if (segments_.empty()) return {};
-    const Segment& last = segments_.back();
-    return std::string_view(last.bytes(), last.size).substr(offset);
-}
-
-std::size_t CatchStore::tailSize() const { return segments_.empty() ? 0 : segments_.back().size; }
-
 CatchStore::RowIndex& CatchStore::pushIndex() {
     if ((rowCount_ & (kBlockRows - 1)) == 0 && (rowCount_ >> kBlockShift) == blocks_.size()) {
         blocks_.push_back(std::make_unique_for_overwrite<RowIndex[]>(kBlockRows));
@@ -152,24 +124,22 @@ CatchStore::RowIndex& CatchStore::pushIndex() {
     return at;
 }
 
-void CatchStore::appendLine(const CatchLine& line, std::int32_t weight) {
+void CatchStore::record(const CatchLine& held, std::size_t offset, std::string_view weightText, std::int32_t weight) {
     pendingName_.reset();
-    const Segment& segment = segments_.back();
     const std::size_t row = rowCount_;
     RowIndex& at = pushIndex();
-    at.offset = static_cast<std::uint32_t>(line.text - segment.bytes());
-    const std::string_view weightText = line.field(1);
+    at.offset = static_cast<std::uint32_t>(offset);
     const bool plain = isPlainNumber(weightText);
-    if (line.length < kLongRow && plain) {
-        for (int f = 0; f < kCutCount; ++f) at.cut[f] = static_cast<std::uint8_t>(line.cut[static_cast<std::size_t>(f)]);
-        at.length = static_cast<std::uint8_t>(line.length);
+    if (held.length < kLongRow && plain) {
+        for (int f = 0; f < kCutCount; ++f) at.cut[f] = static_cast<std::uint8_t>(held.cut[static_cast<std::size_t>(f)]);
+        at.length = static_cast<std::uint8_t>(held.length);
         return;
     }
     at.length = kLongRow;
     LongRow longer{};
     longer.row = row;
-    longer.length = static_cast<std::uint32_t>(line.length);
-    for (int f = 0; f < kCutCount; ++f) longer.cut[f] = static_cast<std::uint32_t>(line.cut[static_cast<std::size_t>(f)]);
+    longer.length = static_cast<std::uint32_t>(held.length);
+    for (int f = 0; f < kCutCount; ++f) longer.cut[f] = static_cast<std::uint32_t>(held.cut[static_cast<std::size_t>(f)]);
     if (!plain) {
         // The table shows the number, not the log's spelling of it ("0042" shows 42).
         const std::string text = intToText(weight);
@@ -179,31 +149,52 @@ void CatchStore::appendLine(const CatchLine& line, std::int32_t weight) {
     longRows_.push_back(longer);
 }
 
-void CatchStore::setPendingName(std::string_view name) { pendingName_ = std::string(name); }
-
-void CatchStore::appendOwnedRow(const CatchRow& row, std::int32_t weight) {
-    // The texts are joined as a line with the cuts set from their lengths,
-    // so a text may hold a colon.
-    std::string text;
-    CatchLine line;
-    for (int f = 0; f < kFieldCount; ++f) {
-        if (f > 0) {
-            text += ':';
-            line.cut[static_cast<std::size_t>(f - 1)] = text.size();
-        }
-        text += f == static_cast<int>(Field::Weight) ? intToText(weight) : row[static_cast<std::size_t>(f)];
-    }
-    char* room = reserveBytes(text.size());
-    std::memcpy(room, text.data(), text.size());
-    commitBytes(text.size());
-    line.text = room;
-    line.length = text.size();
-    appendLine(line, weight);
+void CatchStore::appendMappedLine(const CatchLine& line, std::int32_t weight) {
+    record(line, static_cast<std::size_t>(line.text - segments_.back().bytes()), line.field(1), weight);
 }
 
+void CatchStore::appendLine(const CatchLine& line, std::int32_t weight) {
+    // A reference is never longer than the text it stands for, so the line's
+    // length is room enough.
+    char* out = textRoom(line.length);
+    CatchLine held;
+    held.text = out;
+    std::size_t at = 0;
+    for (int f = 0; f < kFieldCount; ++f) {
+        const std::string_view text = line.field(f);
+        std::optional<std::uint16_t> id;
+        if (f != static_cast<int>(Field::Weight) && text.size() >= kReferenceFrom) {
+            id = names_[static_cast<std::size_t>(f)].intern(text);
+        }
+        if (id) {
+            out[at] = static_cast<char>(0xFF);
+            out[at + 1] = static_cast<char>(*id & 0xFF);
+            out[at + 2] = static_cast<char>(*id >> 8);
+            at += kReference;
+        } else if (!text.empty()) {
+            std::memcpy(out + at, text.data(), text.size());
+            at += text.size();
+        }
+        if (f == kCutCount) break;
+        // A colon the line had; a line short of colons leaves its last fields empty.
+        const std::size_t start = line.fieldStart(f);
+        if (line.cut[static_cast<std::size_t>(f)] > start) out[at++] = ':';
+        held.cut[static_cast<std::size_t>(f)] = at;
+    }
+    held.length = at;
+    Segment& segment = segments_.back();
+    const std::size_t offset = segment.size;
+    segment.size += at;
+    record(held, offset, line.field(1), weight);
+}
+
+void CatchStore::setPendingName(std::string_view name) { pendingName_ = std::string(name); }
+
 std::size_t CatchStore::textBytes() const {
+    // The written part of a segment: the rest was never touched and holds no memory.
     std::size_t bytes = 0;
-    for (const Segment& segment : segments_) bytes += segment.mapped ? 0 : segment.capacity;
+    for (const Segment& segment : segments_) bytes += segment.mapped ? 0 : segment.size;
+    for (const TextDictionary& names : names_) bytes += names.heldBytes();
     return bytes;
 }
 

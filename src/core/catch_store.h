@@ -2,6 +2,7 @@
 
 #include "catch_parse.h"
 #include "large_buffer.h"
+#include "text_dictionary.h"
 
 #include <array>
 #include <cstddef>
@@ -21,13 +22,16 @@ inline constexpr int kFieldCount = 8;
 // One catch as eight texts in log order; the weight is its plain decimal text.
 using CatchRow = std::array<std::string, kFieldCount>;
 
-// Every catch of a loaded log. The log's bytes stay in a few large buffers
-// (segments) and each row is 12 bytes: where its line starts in its segment
-// and where its seven colons cut it, one byte each. Lines longer than 254
-// bytes and weights the table shows otherwise than the log spells them
-// ("0042" shows 42) keep their cuts in a side list instead. Rows are held in
-// fixed blocks and the last segment grows by doubling, so appending lines
-// never copies the rows already held and costs amortised constant time.
+// Every catch of a loaded log. Each row is 12 bytes: where its text starts
+// in its segment and where its seven colons cut it, one byte each. The text
+// is the line's own, except that a name the log repeats (a species, a bait,
+// a place, a date) stands as three bytes, 0xFF and its number in that
+// column's dictionary: held text is valid UTF-8, where 0xFF never occurs.
+// A real log's text shrinks to a third that way. Rows whose text is 255
+// bytes or longer and weights the table shows otherwise than the log spells
+// them ("0042" shows 42) keep their cuts in a side list instead. Rows are held
+// in fixed blocks and text in segments that are never moved, so adding lines
+// never copies what is held and costs amortised constant time.
 //
 // After a load that stopped on a bad weight the name column is one entry
 // longer than the others: it already holds the failing line's name.
@@ -50,35 +54,14 @@ public:
 
     void clear();
 
-    // Building. A segment holds whole lines; the reader fills the free room
-    // of the last one and then hands the lines it holds to a StoreSink.
-    // Room for at least bytes more at the end of the last segment, which
-    // grows by doubling; a partial line at its end (its last keep bytes)
-    // moves along when a new segment has to be begun.
-    char* reserveBytes(std::size_t bytes, std::size_t keep = 0);
-    // A new segment of exactly capacity bytes (a file of known size), the
-    // last keep bytes of the previous one moved to its front.
-    char* beginSegment(std::size_t capacity, std::size_t keep = 0);
-    // Free bytes at the end of the last segment, and where they begin.
-    std::size_t roomBytes() const;
-    char* room();
-    // A whole mapped file as a segment, never written to.
-    void adoptMapping(std::shared_ptr<const char> bytes, std::size_t size);
-    // Forgets the last bytes held (a partial line that waits for its end).
-    void dropBytes(std::size_t bytes);
-    // The first bytes of the first segment and the last of the last.
-    std::string_view headBytes(std::size_t most) const;
-    // Marks bytes written into the room reserveBytes gave as held.
-    void commitBytes(std::size_t bytes);
-    // The last segment's held bytes from offset on.
-    std::string_view tailBytes(std::size_t offset) const;
-    std::size_t tailSize() const;
-    // Rows of lines inside the last segment.
+    // Building. A parsed line (valid UTF-8) with its converted weight; its
+    // bytes are copied, so they need not outlive the call.
     void appendLine(const CatchLine& line, std::int32_t weight);
+    // A whole mapped file as a segment, never written to, and rows of lines
+    // that lie in it, which are kept where they are instead of copied.
+    void adoptMapping(std::shared_ptr<const char> bytes, std::size_t size);
+    void appendMappedLine(const CatchLine& line, std::int32_t weight);
     void setPendingName(std::string_view name);
-
-    // Convenience for tests and small tools: appends a row from owned texts.
-    void appendOwnedRow(const CatchRow& row, std::int32_t weight);
 
     // Bytes held for the log's text (mapped files not counted) and for the
     // row index, for benchmarks.
@@ -105,13 +88,11 @@ private:
         std::size_t size = 0;
         std::size_t capacity = 0;
         std::size_t firstRow = 0;
-        bool growable = false;
         std::shared_ptr<const char> mapped;  // a file's pages instead of data
         const char* bytes() const { return mapped ? mapped.get() : data.get(); }
     };
     // Offsets are 32-bit, so no segment is larger.
     static constexpr std::size_t kSegmentLimit = 0xFFFFFFFFu;
-    static constexpr std::size_t kGrowableLimit = std::size_t{1} << 30;
     static constexpr std::size_t kBlockShift = 16;
     static constexpr std::size_t kBlockRows = std::size_t{1} << kBlockShift;
 
@@ -119,11 +100,13 @@ private:
     const Segment& segmentOf(std::size_t row) const;
     const LongRow* longRow(std::size_t row) const;
     RowIndex& pushIndex();
-    char* newSegment(std::size_t capacity, std::size_t keep, bool growable);
+    char* textRoom(std::size_t bytes);
+    void record(const CatchLine& held, std::size_t offset, std::string_view weightText, std::int32_t weight);
 
     std::vector<Segment> segments_;
     std::vector<std::unique_ptr<RowIndex[]>> blocks_;
     std::vector<LongRow> longRows_;  // by row
+    std::array<TextDictionary, kFieldCount> names_;  // the weight's stays empty
     std::size_t rowCount_ = 0;
     std::optional<std::string> pendingName_;
 };

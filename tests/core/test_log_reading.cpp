@@ -346,6 +346,47 @@ TEST(LogReading, ShortAndLongLinesKeepTheirFields) {
     EXPECT_LE(store.indexBytes(), 100000u * 12 + (std::size_t{1} << 16) * 12);
 }
 
+TEST(LogReading, RepeatedNamesReadBackExactly) {
+    // A name the log repeats is held once per column: names around the
+    // shortest and the longest so held, a line that is long only until its
+    // names are held once, and a column with more distinct names than a
+    // column can number, whose later names stay in their rows.
+    const std::string sixty(30, 'n');
+    std::string log;
+    for (int i = 0; i < 3; ++i) {
+        for (std::size_t length : {5, 6, 7, 127, 128, 129}) {
+            const std::string name(length, 'a' + static_cast<char>(length % 26));
+            log += name + ":5:" + name + ":" + name + ":" + name + ":" + name + ":" + name + ":" + name + "\n";
+        }
+        log += "Щука:9:" + sixty + "Живец:" + sixty + "Волга:" + sixty + "Остров:" + sixty + "Мыс:01.05.2024:05-10:" +
+               sixty + "\r\n";
+    }
+    for (int i = 0; i < 70000; ++i) log += "Щука:1:Живец:Волга:Место " + std::to_string(i) + ":01.05.2024:05-10:30\n";
+    log += "Щука:1:Живец:Волга:Место 17:01.05.2024:05-10:30\nЩука:1:Живец:Волга:Место 69999:01.05.2024:05-10:30\n";
+    const Outcome expected = referenceLoad(log);
+    ASSERT_EQ(expected.error, "");
+    EXPECT_EQ(parsed(log), expected);
+    EXPECT_EQ(loadFrom(piecewise(log, {65536, 3})), expected);
+}
+
+TEST(LogReading, ARealisticLogIsHeldInAFractionOfItsSize) {
+    // The same few names on every line, as the game writes them: the rows
+    // keep numbers for them, so the text held is far below the log's.
+    const char* species[] = {"Щука", "Окунь", "Атлантический Осетр", "Радужная форель"};
+    const char* places[] = {"Вязовский перекат", "Залив \"Глубокий\"", "Тунгусское раздолье"};
+    std::string log;
+    for (int i = 0; i < 50000; ++i) {
+        log += std::string(species[i % 4]) + ":" + std::to_string(100 + i % 5000) + ":Кусочки топи:Красивая меча:" +
+               places[i % 3] + ":" + std::to_string(10 + i % 18) + ".10.2025:18-03:" + std::to_string(i % 900) + "\n";
+    }
+    CatchStore store;
+    CatchTally tally;
+    parseCatchLog(log, store, tally);
+    ASSERT_EQ(store.rowCount(), 50000u);
+    EXPECT_EQ(store.field(49999, Field::Location), places[49999 % 3]);
+    EXPECT_LT(store.textBytes(), log.size() / 2);
+}
+
 TEST(LogReading, ReadErrorsLeaveNothingLoaded) {
     CatchStore store;
     CatchTally tally;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace kl {
+
+// The distinct texts of one column, each held once and known by a 16-bit
+// number. A real log names the same few hundred species, baits and places
+// on every line, so a row can keep a number where the log repeats a name.
+class TextDictionary {
+public:
+    static constexpr std::size_t kMaxEntries = 0x10000;
+    // Longer texts are kept in their rows: a column of long unique texts
+    // must not fill the dictionary with what no other row shares.
+    static constexpr std::size_t kMaxLength = 128;
+
+    TextDictionary() = default;
+    TextDictionary(TextDictionary&&) noexcept = default;
+    TextDictionary& operator=(TextDictionary&&) noexcept = default;
+
+    // The number of text, added if new; nothing when the text is too long or
+    // the dictionary is full.
+    std::optional<std::uint16_t> intern(std::string_view text);
+    std::string_view text(std::uint16_t id) const { return entries_[id]; }
+    std::size_t size() const { return entries_.size(); }
+    std::size_t heldBytes() const;
+
+private:
+    std::string_view keep(std::string_view text);
+    void grow();
+
+    std::vector<std::string_view> entries_;
+    std::vector<std::uint64_t> slots_;  // hash << 32 | entry number + 1; 0 is free
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    std::size_t chunkUsed_ = 0;
+    std::uint16_t last_ = 0;  // consecutive rows often repeat a text
+};
+
+}  // namespace kl
