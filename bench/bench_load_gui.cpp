@@ -2,7 +2,10 @@
 // time from the chosen file to the filled window, and the peak memory, the
 // latter also without what the toolkit takes before any log is opened.
 //
-//   bench_load_gui [LINES]
+//   bench_load_gui [LINES [LOG]]
+//
+// LOG is a log of LINES lines made beforehand by make_fishlog, so that
+// alternating runs of several sizes need not write it each time.
 
 #include "Fish10.h"
 #include "app_state.h"
@@ -26,16 +29,17 @@ int main(int argc, char** argv) {
     const std::uint64_t lines = argc > 1 ? std::stoull(argv[1]) : 1000000;
 
     // Written in slices so that the generator's own memory stays small next to the window's.
-    bench::TempFile log("bench-load-gui");
-    {
-        std::ofstream out(log.path(), std::ios::binary);
+    bench::TempFile made("bench-load-gui");
+    const std::filesystem::path logPath = argc > 2 ? std::filesystem::path(argv[2]) : made.path();
+    if (argc <= 2) {
+        std::ofstream out(made.path(), std::ios::binary);
         constexpr std::uint64_t kSlice = 50000;
         for (std::uint64_t done = 0; done < lines; done += kSlice) {
             const std::string bytes = bench::makeSyntheticLog(std::min(kSlice, lines - done), 7 + done);
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         }
     }
-    const auto fileBytes = std::filesystem::file_size(log.path());
+    const auto fileBytes = std::filesystem::file_size(logPath);
 
     KlevoraApplication app(argc, argv);
     Dialogs::setTestMode(true);
@@ -44,7 +48,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     const std::uint64_t baseline = bench::peakMemoryKiB().value_or(0);
 
-    Dialogs::queueFile(kl::qt::fromPath(log.path()));
+    Dialogs::queueFile(kl::qt::fromPath(logPath));
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();
     window.findChild<QAction*>(QStringLiteral("Open"))->trigger();

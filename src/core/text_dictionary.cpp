@@ -7,37 +7,53 @@ namespace {
 
 constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 
+std::uint64_t load64(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+std::uint32_t load32(const char* p) {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+// The tail of a text is read as one word that overlaps what came before:
+// a copy of a variable length would be a call per name.
+std::uint64_t tailWord(std::string_view text, std::size_t from) {
+    const std::size_t n = text.size();
+    if (n >= 8) return load64(text.data() + n - 8);
+    if (n >= 4) return load32(text.data()) | (std::uint64_t{load32(text.data() + n - 4)} << 32);
+    std::uint64_t word = 0;
+    for (std::size_t i = from; i < n; ++i) word = (word << 8) | static_cast<unsigned char>(text[i]);
+    return word;
+}
+
 std::uint32_t hashText(std::string_view text) {
     std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ text.size();
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        h = (h ^ word) * 0xBF58476D1CE4E5B9ULL;
+        h = (h ^ load64(text.data() + i)) * 0xBF58476D1CE4E5B9ULL;
         h ^= h >> 31;
     }
-    if (i < text.size()) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + i, text.size() - i);
-        h = (h ^ word) * 0x94D049BB133111EBULL;
-    }
+    if (i < text.size()) h = (h ^ tailWord(text, i)) * 0x94D049BB133111EBULL;
     h ^= h >> 29;
     return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
-// Most names are short: two overlapping word loads instead of a call.
+// Names are short: word compares instead of a call.
 bool sameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     const std::size_t n = a.size();
-    if (n >= 8 && n <= 16) {
-        std::uint64_t a0, a1, b0, b1;
-        std::memcpy(&a0, a.data(), 8);
-        std::memcpy(&b0, b.data(), 8);
-        std::memcpy(&a1, a.data() + n - 8, 8);
-        std::memcpy(&b1, b.data() + n - 8, 8);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    if (n < 4) return std::memcmp(a.data(), b.data(), n) == 0;
+    if (n < 8) {
+        return ((load32(a.data()) ^ load32(b.data())) | (load32(a.data() + n - 4) ^ load32(b.data() + n - 4))) == 0;
     }
-    return std::memcmp(a.data(), b.data(), n) == 0;
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+        if (load64(a.data() + i) != load64(b.data() + i)) return false;
+    }
+    return load64(a.data() + n - 8) == load64(b.data() + n - 8);
 }
 
 }  // namespace
