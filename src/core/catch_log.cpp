@@ -12,27 +12,24 @@
 namespace kl {
 namespace {
 
-struct StoreSink {
+// Rows copied into the store, or kept where they lie in a mapping the store holds.
+template <bool kMapped>
+struct StoreSinkOf {
     CatchStore& store;
     CatchTally* tally;
     void row(const CatchLine& line, std::int32_t weight) {
-        store.appendLine(line, weight);
+        if constexpr (kMapped) {
+            store.appendMappedLine(line, weight);
+        } else {
+            store.appendLine(line, weight);
+        }
         if (tally) tally->add(line.field(0), weight, line.field(2), line.field(3), line.field(4), line.field(5), line.field(6),
                   line.field(7));
     }
     void badWeight(std::string_view name) { store.setPendingName(name); }
 };
-
-struct MappedStoreSink {
-    CatchStore& store;
-    CatchTally* tally;
-    void row(const CatchLine& line, std::int32_t weight) {
-        store.appendMappedLine(line, weight);
-        if (tally) tally->add(line.field(0), weight, line.field(2), line.field(3), line.field(4), line.field(5), line.field(6),
-                  line.field(7));
-    }
-    void badWeight(std::string_view name) { store.setPendingName(name); }
-};
+using StoreSink = StoreSinkOf<false>;
+using MappedStoreSink = StoreSinkOf<true>;
 
 struct TallySink {
     CatchTally& tally;
@@ -58,58 +55,6 @@ struct FollowMarks {
     }
 };
 
-// Reads the rest of source a piece at a time into a buffer of its own and
-// hands every line to the store as soon as its piece is in, so the store
-// keeps only the rows' compact form and the file is never held whole. A
-// regular file is read for remaining bytes (its size when it was opened), a
-// stream to its end. An append takes whole lines only: a last line without
-// its line end is left for the next one. Returns the bytes taken.
-std::uint64_t readIntoStore(LogSource& source, std::uint64_t remaining, StoreSink& sink, bool atStart, bool append,
-                            FollowMarks* marks) {
-    const bool regular = source.isRegularFile();
-    // Not filled with zeros first: every byte is read into before it is looked at.
-    std::size_t capacity = 4 * kReadPiece;
-    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
-    std::size_t held = 0;   // bytes in buffer
-    std::size_t start = 0;  // where the bytes not yet taken begin
-    std::uint64_t taken = 0;
-    for (;;) {
-        if (capacity - held < kReadPiece) {
-            // Room for the next piece: the partial line moves to the front,
-            // and a line longer than the buffer makes it grow.
-            held -= start;
-            std::memmove(buffer.get(), buffer.get() + start, held);
-            start = 0;
-            if (capacity - held < kReadPiece) {
-                auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
-                std::memcpy(larger.get(), buffer.get(), held);
-                buffer = std::move(larger);
-                capacity *= 2;
-            }
-        }
-        std::size_t want = kReadPiece;
-        if (regular) want = static_cast<std::size_t>(std::min<std::uint64_t>(want, remaining));
-        const std::size_t got = want == 0 ? 0 : source.read(buffer.get() + held, want);
-        held += got;
-        if (regular) remaining -= got;
-        const bool end = got == 0 || (regular && remaining == 0);
-        if (atStart) {
-            if (held - start < 3 && !end) continue;
-            const std::size_t mark = byteOrderMarkLength(std::string_view(buffer.get() + start, held - start));
-            if (marks) marks->took(std::string_view(buffer.get() + start, mark));
-            start += mark;
-            taken += mark;
-            atStart = false;
-        }
-        const std::string_view fresh(buffer.get() + start, held - start);
-        const std::size_t used = parseCatchLines(fresh, end && !append, sink);
-        if (marks) marks->took(fresh.substr(0, used));
-        start += used;
-        taken += used;
-        if (end) return taken;
-    }
-}
-
 }  // namespace
 
 std::size_t byteOrderMarkLength(std::string_view start) { return start.starts_with("\xEF\xBB\xBF") ? 3 : 0; }
@@ -127,7 +72,9 @@ std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, 
     const CatchTally before = tally;
     StoreSink sink{store, &tally};
     try {
-        return readIntoStore(source, source.size(), sink, true, false, marks);
+        return readCatchLines(source, source.size(), sink, true, false, [marks](std::string_view bytes) {
+            if (marks) marks->took(bytes);
+        });
     } catch (const CannotOpenFile&) {
         store.clear();
         tally = before;
@@ -204,7 +151,8 @@ AppendResult appendCatchLog(const std::filesystem::path& path, CatchStore& store
     StoreSink sink{store, &tally};
     FollowMarks marks{point.head, point.tail};
     // A bad weight throws from here and following ends, so the point need not move.
-    const std::uint64_t taken = readIntoStore(source, size - point.size, sink, point.size == 0, true, &marks);
+    const std::uint64_t taken = readCatchLines(source, size - point.size, sink, point.size == 0, true,
+                                               [&marks](std::string_view bytes) { marks.took(bytes); });
     if (taken == 0) return AppendResult::Unchanged;
     point.size += taken;
     point.head = std::move(marks.head);

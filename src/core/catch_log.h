@@ -103,6 +103,60 @@ void parseCatchLogInPieces(std::string_view all, Sink& sink) {
     }
 }
 
+// Reads source a piece at a time into a buffer of its own and hands every
+// line to sink as soon as its piece is in (see parseCatchLines), so lines are
+// cut while their bytes are in the processor's cache and the log is never
+// held whole. A regular file is read for limit bytes (its size when it was
+// opened), a stream to its end. With wholeLinesOnly a last line without its
+// line end is left unread. took(bytes) sees every byte taken in order, a
+// byte-order mark too. Returns the bytes taken.
+template <class Sink, class Took>
+std::uint64_t readCatchLines(LogSource& source, std::uint64_t limit, Sink& sink, bool atStart, bool wholeLinesOnly,
+                             Took&& took) {
+    const bool regular = source.isRegularFile();
+    // Not filled with zeros first: every byte is read into before it is looked at.
+    std::size_t capacity = 4 * kReadPiece;
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    std::size_t held = 0;   // bytes in buffer
+    std::size_t start = 0;  // where the bytes not yet taken begin
+    std::uint64_t taken = 0;
+    for (;;) {
+        if (capacity - held < kReadPiece) {
+            // Room for the next piece: the partial line moves to the front,
+            // and a line longer than the buffer makes it grow.
+            held -= start;
+            std::memmove(buffer.get(), buffer.get() + start, held);
+            start = 0;
+            if (capacity - held < kReadPiece) {
+                auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+                std::memcpy(larger.get(), buffer.get(), held);
+                buffer = std::move(larger);
+                capacity *= 2;
+            }
+        }
+        std::size_t want = kReadPiece;
+        if (regular) want = static_cast<std::size_t>(std::min<std::uint64_t>(want, limit));
+        const std::size_t got = want == 0 ? 0 : source.read(buffer.get() + held, want);
+        held += got;
+        if (regular) limit -= got;
+        const bool end = got == 0 || (regular && limit == 0);
+        if (atStart) {
+            if (held - start < 3 && !end) continue;
+            const std::size_t mark = byteOrderMarkLength(std::string_view(buffer.get() + start, held - start));
+            took(std::string_view(buffer.get() + start, mark));
+            start += mark;
+            taken += mark;
+            atStart = false;
+        }
+        const std::string_view fresh(buffer.get() + start, held - start);
+        const std::size_t used = parseCatchLines(fresh, end && !wholeLinesOnly, sink);
+        took(fresh.substr(0, used));
+        start += used;
+        taken += used;
+        if (end) return taken;
+    }
+}
+
 template <class Sink>
 std::uint64_t scanCatchLog(LogSource& source, Sink& sink) {
     struct Counting {
@@ -119,36 +173,8 @@ std::uint64_t scanCatchLog(LogSource& source, Sink& sink) {
         parseCatchLogInPieces(std::string_view(mapped.get(), static_cast<std::size_t>(source.size())), counting);
         return counting.rows;
     }
-    // Not filled with zeros first: every byte is read into before it is looked at.
-    std::size_t capacity = 4 * kReadPiece;
-    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
-    std::size_t held = 0;   // bytes in buffer
-    std::size_t start = 0;  // where the unparsed bytes begin
-    bool first = true;
-    for (;;) {
-        if (capacity - held < kReadPiece) {
-            // Room for the next piece: the partial line moves to the front,
-            // and a line longer than the buffer makes it grow.
-            held -= start;
-            std::memmove(buffer.get(), buffer.get() + start, held);
-            start = 0;
-            if (capacity - held < kReadPiece) {
-                auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
-                std::memcpy(larger.get(), buffer.get(), held);
-                buffer = std::move(larger);
-                capacity *= 2;
-            }
-        }
-        const std::size_t got = source.read(buffer.get() + held, std::min(capacity - held, kReadPiece));
-        held += got;
-        if (first && (held >= 3 || got == 0)) {
-            start = byteOrderMarkLength(std::string_view(buffer.get(), held));
-            first = false;
-        }
-        if (first) continue;
-        start += parseCatchLines(std::string_view(buffer.get() + start, held - start), got == 0, counting);
-        if (got == 0) return counting.rows;
-    }
+    readCatchLines(source, source.size(), counting, true, false, [](std::string_view) {});
+    return counting.rows;
 }
 
 std::string formatCatchLine(const CatchStore& store, std::size_t row);
