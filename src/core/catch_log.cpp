@@ -12,6 +12,11 @@
 namespace kl {
 namespace {
 
+void tallyLine(CatchTally& tally, const CatchLine& line, std::int32_t weight) {
+    tally.add(line.field(0), weight, line.field(2), line.field(3), line.field(4), line.field(5), line.field(6),
+              line.field(7));
+}
+
 // Rows copied into the store, or kept where they lie in a mapping the store holds.
 template <bool kMapped>
 struct StoreSinkOf {
@@ -23,8 +28,7 @@ struct StoreSinkOf {
         } else {
             store.appendLine(line, weight);
         }
-        if (tally) tally->add(line.field(0), weight, line.field(2), line.field(3), line.field(4), line.field(5), line.field(6),
-                  line.field(7));
+        if (tally) tallyLine(*tally, line, weight);
     }
     void badWeight(std::string_view name) { store.setPendingName(name); }
 };
@@ -33,27 +37,20 @@ using MappedStoreSink = StoreSinkOf<true>;
 
 struct TallySink {
     CatchTally& tally;
-    void row(const CatchLine& line, std::int32_t weight) {
-        tally.add(line.field(0), weight, line.field(2), line.field(3), line.field(4), line.field(5), line.field(6),
-                  line.field(7));
-    }
+    void row(const CatchLine& line, std::int32_t weight) { tallyLine(tally, line, weight); }
     void badWeight(std::string_view) {}
 };
 
-// The first and the last bytes taken from a followed log, kept as they go by.
-struct FollowMarks {
-    std::string head;
-    std::string tail;
-    void took(std::string_view bytes) {
-        if (head.size() < kFollowCheck) head.append(bytes.substr(0, kFollowCheck - head.size()));
-        if (bytes.size() >= kFollowCheck) {
-            tail.assign(bytes.substr(bytes.size() - kFollowCheck));
-        } else {
-            tail.append(bytes);
-            if (tail.size() > kFollowCheck) tail.erase(0, tail.size() - kFollowCheck);
-        }
+// Keeps the first and the last bytes taken from a followed log as they go by.
+void keepCheckBytes(FollowPoint& point, std::string_view bytes) {
+    if (point.head.size() < kFollowCheck) point.head.append(bytes.substr(0, kFollowCheck - point.head.size()));
+    if (bytes.size() >= kFollowCheck) {
+        point.tail.assign(bytes.substr(bytes.size() - kFollowCheck));
+    } else {
+        point.tail.append(bytes);
+        if (point.tail.size() > kFollowCheck) point.tail.erase(0, point.tail.size() - kFollowCheck);
     }
-};
+}
 
 }  // namespace
 
@@ -67,13 +64,13 @@ void parseCatchLog(std::string bytes, CatchStore& store, CatchTally& tally) {
 
 namespace {
 
-std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, FollowMarks* marks) {
+std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, FollowPoint* point) {
     store.clear();
     const CatchTally before = tally;
     StoreSink sink{store, &tally};
     try {
-        return readCatchLines(source, source.size(), sink, true, false, [marks](std::string_view bytes) {
-            if (marks) marks->took(bytes);
+        return readCatchLines(source, source.size(), sink, true, false, [point](std::string_view bytes) {
+            if (point) keepCheckBytes(*point, bytes);
         });
     } catch (const CannotOpenFile&) {
         store.clear();
@@ -125,12 +122,9 @@ bool sameBytesAt(LogSource& source, std::uint64_t offset, const std::string& exp
 
 FollowPoint loadCatchLogToFollow(const std::filesystem::path& path, CatchStore& store, CatchTally& tally) {
     LogSource source = LogSource::open(path, LogSource::Accept::RegularFiles);
-    FollowMarks marks;
     FollowPoint point;
-    point.size = loadFrom(source, store, tally, &marks);
-    point.endsInsideLine = !marks.tail.empty() && marks.tail.back() != '\n';
-    point.head = std::move(marks.head);
-    point.tail = std::move(marks.tail);
+    point.size = loadFrom(source, store, tally, &point);
+    point.endsInsideLine = !point.tail.empty() && point.tail.back() != '\n';
     return point;
 }
 
@@ -149,14 +143,13 @@ AppendResult appendCatchLog(const std::filesystem::path& path, CatchStore& store
 
     source.seek(point.size);
     StoreSink sink{store, &tally};
-    FollowMarks marks{point.head, point.tail};
     // A bad weight throws from here and following ends, so the point need not move.
+    FollowPoint next = point;
     const std::uint64_t taken = readCatchLines(source, size - point.size, sink, point.size == 0, true,
-                                               [&marks](std::string_view bytes) { marks.took(bytes); });
+                                               [&next](std::string_view bytes) { keepCheckBytes(next, bytes); });
     if (taken == 0) return AppendResult::Unchanged;
-    point.size += taken;
-    point.head = std::move(marks.head);
-    point.tail = std::move(marks.tail);
+    next.size += taken;
+    point = std::move(next);
     return AppendResult::Appended;
 }
 

@@ -37,12 +37,12 @@ void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally);
 enum class LogBytes { Copied, MappedWhenPossible };
 void loadCatchLog(LogSource& source, CatchStore& store, CatchTally* tally, LogBytes bytes);
 
-// Where a followed log stands: how many of its bytes the store holds, and
-// enough of them to tell lines appended since from a log rewritten since.
+// Where a followed log stands: how many of its bytes the store has taken,
+// and enough of them to tell lines appended since from a log rewritten since.
 struct FollowPoint {
-    std::uint64_t size = 0;       // bytes of the file the store holds
+    std::uint64_t size = 0;       // bytes of the file taken into the store
     bool endsInsideLine = false;  // the last row came from a line without its line end
-    std::string head;             // the first and the last bytes held (up to kFollowCheck each)
+    std::string head;             // the first and the last bytes taken (up to kFollowCheck each)
     std::string tail;
 };
 inline constexpr std::size_t kFollowCheck = 4096;
@@ -76,7 +76,6 @@ std::uint64_t scanCatchLog(LogSource& source, Sink& sink);
 // Returns the number of rows.
 std::uint64_t tallyCatchLog(LogSource& source, CatchTally& tally);
 
-// One catch as a log line: the eight fields joined by ":", no line end.
 // The reading side's piece size: large enough that a read costs nothing
 // next to the parsing, small enough to stay in the processor's cache.
 inline constexpr std::size_t kReadPiece = std::size_t{1} << 20;
@@ -177,6 +176,7 @@ std::uint64_t scanCatchLog(LogSource& source, Sink& sink) {
     return counting.rows;
 }
 
+// One catch as a log line: the eight fields joined by ":", no line end.
 std::string formatCatchLine(const CatchStore& store, std::size_t row);
 
 // The given rows as a log: UTF-8, CR LF after every line.

@@ -18,7 +18,9 @@ bool isPlainNumber(std::string_view text) {
     return text.front() != '0' || (text.size() == 1 && !negative);
 }
 
-std::string_view fieldOf(const char* text, std::size_t length, const std::uint32_t* cut, int f) {
+// Field f of a line held with its cuts, one byte or four each.
+template <class Cut>
+std::string_view fieldOf(const char* text, std::size_t length, const Cut* cut, int f) {
     const std::size_t start = f == 0 ? 0 : cut[f - 1];
     if (f == kCutCount) return {text + start, length - start};
     const std::size_t after = cut[f];
@@ -56,9 +58,7 @@ std::string_view CatchStore::field(std::size_t row, Field field) const {
     const int f = static_cast<int>(field);
     std::string_view held;
     if (at.length != kLongRow) {
-        const std::size_t start = f == 0 ? 0 : at.cut[f - 1];
-        const std::size_t after = f == kCutCount ? at.length + 1u : at.cut[f];
-        held = after == start ? std::string_view{} : std::string_view{text + start, after - 1 - start};
+        held = fieldOf(text, at.length, at.cut, f);
     } else {
         const LongRow& longer = *longRow(row);
         if (field == Field::Weight && longer.weightLength != 0) return {longer.weightText, longer.weightLength};
@@ -85,11 +85,10 @@ void CatchStore::clear() { *this = CatchStore{}; }
 
 char* CatchStore::textRoom(std::size_t bytes) {
     std::size_t previous = 0;
-    for (auto it = segments_.rbegin(); it != segments_.rend(); ++it) {
-        if (it->mapped) continue;
-        if (it == segments_.rbegin() && it->capacity - it->size >= bytes) return it->data.get() + it->size;
-        previous = it->capacity;
-        break;
+    if (!segments_.empty() && !segments_.back().mapped) {
+        const Segment& last = segments_.back();
+        if (last.capacity - last.size >= bytes) return last.data.get() + last.size;
+        previous = last.capacity;
     }
     // Each new segment twice the last, up to a size whose unused end costs
     // nothing: pages never written are never given memory.
@@ -124,12 +123,13 @@ CatchStore::RowIndex& CatchStore::pushIndex() {
     return at;
 }
 
-void CatchStore::record(const CatchLine& held, std::size_t offset, std::string_view weightText, std::int32_t weight) {
+void CatchStore::record(const CatchLine& held, std::size_t offset, std::int32_t weight) {
     pendingName_.reset();
     const std::size_t row = rowCount_;
     RowIndex& at = pushIndex();
     at.offset = static_cast<std::uint32_t>(offset);
-    const bool plain = isPlainNumber(weightText);
+    // The weight is never replaced by a reference, so the held text spells it as the log does.
+    const bool plain = isPlainNumber(held.field(1));
     if (held.length < kLongRow && plain) {
         for (int f = 0; f < kCutCount; ++f) at.cut[f] = static_cast<std::uint8_t>(held.cut[static_cast<std::size_t>(f)]);
         at.length = static_cast<std::uint8_t>(held.length);
@@ -150,7 +150,7 @@ void CatchStore::record(const CatchLine& held, std::size_t offset, std::string_v
 }
 
 void CatchStore::appendMappedLine(const CatchLine& line, std::int32_t weight) {
-    record(line, static_cast<std::size_t>(line.text - segments_.back().bytes()), line.field(1), weight);
+    record(line, static_cast<std::size_t>(line.text - segments_.back().bytes()), weight);
 }
 
 void CatchStore::appendLine(const CatchLine& line, std::int32_t weight) {
@@ -185,7 +185,7 @@ void CatchStore::appendLine(const CatchLine& line, std::int32_t weight) {
     Segment& segment = segments_.back();
     const std::size_t offset = segment.size;
     segment.size += at;
-    record(held, offset, line.field(1), weight);
+    record(held, offset, weight);
 }
 
 void CatchStore::setPendingName(std::string_view name) { pendingName_ = std::string(name); }

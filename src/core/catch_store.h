@@ -101,7 +101,7 @@ private:
     const LongRow* longRow(std::size_t row) const;
     RowIndex& pushIndex();
     char* textRoom(std::size_t bytes);
-    void record(const CatchLine& held, std::size_t offset, std::string_view weightText, std::int32_t weight);
+    void record(const CatchLine& held, std::size_t offset, std::int32_t weight);
 
     std::vector<Segment> segments_;
     std::vector<std::unique_ptr<RowIndex[]>> blocks_;
