@@ -1,8 +1,9 @@
 #include "reference_lists.h"
 
+#include "list_index.h"
+
 #include <array>
 #include <string>
-#include <unordered_map>
 
 namespace kl {
 namespace {
@@ -445,16 +446,6 @@ const BaitTable& baitTable() {
     return table;
 }
 
-template <typename List>
-std::unordered_map<std::string_view, int> firstIndexOf(const List& list) {
-    std::unordered_map<std::string_view, int> index;
-    index.reserve(list.size() * 2);
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        index.emplace(list[i], static_cast<int>(i));  // emplace keeps the first of equal entries
-    }
-    return index;
-}
-
 }  // namespace
 
 std::span<const std::string_view> speciesList() { return kSpecies; }
@@ -463,15 +454,18 @@ std::span<const std::string_view> baseList() { return kBases; }
 std::span<const std::string_view> locationList() { return kLocations; }
 
 int speciesIndex(std::string_view name) {
-    static const auto index = firstIndexOf(kSpecies);
-    auto it = index.find(name);
-    return it == index.end() ? -1 : it->second;
+    static const ListIndex index(kSpecies);
+    return index.find(name);
 }
 
 int baitIndex(std::string_view bait) {
-    static const auto index = firstIndexOf(baitTable().views);
-    auto it = index.find(bait);
-    return it == index.end() ? -1 : it->second;
+    static const ListIndex index(baitTable().views);
+    return index.find(bait);
+}
+
+int baseIndex(std::string_view base) {
+    static const ListIndex index(kBases);
+    return index.find(base);
 }
 
 std::string_view locationName(std::string_view entry) {

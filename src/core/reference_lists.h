@@ -24,8 +24,11 @@ std::span<const std::string_view> locationList();
 // trailing blanks included), or -1 when the name is no species.
 int speciesIndex(std::string_view name);
 
-// Position of the BaitList entry equal to bait, or -1.
+// Position of the first BaitList entry equal to bait, or -1.
 int baitIndex(std::string_view bait);
+
+// Position of the first BaseList entry equal to base, or -1.
+int baseIndex(std::string_view base);
 
 // A LocationList entry without its leading number and first point
 // ("12.с.Переволоки" gives "с.Переволоки"); text without a point is kept whole.
