@@ -46,20 +46,6 @@ struct CatchLine {
 
 namespace parse_detail {
 
-// parseInt32 with the common case first: up to nine plain digits.
-inline std::optional<std::int32_t> parseWeight(std::string_view text) {
-    if (!text.empty() && text.size() <= 9) {
-        std::uint32_t value = 0;
-        for (const char c : text) {
-            const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
-            if (digit > 9) return parseInt32(text);
-            value = value * 10 + digit;
-        }
-        return static_cast<std::int32_t>(value);
-    }
-    return parseInt32(text);
-}
-
 // Bits of the 64 bytes at p: where the colons and where the line ends are.
 inline void separatorMasks(const char* p, std::uint64_t& colons, std::uint64_t& ends) {
 #ifdef KL_PARSE_SSE2
@@ -116,7 +102,7 @@ std::size_t scanValidLines(std::string_view bytes, bool last, Sink& sink) {
         const std::size_t lastCut = colons == 0 ? 0 : line.cut[static_cast<std::size_t>(colons - 1)];
         for (int f = colons; f < kCutCount; ++f) line.cut[static_cast<std::size_t>(f)] = lastCut;
         const std::string_view weightText = line.field(1);
-        const auto weight = parseWeight(weightText);
+        const auto weight = parseInt32(weightText);
         if (!weight) {
             sink.badWeight(line.field(0));
             throw ConversionError(weightText);

@@ -6,20 +6,7 @@
 
 namespace kl {
 
-std::optional<std::int32_t> parseInt32(std::string_view text) {
-    // Nearly every text is a few plain digits, which cannot overflow.
-    if (!text.empty() && text.size() <= 9) {
-        std::int32_t value = 0;
-        bool plain = true;
-        for (const char c : text) {
-            if (c < '0' || c > '9') {
-                plain = false;
-                break;
-            }
-            value = value * 10 + (c - '0');
-        }
-        if (plain) return value;
-    }
+std::optional<std::int32_t> int_text_detail::parseSpelledInt32(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     bool negative = false;

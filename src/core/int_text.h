@@ -7,10 +7,26 @@
 
 namespace kl {
 
+namespace int_text_detail {
+std::optional<std::int32_t> parseSpelledInt32(std::string_view text);
+}
+
 // Strict whole-number conversion: optional leading blanks, an optional sign,
 // one or more decimal digits and nothing after them, within the signed
 // 32-bit range. Anything else gives nullopt.
-std::optional<std::int32_t> parseInt32(std::string_view text);
+inline std::optional<std::int32_t> parseInt32(std::string_view text) {
+    // Nearly every text is a few plain digits, which cannot overflow; this
+    // runs once per log line, so that case is inline.
+    if (!text.empty() && text.size() <= 9) {
+        std::int32_t value = 0;
+        for (const char c : text) {
+            if (c < '0' || c > '9') return int_text_detail::parseSpelledInt32(text);
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    }
+    return int_text_detail::parseSpelledInt32(text);
+}
 
 // The same, but a text that does not convert throws ConversionError.
 std::int32_t toInt32(std::string_view text);
