@@ -10,6 +10,20 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+// A plain scroll area around page: no frame of its own, and no stop for Tab.
+QScrollArea* scrollAreaAround(QWidget* page, QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(QStringLiteral("scrollArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setWidget(page);
+    return area;
+}
+
+}  // namespace
+
 OuterSize* OuterSize::keep(QWidget* window, QSize outer) { return new OuterSize(window, outer); }
 
 OuterSize::OuterSize(QWidget* window, QSize outer)
@@ -78,12 +92,8 @@ bool OuterSize::eventFilter(QObject* watched, QEvent* event) {
 QScrollArea* OuterSize::scrollingPage(QWidget* page) {
     const QRect used = page->childrenRect();
     page->setMinimumSize(used.right() + 1, used.bottom() + 1);
-    auto* area = new QScrollArea;
-    area->setObjectName(QStringLiteral("scrollArea"));
-    area->setFrameShape(QFrame::NoFrame);
-    area->setFocusPolicy(Qt::NoFocus);
+    QScrollArea* area = scrollAreaAround(page, nullptr);
     area->setWidgetResizable(true);
-    area->setWidget(page);
     return area;
 }
 
@@ -113,11 +123,7 @@ void OuterSize::scrollContent() {
         child->setGeometry(place);
         child->setVisible(!hidden);
     }
-    auto* area = new QScrollArea(window_);
-    area->setObjectName(QStringLiteral("scrollArea"));
-    area->setFrameShape(QFrame::NoFrame);
-    area->setFocusPolicy(Qt::NoFocus);
-    area->setWidget(page);
+    QScrollArea* area = scrollAreaAround(page, window_);
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(area);

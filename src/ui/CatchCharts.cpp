@@ -314,7 +314,7 @@ void TCatchCharts::Button1Click() {
     request.directory = lastSaved_.isEmpty() ? appState().workingFolder : QFileInfo(lastSaved_).path();
     request.selectedFile = lastSaved_.isEmpty() ? QStringLiteral("Графики улова.png") : lastSaved_;
     request.defaultSuffix = QStringLiteral("png");
-    request.confirmOverwrite = false;  // asked below, the same way in every dialog
+    request.confirmOverwrite = false;  // asked below, through the message boxes a test can answer
     const QString chosen = Dialogs::getSaveFileName(this, request);
     if (chosen.isEmpty()) return;
     appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
@@ -336,8 +336,7 @@ void TCatchCharts::Button1Click() {
         return;
     }
     try {
-        kl::saveFile(kl::qt::toPath(chosen),
-                                std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+        kl::saveFile(kl::qt::toPath(chosen), std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
     } catch (const kl::Error& e) {
         Dialogs::errorReport(this, toQ(e.what()));
     }

@@ -111,7 +111,7 @@ private:
     kl::CatchStore store_;
     // The tally of the loaded log, kept so that appended lines add to it.
     kl::CatchTally tally_;
-    // How much of the loaded file the store holds, for following it.
+    // How much of the loaded file the store has taken, for following it.
     kl::FollowPoint followPoint_;
     std::vector<std::uint32_t> selectionRows_;
 

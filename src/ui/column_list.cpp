@@ -108,14 +108,18 @@ void ColumnList::scrollToRow(int row) {
     }
 }
 
-void ColumnList::selectRow(int row) {
+bool ColumnList::setSelected(int row) {
     const int before = selected_;
-    selected_ = row >= 0 && row < count() ? row : -1;
+    selected_ = row;
     // A list box keeps its selected row in sight.
     if (selected_ >= 0) scrollToRow(selected_);
     viewport()->update();
-    if (selected_ != before) announceSelection();
+    if (selected_ == before) return false;
+    announceSelection();
+    return true;
 }
+
+void ColumnList::selectRow(int row) { setSelected(row >= 0 && row < count() ? row : -1); }
 
 void ColumnList::announceSelection() {
     if (!QAccessible::isActive()) return;
@@ -127,22 +131,21 @@ void ColumnList::announceSelection() {
     QAccessibleEvent selection(this, QAccessible::Selection);
     selection.setChild(selected_);
     QAccessible::updateAccessibility(&selection);
-    // A screen reader reads the row the focus stands on.
-    if (hasFocus()) {
-        QAccessibleEvent focus(this, QAccessible::Focus);
-        focus.setChild(selected_);
-        QAccessible::updateAccessibility(&focus);
-    }
+    if (hasFocus()) announceFocus();
+}
+
+// A screen reader reads the row the focus stands on.
+void ColumnList::announceFocus() {
+    if (selected_ < 0 || !QAccessible::isActive()) return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(selected_);
+    QAccessible::updateAccessibility(&focus);
 }
 
 void ColumnList::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
-    if (selected_ >= 0 && QAccessible::isActive()) {
-        QAccessibleEvent focus(this, QAccessible::Focus);
-        focus.setChild(selected_);
-        QAccessible::updateAccessibility(&focus);
-    }
+    announceFocus();
 }
 
 void ColumnList::focusOutEvent(QFocusEvent* event) {
@@ -151,13 +154,7 @@ void ColumnList::focusOutEvent(QFocusEvent* event) {
 }
 
 void ColumnList::userSelects(int row) {
-    row = std::clamp(row, 0, count() - 1);
-    scrollToRow(row);
-    if (row == selected_) return;
-    selected_ = row;
-    viewport()->update();
-    announceSelection();
-    emit userChangedRow();
+    if (setSelected(std::clamp(row, 0, count() - 1))) emit userChangedRow();
 }
 
 void ColumnList::mousePressEvent(QMouseEvent* event) {

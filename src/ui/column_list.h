@@ -77,8 +77,13 @@ private:
     int visibleRows() const;
     void updateScrollRange();
     void userSelects(int row);
-    // Tells assistive technology that the selected row changed.
+    // Selects row (valid, or -1 for none) and keeps it in sight; true when
+    // that changed the selection.
+    bool setSelected(int row);
+    // Tells assistive technology that the selected row changed, and which
+    // row the focus stands on.
     void announceSelection();
+    void announceFocus();
 
     ColumnModel* model_ = nullptr;
     int selected_ = -1;

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QTimer>
 
-
 // Watches a loaded log while the game writes it: the file system's change
 // notices, and a look every second for file systems that send none. Each
 // look goes out as a signal; the window reads what was appended and decides
