@@ -3,6 +3,7 @@
 #include "catch_log.h"
 #include "errors.h"
 #include "int_text.h"
+#include "safe_save.h"
 
 #include <exception>
 #include <optional>
@@ -102,7 +103,8 @@ ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCr
     return result;
 }
 
-std::string selectionLogText(const ReadSelection& selection) {
+void saveSelection(const std::filesystem::path& path, const ReadSelection& selection) {
+    if (selection.count == 0) return;
     std::string text;
     text.reserve(selection.lines.size() + selection.count);
     std::size_t at = 0;
@@ -112,7 +114,7 @@ std::string selectionLogText(const ReadSelection& selection) {
         text += "\r\n";
         at = end + 1;
     }
-    return text;
+    saveFile(path, text);
 }
 
 }  // namespace kl

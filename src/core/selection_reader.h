@@ -5,6 +5,7 @@
 #include "selection.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace kl {
@@ -34,7 +35,9 @@ struct ReadChart {
 // give, counted while the log is read; it ends as selectWhileReading does.
 ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCriteria* criteria);
 
-// The selected lines as a log file holds them: CR LF after every line.
-std::string selectionLogText(const ReadSelection& selection);
+// Saves the selected lines as saveSelection saves a loaded log's rows: CR LF
+// after every line, through saveFile, and an empty selection writes nothing.
+// Throws FileError.
+void saveSelection(const std::filesystem::path& path, const ReadSelection& selection);
 
 }  // namespace kl

@@ -3,7 +3,6 @@
 
 #include "criteria_options.h"
 #include "file_io.h"
-#include "safe_save.h"
 #include "selection.h"
 
 #include <iostream>
@@ -40,7 +39,7 @@ int runSelect(const Args& args) {
         return kDataError;
     }
     // Written before anything is printed, so a failed write leaves standard output empty.
-    if (outputPath && result->count > 0) kl::saveFile(kl::utf8ToPath(*outputPath), kl::selectionLogText(*result));
+    if (outputPath) kl::saveSelection(kl::utf8ToPath(*outputPath), *result);
     if (result->count == 0) return kDone;
     std::cout << result->lines;
     printError(kl::selectionCountLine(result->count));
