@@ -17,23 +17,15 @@ void tallyLine(CatchTally& tally, const CatchLine& line, std::int32_t weight) {
               line.field(7));
 }
 
-// Rows copied into the store, or kept where they lie in a mapping the store holds.
-template <bool kMapped>
-struct StoreSinkOf {
+struct StoreSink {
     CatchStore& store;
-    CatchTally* tally;
+    CatchTally& tally;
     void row(const CatchLine& line, std::int32_t weight) {
-        if constexpr (kMapped) {
-            store.appendMappedLine(line, weight);
-        } else {
-            store.appendLine(line, weight);
-        }
-        if (tally) tallyLine(*tally, line, weight);
+        store.appendLine(line, weight);
+        tallyLine(tally, line, weight);
     }
     void badWeight(std::string_view name) { store.setPendingName(name); }
 };
-using StoreSink = StoreSinkOf<false>;
-using MappedStoreSink = StoreSinkOf<true>;
 
 struct TallySink {
     CatchTally& tally;
@@ -58,7 +50,7 @@ std::size_t byteOrderMarkLength(std::string_view start) { return start.starts_wi
 
 void parseCatchLog(std::string bytes, CatchStore& store, CatchTally& tally) {
     store.clear();
-    StoreSink sink{store, &tally};
+    StoreSink sink{store, tally};
     parseCatchLogInPieces(bytes, sink);
 }
 
@@ -67,7 +59,7 @@ namespace {
 std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, FollowPoint* point) {
     store.clear();
     const CatchTally before = tally;
-    StoreSink sink{store, &tally};
+    StoreSink sink{store, tally};
     try {
         return readCatchLines(source, source.size(), sink, true, false, [point](std::string_view bytes) {
             if (point) keepCheckBytes(*point, bytes);
@@ -82,21 +74,6 @@ std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, 
 }  // namespace
 
 void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally) { loadFrom(source, store, tally, nullptr); }
-
-void loadCatchLog(LogSource& source, CatchStore& store, CatchTally* tally, LogBytes bytes) {
-    std::shared_ptr<const char> mapped;
-    if (bytes == LogBytes::MappedWhenPossible) mapped = source.map();
-    if (!mapped) {
-        CatchTally unused;
-        loadFrom(source, store, tally ? *tally : unused, nullptr);
-        return;
-    }
-    store.clear();
-    const std::string_view all(mapped.get(), static_cast<std::size_t>(source.size()));
-    store.adoptMapping(std::move(mapped), all.size());
-    MappedStoreSink sink{store, tally};
-    parseCatchLogInPieces(all, sink);
-}
 
 void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally, LogSource::Accept accept) {
     LogSource source = LogSource::open(path, accept);
@@ -142,7 +119,7 @@ AppendResult appendCatchLog(const std::filesystem::path& path, CatchStore& store
     if (point.endsInsideLine) return AppendResult::Rewritten;
 
     source.seek(point.size);
-    StoreSink sink{store, &tally};
+    StoreSink sink{store, tally};
     // A bad weight throws from here and following ends, so the point need not move.
     FollowPoint next = point;
     const std::uint64_t taken = readCatchLines(source, size - point.size, sink, point.size == 0, true,

@@ -31,12 +31,6 @@ void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTal
                   LogSource::Accept accept = LogSource::Accept::RegularFiles);
 void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally);
 
-// For a command that loads once and ends: the store may keep the file's
-// pages mapped instead of a copy (a regular file only; others are read),
-// and a null tally is not fed.
-enum class LogBytes { Copied, MappedWhenPossible };
-void loadCatchLog(LogSource& source, CatchStore& store, CatchTally* tally, LogBytes bytes);
-
 // Where a followed log stands: how many of its bytes the store has taken,
 // and enough of them to tell lines appended since from a log rewritten since.
 struct FollowPoint {

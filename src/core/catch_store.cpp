@@ -54,7 +54,7 @@ const CatchStore::LongRow* CatchStore::longRow(std::size_t row) const {
 std::string_view CatchStore::field(std::size_t row, Field field) const {
     if (row == rowCount_ && field == Field::FishName && pendingName_) return *pendingName_;
     const RowIndex& at = index(row);
-    const char* text = segmentOf(row).bytes() + at.offset;
+    const char* text = segmentOf(row).data.get() + at.offset;
     const int f = static_cast<int>(field);
     std::string_view held;
     if (at.length != kLongRow) {
@@ -85,7 +85,7 @@ void CatchStore::clear() { *this = CatchStore{}; }
 
 char* CatchStore::textRoom(std::size_t bytes) {
     std::size_t previous = 0;
-    if (!segments_.empty() && !segments_.back().mapped) {
+    if (!segments_.empty()) {
         const Segment& last = segments_.back();
         if (last.capacity - last.size >= bytes) return last.data.get() + last.size;
         previous = last.capacity;
@@ -104,16 +104,6 @@ char* CatchStore::textRoom(std::size_t bytes) {
     return segments_.back().data.get();
 }
 
-void CatchStore::adoptMapping(std::shared_ptr<const char> bytes, std::size_t size) {
-    if (size > kSegmentLimit) throw Error("Журнал улова больше 4 ГБ не отображается в память");
-    Segment segment;
-    segment.mapped = std::move(bytes);
-    segment.size = size;
-    segment.capacity = size;
-    segment.firstRow = rowCount_;
-    segments_.push_back(std::move(segment));
-}
-
 CatchStore::RowIndex& CatchStore::pushIndex() {
     if ((rowCount_ & (kBlockRows - 1)) == 0 && (rowCount_ >> kBlockShift) == blocks_.size()) {
         blocks_.push_back(std::make_unique_for_overwrite<RowIndex[]>(kBlockRows));
@@ -121,36 +111,6 @@ CatchStore::RowIndex& CatchStore::pushIndex() {
     RowIndex& at = blocks_[rowCount_ >> kBlockShift][rowCount_ & (kBlockRows - 1)];
     ++rowCount_;
     return at;
-}
-
-void CatchStore::record(const CatchLine& held, std::size_t offset, std::int32_t weight) {
-    pendingName_.reset();
-    const std::size_t row = rowCount_;
-    RowIndex& at = pushIndex();
-    at.offset = static_cast<std::uint32_t>(offset);
-    // The weight is never replaced by a reference, so the held text spells it as the log does.
-    const bool plain = isPlainNumber(held.field(1));
-    if (held.length < kLongRow && plain) {
-        for (int f = 0; f < kCutCount; ++f) at.cut[f] = static_cast<std::uint8_t>(held.cut[static_cast<std::size_t>(f)]);
-        at.length = static_cast<std::uint8_t>(held.length);
-        return;
-    }
-    at.length = kLongRow;
-    LongRow longer{};
-    longer.row = row;
-    longer.length = static_cast<std::uint32_t>(held.length);
-    for (int f = 0; f < kCutCount; ++f) longer.cut[f] = static_cast<std::uint32_t>(held.cut[static_cast<std::size_t>(f)]);
-    if (!plain) {
-        // The table shows the number, not the log's spelling of it ("0042" shows 42).
-        const std::string text = intToText(weight);
-        std::memcpy(longer.weightText, text.data(), text.size());
-        longer.weightLength = static_cast<std::uint8_t>(text.size());
-    }
-    longRows_.push_back(longer);
-}
-
-void CatchStore::appendMappedLine(const CatchLine& line, std::int32_t weight) {
-    record(line, static_cast<std::size_t>(line.text - segments_.back().bytes()), weight);
 }
 
 void CatchStore::appendLine(const CatchLine& line, std::int32_t weight) {
@@ -188,12 +148,38 @@ void CatchStore::appendLine(const CatchLine& line, std::int32_t weight) {
     record(held, offset, weight);
 }
 
+void CatchStore::record(const CatchLine& held, std::size_t offset, std::int32_t weight) {
+    pendingName_.reset();
+    const std::size_t row = rowCount_;
+    RowIndex& at = pushIndex();
+    at.offset = static_cast<std::uint32_t>(offset);
+    // The weight is never replaced by a reference, so the held text spells it as the log does.
+    const bool plain = isPlainNumber(held.field(1));
+    if (held.length < kLongRow && plain) {
+        for (int f = 0; f < kCutCount; ++f) at.cut[f] = static_cast<std::uint8_t>(held.cut[static_cast<std::size_t>(f)]);
+        at.length = static_cast<std::uint8_t>(held.length);
+        return;
+    }
+    at.length = kLongRow;
+    LongRow longer{};
+    longer.row = row;
+    longer.length = static_cast<std::uint32_t>(held.length);
+    for (int f = 0; f < kCutCount; ++f) longer.cut[f] = static_cast<std::uint32_t>(held.cut[static_cast<std::size_t>(f)]);
+    if (!plain) {
+        // The table shows the number, not the log's spelling of it ("0042" shows 42).
+        const std::string text = intToText(weight);
+        std::memcpy(longer.weightText, text.data(), text.size());
+        longer.weightLength = static_cast<std::uint8_t>(text.size());
+    }
+    longRows_.push_back(longer);
+}
+
 void CatchStore::setPendingName(std::string_view name) { pendingName_ = std::string(name); }
 
 std::size_t CatchStore::textBytes() const {
     // The written part of a segment: the rest was never touched and holds no memory.
     std::size_t bytes = 0;
-    for (const Segment& segment : segments_) bytes += segment.mapped ? 0 : segment.size;
+    for (const Segment& segment : segments_) bytes += segment.size;
     for (const TextDictionary& names : names_) bytes += names.heldBytes();
     return bytes;
 }

@@ -57,14 +57,9 @@ public:
     // Building. A parsed line (valid UTF-8) with its converted weight; its
     // bytes are copied, so they need not outlive the call.
     void appendLine(const CatchLine& line, std::int32_t weight);
-    // A whole mapped file as a segment, never written to, and rows of lines
-    // that lie in it, which are kept where they are instead of copied.
-    void adoptMapping(std::shared_ptr<const char> bytes, std::size_t size);
-    void appendMappedLine(const CatchLine& line, std::int32_t weight);
     void setPendingName(std::string_view name);
 
-    // Bytes held for the log's text (mapped files not counted) and for the
-    // row index, for benchmarks.
+    // Bytes held for the log's text and for the row index, for benchmarks.
     std::size_t textBytes() const;
     std::size_t indexBytes() const;
 
@@ -88,8 +83,6 @@ private:
         std::size_t size = 0;
         std::size_t capacity = 0;
         std::size_t firstRow = 0;
-        std::shared_ptr<const char> mapped;  // a file's pages instead of data
-        const char* bytes() const { return mapped ? mapped.get() : data.get(); }
     };
     // Offsets are 32-bit, so no segment is larger.
     static constexpr std::size_t kSegmentLimit = 0xFFFFFFFFu;
@@ -101,6 +94,7 @@ private:
     const LongRow* longRow(std::size_t row) const;
     RowIndex& pushIndex();
     char* textRoom(std::size_t bytes);
+    // Indexes a row whose text, cut as held, starts at offset in the last segment.
     void record(const CatchLine& held, std::size_t offset, std::int32_t weight);
 
     std::vector<Segment> segments_;

@@ -629,17 +629,9 @@ TEST(LogReading, MappedFilesGiveWhatReadingGives) {
                 EXPECT_EQ(counted.rows, expected.rows.size()) << i;
             }
         }
-        for (const LogBytes bytes : {LogBytes::Copied, LogBytes::MappedWhenPossible}) {
+        {
             LogSource source = LogSource::open(path, LogSource::Accept::RegularFiles);
-            CatchStore store;
-            CatchTally tally;
-            std::string error;
-            try {
-                loadCatchLog(source, store, &tally, bytes);
-            } catch (const ConversionError& e) {
-                error = e.what();
-            }
-            EXPECT_EQ(outcomeOf(store, tally, error), expected) << i;
+            EXPECT_EQ(loadFrom(std::move(source)), expected) << i;
         }
     }
 }

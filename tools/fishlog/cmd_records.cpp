@@ -31,15 +31,16 @@ int runRecords(const Args& args) {
 
     const auto logPath = kl::utf8ToPath(positional[0]);
     const auto output = kl::utf8ToPath(positional[1]);
-    const auto log = loadLog(positional[0]);
-    if (!log) return kDataError;
+    // The workbook needs the records only: no row is kept.
+    kl::CatchTally tally;
+    if (!tallyLog(positional[0], tally)) return kDataError;
     // The window takes the name from the folder it opened the log in, which is
     // a real folder: "./Fishlog.txt" names the folder it was run in, never ".".
     const std::string name =
         player ? *player
                : kl::playerNameFromFolder(std::filesystem::absolute(logPath).lexically_normal().parent_path());
     try {
-        kl::saveRecordsWorkbook(output, name, log->tally.records());
+        kl::saveRecordsWorkbook(output, name, tally.records());
     } catch (const kl::FileError&) {
         printError(std::string(kl::kRecordsNotSavedMessage));
         return kDataError;

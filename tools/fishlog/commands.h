@@ -43,27 +43,17 @@ int runChart(const Args& args);
 // Prints a message of the window program on one line to standard error.
 void printError(const std::string& message);
 
-struct LoadedLog {
-    kl::CatchStore store;
-    kl::CatchTally tally;
-};
-
-// Loads the log as the window's open command does. A file that cannot be
-// opened prints the window's notice and gives nothing; a load stopped by a
-// bad weight throws, as it ends in the window's error report.
-// LOG "-" is standard input; a pipe or a FIFO is read to its end. Without
-// withTally the tally is left empty.
-std::optional<LoadedLog> loadLog(const std::string& path, bool withTally = true);
-
-// For commands that show no rows: reads the log without keeping them, so
-// their memory stays the same whatever the log's length. The same notice and
-// throws as loadLog; gives the number of rows.
+// Every command that reads a log keeps none of its rows, so its memory stays
+// the same whatever the log's length. LOG "-" is standard input; a pipe or a
+// FIFO is read to its end. A file that cannot be opened prints the window's
+// notice and gives nothing; a bad weight throws, as it ends in the window's
+// error report. tallyLog and scanLog give the number of rows.
 std::optional<std::uint64_t> tallyLog(const std::string& path, kl::CatchTally& tally);
 std::optional<std::uint64_t> scanLog(const std::string& path,
                                      const std::function<void(const kl::CatchLine&)>& eachRow);
 
 // For select: runs the query while the log is read, keeping only the
-// selected lines. The same notice as loadLog; a bad weight anywhere in the
+// selected lines. The same notice as tallyLog; a bad weight anywhere in the
 // log throws before the query's own refusals and errors (see
 // kl::selectWhileReading).
 std::optional<kl::ReadSelection> selectFromLog(const std::string& path, const kl::SelectionCriteria& criteria);

@@ -25,15 +25,6 @@ auto withLog(const std::string& path, Read read) -> std::optional<decltype(read(
 
 }  // namespace
 
-std::optional<LoadedLog> loadLog(const std::string& path, bool withTally) {
-    return withLog(path, [&](kl::LogSource& source) {
-        LoadedLog log;
-        // The tool ends soon after, so the file's pages serve as the store's bytes.
-        kl::loadCatchLog(source, log.store, withTally ? &log.tally : nullptr, kl::LogBytes::MappedWhenPossible);
-        return log;
-    });
-}
-
 std::optional<std::uint64_t> tallyLog(const std::string& path, kl::CatchTally& tally) {
     return withLog(path, [&](kl::LogSource& source) { return kl::tallyCatchLog(source, tally); });
 }
