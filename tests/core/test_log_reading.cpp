@@ -112,28 +112,26 @@ LogSource piecewise(const std::string& log, std::vector<std::size_t> pieces) {
     });
 }
 
-Outcome loadFrom(LogSource source) {
+// What load(store, tally) leaves, a stopped load's message included.
+template <class Load>
+Outcome outcomeOfLoad(Load load) {
     CatchStore store;
     CatchTally tally;
     std::string error;
     try {
-        loadCatchLog(source, store, tally);
+        load(store, tally);
     } catch (const ConversionError& e) {
         error = e.what();
     }
     return outcomeOf(store, tally, error);
 }
 
+Outcome loadFrom(LogSource source) {
+    return outcomeOfLoad([&](CatchStore& store, CatchTally& tally) { loadCatchLog(source, store, tally); });
+}
+
 Outcome parsed(const std::string& log) {
-    CatchStore store;
-    CatchTally tally;
-    std::string error;
-    try {
-        parseCatchLog(log, store, tally);
-    } catch (const ConversionError& e) {
-        error = e.what();
-    }
-    return outcomeOf(store, tally, error);
+    return outcomeOfLoad([&](CatchStore& store, CatchTally& tally) { parseCatchLog(log, store, tally); });
 }
 
 // What the tally-only reader gives, in the reference's terms.
