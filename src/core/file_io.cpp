@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <cstdio>
@@ -37,6 +38,13 @@ LogSource LogSource::fromReader(std::function<std::size_t(char* into, std::size_
     return source;
 }
 
+LogSource::LogSource(LogSource&& other) noexcept
+    : handle_(std::exchange(other.handle_, kNoHandle)),
+      reader_(std::move(other.reader_)),
+      owned_(other.owned_),
+      regular_(other.regular_),
+      size_(other.size_) {}
+
 #ifdef _WIN32
 
 LogSource LogSource::open(const std::filesystem::path& path, Accept accept) {
@@ -48,7 +56,7 @@ LogSource LogSource::open(const std::filesystem::path& path, Accept accept) {
     FILE* file = _wfopen(path.c_str(), L"rb");
     if (!file) throw CannotOpenFile();
     LogSource source;
-    source.file_ = file;
+    source.handle_ = file;
     source.regular_ = regular;
     if (regular) {
         struct _stat64 info;
@@ -64,27 +72,18 @@ LogSource LogSource::open(const std::filesystem::path& path, Accept accept) {
 LogSource LogSource::standardInput() {
     _setmode(_fileno(stdin), _O_BINARY);
     LogSource source;
-    source.file_ = stdin;
+    source.handle_ = stdin;
     source.owned_ = false;
     return source;
 }
 
-LogSource::LogSource(LogSource&& other) noexcept
-    : file_(other.file_),
-      reader_(std::move(other.reader_)),
-      owned_(other.owned_),
-      regular_(other.regular_),
-      size_(other.size_) {
-    other.file_ = nullptr;
-}
-
 LogSource::~LogSource() {
-    if (file_ && owned_) std::fclose(static_cast<FILE*>(file_));
+    if (handle_ && owned_) std::fclose(static_cast<FILE*>(handle_));
 }
 
 std::size_t LogSource::read(char* into, std::size_t max) {
     if (reader_) return reader_(into, max);
-    FILE* file = static_cast<FILE*>(file_);
+    FILE* file = static_cast<FILE*>(handle_);
     const std::size_t got = std::fread(into, 1, max, file);
     if (got == 0 && std::ferror(file)) throw CannotOpenFile();
     return got;
@@ -93,7 +92,7 @@ std::size_t LogSource::read(char* into, std::size_t max) {
 std::shared_ptr<const char> LogSource::map() { return {}; }
 
 void LogSource::seek(std::uint64_t offset) {
-    if (_fseeki64(static_cast<FILE*>(file_), static_cast<long long>(offset), SEEK_SET) != 0) throw CannotOpenFile();
+    if (_fseeki64(static_cast<FILE*>(handle_), static_cast<long long>(offset), SEEK_SET) != 0) throw CannotOpenFile();
 }
 
 #else
@@ -109,7 +108,7 @@ LogSource LogSource::open(const std::filesystem::path& path, Accept accept) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (fifo ? O_NONBLOCK : 0));
     if (fd < 0) throw CannotOpenFile();
     LogSource source;
-    source.fd_ = fd;
+    source.handle_ = fd;
     if (::fstat(fd, &info) != 0 || (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) ||
         (S_ISFIFO(info.st_mode) && accept != Accept::FilesAndStreams)) {
         throw CannotOpenFile();
@@ -125,7 +124,7 @@ LogSource LogSource::open(const std::filesystem::path& path, Accept accept) {
 
 LogSource LogSource::standardInput() {
     LogSource source;
-    source.fd_ = 0;
+    source.handle_ = 0;
     source.owned_ = false;
     struct stat info;
     // Redirected from a file, standard input is read like the file, from
@@ -140,23 +139,14 @@ LogSource LogSource::standardInput() {
     return source;
 }
 
-LogSource::LogSource(LogSource&& other) noexcept
-    : fd_(other.fd_),
-      reader_(std::move(other.reader_)),
-      owned_(other.owned_),
-      regular_(other.regular_),
-      size_(other.size_) {
-    other.fd_ = -1;
-}
-
 LogSource::~LogSource() {
-    if (fd_ >= 0 && owned_) ::close(fd_);
+    if (handle_ >= 0 && owned_) ::close(handle_);
 }
 
 std::size_t LogSource::read(char* into, std::size_t max) {
     if (reader_) return reader_(into, max);
     for (;;) {
-        const ssize_t got = ::read(fd_, into, max);
+        const ssize_t got = ::read(handle_, into, max);
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno != EINTR) throw CannotOpenFile();
     }
@@ -170,7 +160,7 @@ std::shared_ptr<const char> LogSource::map() {
 #else
     constexpr int kFlags = MAP_PRIVATE;
 #endif
-    void* memory = ::mmap(nullptr, bytes, PROT_READ, kFlags, fd_, 0);
+    void* memory = ::mmap(nullptr, bytes, PROT_READ, kFlags, handle_, 0);
     if (memory == MAP_FAILED) return {};
     ::madvise(memory, bytes, MADV_SEQUENTIAL);
     return std::shared_ptr<const char>(static_cast<const char*>(memory),
@@ -178,7 +168,7 @@ std::shared_ptr<const char> LogSource::map() {
 }
 
 void LogSource::seek(std::uint64_t offset) {
-    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throw CannotOpenFile();
+    if (::lseek(handle_, static_cast<off_t>(offset), SEEK_SET) < 0) throw CannotOpenFile();
 }
 
 #endif

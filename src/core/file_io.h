@@ -53,10 +53,13 @@ public:
 private:
     LogSource() = default;
 #ifdef _WIN32
-    void* file_ = nullptr;  // FILE*
+    using Handle = void*;  // FILE*
+    static constexpr Handle kNoHandle = nullptr;
 #else
-    int fd_ = -1;
+    using Handle = int;  // a file descriptor
+    static constexpr Handle kNoHandle = -1;
 #endif
+    Handle handle_ = kNoHandle;
     std::function<std::size_t(char*, std::size_t)> reader_;
     bool owned_ = true;
     bool regular_ = false;
