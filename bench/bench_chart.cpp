@@ -24,15 +24,6 @@
 
 namespace {
 
-struct Spread {
-    double min, median, max;
-};
-
-Spread spreadOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
-}
-
 struct Kind {
     const char* name;
     kl::ChartKind kind;
@@ -82,7 +73,7 @@ int main(int argc, char** argv) {
             halfCpu.push_back(1000.0 * static_cast<double>(std::clock() - halfStart) / CLOCKS_PER_SEC);
             half.push_back(bench::secondsSince(start) * 1000.0);
         }
-        const Spread a = spreadOf(all), h = spreadOf(half), c = spreadOf(cpu), hc = spreadOf(halfCpu);
+        const bench::Spread a = bench::spreadOf(all), h = bench::spreadOf(half), c = bench::spreadOf(cpu), hc = bench::spreadOf(halfCpu);
         std::printf("  %-8s %6.1f %6.1f %6.1f   %6.1f %6.1f %6.1f   %6.1f %6.1f %6.1f   %6.1f %6.1f %6.1f  (%lld)\n",
                     kind.name, a.min, a.median, a.max, c.min, c.median, c.max, h.min, h.median, h.max, hc.min,
                     hc.median, hc.max, static_cast<long long>(check));
@@ -108,7 +99,7 @@ int main(int argc, char** argv) {
             awkSeconds.push_back(b);
             ratios.push_back(a / b);
         }
-        const Spread o = spreadOf(oursSeconds), w = spreadOf(awkSeconds), r = spreadOf(ratios);
+        const bench::Spread o = bench::spreadOf(oursSeconds), w = bench::spreadOf(awkSeconds), r = bench::spreadOf(ratios);
         std::printf("  %-10s %6.3f %6.3f %6.3f   %6.3f %6.3f %6.3f   %6.2f %6.2f %6.2f\n", kind.name, o.min, o.median,
                     o.max, w.min, w.median, w.max, r.min, r.median, r.max);
     }

@@ -26,17 +26,6 @@ struct Task {
     std::string mawk;  // the program, given the log as its file
 };
 
-struct Stats {
-    double min = 0, median = 0, max = 0;
-};
-
-Stats statsOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {values.front(), median, values.back()};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,10 +90,10 @@ int main(int argc, char** argv) {
             ourPeak = std::max(ourPeak, a.peakKiB);
             theirPeak = std::max(theirPeak, b.peakKiB);
         }
-        const Stats w = statsOf(wall);
+        const bench::Spread w = bench::spreadOf(wall);
         char cpuText[64] = "n/a";
         if (!cpu.empty()) {
-            const Stats c = statsOf(cpu);
+            const bench::Spread c = bench::spreadOf(cpu);
             std::snprintf(cpuText, sizeof cpuText, "%.2f/%.2f/%.2f", c.min, c.median, c.max);
         }
         std::printf("%-24s %9.2f/%.2f/%.2f %22s %12s %12s\n", task.name, w.min, w.median, w.max, cpuText,

@@ -3,6 +3,7 @@
 // Small helpers for the benchmarks that compare the core with awk: run a
 // shell command timed, read peak memory, keep a temporary file.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -12,8 +13,21 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace bench {
+
+// The smallest, the median and the largest of a run's figures.
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+inline Spread spreadOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {values.front(), median, values.back()};
+}
 
 inline double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
