@@ -80,8 +80,18 @@ inline CliResult runFishlog(const std::vector<std::string>& args, const std::str
     PROCESS_INFORMATION process{};
     const std::wstring folder = kl::wideFromUtf8(workDir);
     CliResult result;
-    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
+    // Wine now and then fails to start a process while others start; that is
+    // no outcome of fishlog's, so a launch is tried again, and one that never
+    // comes about says why instead of passing for an empty run.
+    bool started = false;
+    DWORD launchError = 0;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 folder.empty() ? nullptr : folder.c_str(), &startup, &process) != 0;
+        if (!started) launchError = GetLastError();
+    }
+    if (started) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         if (GetExitCodeProcess(process.hProcess, &code)) result.exitCode = static_cast<int>(code);
@@ -93,6 +103,7 @@ inline CliResult runFishlog(const std::vector<std::string>& args, const std::str
     CloseHandle(startup.hStdError);
     result.out = readBytes(out);
     result.err = readBytes(err);
+    if (!started) result.err = "fishlog.exe did not start: error " + std::to_string(launchError) + "\n";
     return result;
 }
 
