@@ -24,7 +24,6 @@ packages=(
   fonts-dejavu-core
   fonts-liberation
   clang
-  libclang-rt-14-dev
   desktop-file-utils
   appstream
   dpkg-dev
@@ -40,26 +39,41 @@ if [ "${1:-}" = "--windows" ]; then
     googletest
     wine
     wine64
+    procps
   )
-fi
-
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
 fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
-
-echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+updated=no
+
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  if [ "$updated" = no ]; then
+    $SUDO apt-get update -qq
+    updated=yes
+  fi
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+install_missing "${packages[@]}"
+
+# The sanitizer and fuzzer runtimes come in a package named after clang's
+# major version, which differs between Debian releases: take the one that
+# matches the clang just installed.
+clang_major=$(clang -dumpversion | cut -d. -f1)
+if [ -z "$clang_major" ]; then
+  echo "install-deps: cannot tell the version of clang" >&2
+  exit 1
+fi
+install_missing "libclang-rt-${clang_major}-dev"

@@ -13,12 +13,23 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot --init >/dev/null 2>&1 || true
+  # wineboot's status says little without a display, so the setup is judged
+  # by what it leaves: a registry, or its own words on why there is none.
+  boot_status=0
+  wineboot --init >build-windows/wineboot.log 2>&1 || boot_status=$?
   wineserver -w
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    cat build-windows/wineboot.log >&2
+    echo "test-windows: Wine could not set up $WINEPREFIX (wineboot exited with $boot_status)" >&2
+    exit 1
+  fi
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 status=0
 ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 600 || status=$?
-wineserver -k 2>/dev/null || true
+# Stop the Wine server this run started, so no process outlives the tests.
+if pgrep -u "$(id -u)" wineserver >/dev/null; then
+  wineserver -k
+fi
 exit $status
