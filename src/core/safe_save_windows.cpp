@@ -2,7 +2,6 @@
 
 #include "safe_save_platform.h"
 
-#include "file_io.h"
 
 #include <algorithm>
 #include <string>
