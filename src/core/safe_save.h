@@ -6,21 +6,33 @@
 namespace kl {
 
 // Saves bytes as the file at path, the way a careful editor does, for every
-// file the user keeps (saved selections, workbooks, notes):
-// - the bytes go to a short-named temporary file in the target's folder,
-//   flushed to disk, then renamed over the target, and the folder is flushed,
-//   so a failed or interrupted save leaves the earlier file whole and no
-//   temporary file behind;
+// file the user keeps (saved selections, workbooks, notes, chart pictures):
+// - the bytes go to a temporary file in the target's folder, flushed to
+//   disk, then renamed over the target, and the folder is flushed, so a
+//   failed or interrupted save leaves the earlier file whole;
+// - the temporary file is named ".klevora-save-XXXXXXXX.tmp" and stays
+//   locked for as long as its save writes it; a save killed half-way leaves
+//   it behind, and the next save in that folder removes it;
 // - an existing file the user may not write is refused, never replaced;
 // - the replaced file's permission bits, and its owner and group where the
 //   process may set them, carry over to the new file;
 // - a symbolic link (or a chain of them) stays a link and the file it ends
-//   at is replaced;
-// - a file with more than one hard link, or a writable file in a folder
-//   where no new file can be made, is written in place: the only saves that
-//   are not whole-or-nothing.
+//   at is replaced, except where the system itself would refuse to follow
+//   it: a link another user planted in a shared folder such as /tmp, or a
+//   link to a file that is not there in another folder, is refused;
+// - a file with more than one hard link, or a writable file the folder
+//   does not let the user replace, is written in place, once the space for
+//   the new text is taken beforehand, so a full disk leaves the earlier
+//   text whole; a file system that cannot take it beforehand refuses the
+//   save. A save killed while it writes in place leaves the file cut.
 // Throws FileError with the message the user reads ("Не удается записать
 // файл <path>: <reason>").
 void saveFile(const std::filesystem::path& path, std::string_view bytes);
+
+// Called, when set, in the saving process once a save's temporary file
+// exists, is locked and holds the first part of the text; tests stop a save
+// there to see what it leaves. Not for the program's own use.
+using TemporaryFileHook = void (*)(const std::filesystem::path& temporary);
+void setTemporaryFileHook(TemporaryFileHook hook);
 
 }  // namespace kl

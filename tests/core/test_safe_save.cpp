@@ -11,12 +11,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <functional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using kl::FileError;
@@ -262,6 +271,351 @@ TEST(SafeSave, LinkLoopIsRefused) {
     fs::create_symlink("a", folder / "b");
     EXPECT_EQ(saveOutcome(folder / "a", "x").rfind(kRefused, 0), 0u);
     EXPECT_EQ(namesIn(folder.root()), (std::set<std::string>{"a", "b"}));
+}
+
+namespace {
+
+std::string refusal(const fs::path& path, const std::string& reason) {
+    return std::string(kRefused) + path.string() + ": " + reason;
+}
+
+// A link, made by root and given to its owner, as that user would have made it.
+struct LinkMade {
+    const char* at;      // relative to the case's folder
+    const char* target;  // as the link holds it
+    bool byNobody;
+};
+
+struct LinkCase {
+    const char* name;
+    unsigned sharedMode;   // of the folder "st", owned by root unless sharedByNobody
+    bool sharedByNobody;
+    std::vector<LinkMade> links;
+    const char* refusedWith;  // the reason, or nullptr when saved
+    const char* written;      // the file the save ends at, when saved
+};
+
+}  // namespace
+
+// A save resolves links itself, so it makes the test the system makes before
+// following one (fs.protected_symlinks): root saving at a name another user
+// planted in a shared folder must not replace root's own file behind it.
+TEST(SafeSaveLinks, LinksTheSystemWouldNotFollowAreRefused) {
+    if (!runningAsRoot()) GTEST_SKIP() << "a link owned by another user can only be made by root";
+    constexpr const char* kForeign = "ссылку в общей папке оставил другой пользователь";
+    constexpr const char* kDangling = "ссылка ведет к несуществующему файлу в другой папке";
+    const LinkCase cases[] = {
+        {"another user's link to root's file in a folder like /tmp", 01777, false,
+         {{"st/out.txt", "../secret", true}}, kForeign, nullptr},
+        {"another user's link to no file in a folder like /tmp", 01777, false,
+         {{"st/out.txt", "../made.txt", true}}, kForeign, nullptr},
+        {"another user's link deep in a chain", 01777, false,
+         {{"st/out.txt", "second", false}, {"st/second", "../secret", true}}, kForeign, nullptr},
+        {"the saver's own link to a file not there, in another folder", 0755, false,
+         {{"st/out.txt", "../made.txt", false}}, kDangling, nullptr},
+        {"a chain that ends at a file not there, in another folder", 0755, false,
+         {{"st/out.txt", "sub/inner", false}, {"st/sub/inner", "../../made.txt", false}}, kDangling, nullptr},
+        {"the shared folder's owner's link", 01777, true, {{"st/out.txt", "../secret", true}}, nullptr, "secret"},
+        {"the saver's own link in a shared folder", 01777, false, {{"st/out.txt", "../secret", false}}, nullptr,
+         "secret"},
+        {"another user's link in a folder that is not sticky", 0777, false, {{"st/out.txt", "../secret", true}},
+         nullptr, "secret"},
+        {"another user's link in a sticky folder not all may write", 01755, false,
+         {{"st/out.txt", "../secret", true}}, nullptr, "secret"},
+        {"a link to a file not there, in its own folder named another way", 0755, false,
+         {{"st/out.txt", "../st/made.txt", false}}, nullptr, "st/made.txt"},
+    };
+    const TempFolder folder("klevora-safe-save");
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = folder / std::to_string(number++);
+        fs::create_directories(dir / "st" / "sub");
+        { std::ofstream(dir / "secret") << "secret"; }
+        fs::permissions(dir / "secret", fs::perms::owner_read | fs::perms::owner_write);
+        for (const auto& link : c.links) {
+            fs::create_symlink(link.target, dir / link.at);
+            if (link.byNobody) giveToNobody(dir / link.at);
+        }
+        if (c.sharedByNobody) giveToNobody(dir / "st");
+        fs::permissions(dir / "st", static_cast<fs::perms>(c.sharedMode));
+
+        const fs::path chosen = dir / "st/out.txt";
+        const std::string outcome = saveOutcome(chosen, "new");
+        if (c.refusedWith) {
+            EXPECT_EQ(outcome, refusal(chosen, c.refusedWith));
+            EXPECT_EQ(readBytes(dir / "secret"), "secret");
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "made.txt")));
+        } else {
+            EXPECT_EQ(outcome, "saved");
+            EXPECT_EQ(readBytes(dir / c.written), "new");
+        }
+        for (const auto& link : c.links) EXPECT_TRUE(fs::is_symlink(dir / link.at)) << link.at;
+    }
+}
+
+namespace {
+
+// A tmpfs of a few hundred kilobytes, mounted for one test: a disk that
+// really fills up, for root as for anyone.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const fs::path& at, std::size_t bytes) : at_(at) {
+        fs::create_directory(at);
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+        if (!mounted_) error_ = std::strerror(errno);
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& error() const { return error_; }
+
+    // Fills the file system up to the last spare bytes.
+    void fillLeaving(std::size_t spare) const {
+        const fs::path filler = at_ / "filler";
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'f');
+        off_t size = 0;
+        for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;) size += n;
+        EXPECT_EQ(errno, ENOSPC);
+        EXPECT_EQ(::ftruncate(fd, std::max<off_t>(0, size - static_cast<off_t>(spare))), 0);
+        ::close(fd);
+    }
+    void empty() const { fs::remove(at_ / "filler"); }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+    std::string error_;
+};
+
+struct FullDiskCase {
+    const char* name;
+    std::function<void(const fs::path& dir)> setUp;  // f.txt and what else the folder holds
+    unsigned folderMode;
+    std::size_t spare;  // bytes left free
+    bool saved;
+    std::set<std::string> namesAfter;
+};
+
+std::string lines(const char* word, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += std::string(word) + " line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+}  // namespace
+
+// A file written in place has no earlier copy to fall back on: the save must
+// learn that the disk is full before the first old byte is overwritten.
+TEST(SafeSaveInPlace, FullDiskKeepsTheEarlierTextWhole) {
+    const std::string earlier = lines("earlier", 1000);  // ~20 KB
+    const std::string later = lines("later", 20000);     // ~350 KB
+    const FullDiskCase cases[] = {
+        {"hard-linked file",
+         [](const fs::path& d) {
+             fs::create_hard_link(d / "f.txt", d / "g.txt");
+         },
+         0755, 64 * 1024, false, {"f.txt", "g.txt"}},
+        {"file in a folder closed to new files", [](const fs::path&) {}, 0555, 64 * 1024, false, {"f.txt"}},
+        {"another user's file in a sticky folder",
+         [](const fs::path& d) {
+             fs::permissions(d / "f.txt", static_cast<fs::perms>(0666));
+             if (runningAsRoot() && (::chown(d.c_str(), 0, 0) != 0 || ::chown((d / "f.txt").c_str(), 0, 0) != 0)) {
+                 ADD_FAILURE() << "chown";
+             }
+         },
+         01777, 64 * 1024, false, {"f.txt"}},
+        {"hard-linked file with room enough",
+         [](const fs::path& d) {
+             fs::create_hard_link(d / "f.txt", d / "g.txt");
+         },
+         0755, 1024 * 1024, true, {"f.txt", "g.txt"}},
+    };
+
+    const TempFolder folder("klevora-safe-save");
+    SmallFileSystem disk(folder / "disk", 2 * 1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << disk.error();
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = folder / "disk" / std::to_string(number++);
+        fs::create_directory(dir);
+        giveToNobody(dir);
+        makeFile(dir / "f.txt", earlier, 0644);
+        c.setUp(dir);
+        fs::permissions(dir, static_cast<fs::perms>(c.folderMode));
+        disk.fillLeaving(c.spare);
+
+        const fs::path file = dir / "f.txt";
+        const std::string outcome = asUnprivileged([&] { return saveOutcome(file, later); });
+        const std::string expected = c.saved ? later : earlier;
+        EXPECT_EQ(outcome, c.saved ? "saved" : refusal(file, "недостаточно места на диске"));
+        EXPECT_TRUE(readBytes(file) == expected) << "f.txt holds " << readBytes(file).size() << " bytes";
+        if (c.namesAfter.count("g.txt")) {
+            EXPECT_TRUE(readBytes(dir / "g.txt") == expected);
+        }
+        EXPECT_EQ(namesIn(dir), c.namesAfter);
+
+        disk.empty();
+        fs::permissions(dir, fs::perms::owner_all);
+        fs::remove_all(dir);
+    }
+}
+
+// The file size limit is not met by taking space, only by writing: it too
+// must refuse the save before the earlier text is touched.
+TEST(SafeSaveInPlace, FileSizeLimitKeepsTheEarlierTextWhole) {
+    const TempFolder folder("klevora-safe-save");
+    const fs::path file = folder / "f.txt";
+    makeFile(file, "earlier", 0644);
+    fs::create_hard_link(file, folder / "g.txt");
+
+    FileSizeLimit limit(4);
+    ASSERT_TRUE(limit.active());
+    const std::string outcome = saveOutcome(file, std::string(100, 'x'));
+    limit.lift();
+
+    EXPECT_EQ(outcome, refusal(file, "файл больше допустимого размера"));
+    EXPECT_EQ(readBytes(file), "earlier");
+    EXPECT_EQ(readBytes(folder / "g.txt"), "earlier");
+}
+
+namespace {
+
+int hookChannel = -1;
+
+// Reports where the save stopped and waits there to be killed.
+void stopHere(const fs::path& temporary) {
+    const std::string line = temporary.string() + "\n";
+    [[maybe_unused]] const ssize_t sent = ::write(hookChannel, line.data(), line.size());
+    for (;;) ::pause();
+}
+
+}  // namespace
+
+// A save killed while it writes leaves its temporary file; a save running at
+// the same time must leave it alone, and the next save after the kill
+// removes it.
+TEST(SafeSaveLeftovers, KilledSaveLeavesAFileTheNextSaveRemoves) {
+    const TempFolder folder("klevora-safe-save");
+    const fs::path big = folder.write("big.txt", "earlier");
+
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        hookChannel = channel[1];
+        kl::setTemporaryFileHook(&stopHere);
+        try {
+            saveFile(big, std::string(8 * 1024 * 1024, 'x'));
+        } catch (...) {
+        }
+        ::_exit(1);  // never reached the hook: the parent reads the end of the pipe
+    }
+    ::close(channel[1]);
+    std::string line;
+    char c;
+    while (::read(channel[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(channel[0]);
+
+    auto endChild = [&] {
+        ::kill(child, SIGKILL);
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    };
+    if (line.empty()) endChild();
+    ASSERT_FALSE(line.empty()) << "the save never reached its temporary file";
+    const fs::path temporary = line;
+    EXPECT_TRUE(std::regex_match(temporary.filename().string(), std::regex(R"(\.klevora-save-[a-z0-9]{8}\.tmp)")))
+        << temporary;
+    EXPECT_EQ(temporary.parent_path(), folder.root());
+    EXPECT_GT(fs::file_size(temporary), 0u);
+
+    saveFile(folder / "other.txt", "while it writes");
+    EXPECT_TRUE(fs::exists(temporary)) << "a live save's file was taken for a leftover";
+
+    endChild();
+    EXPECT_TRUE(fs::exists(temporary));
+    saveFile(folder / "other.txt", "after the kill");
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(namesIn(folder.root()), (std::set<std::string>{"big.txt", "other.txt"}));
+    EXPECT_EQ(readBytes(big), "earlier");
+}
+
+namespace {
+
+struct LookAlike {
+    const char* name;
+    std::function<void(const fs::path& at)> make;
+    bool removed;
+};
+
+void plainFile(const fs::path& at, const std::string& bytes) { std::ofstream(at, std::ios::binary) << bytes; }
+
+}  // namespace
+
+// Only what is surely a leftover of ours goes: named exactly as ours, a
+// regular file of the saving user with no other name, and no save writing it.
+TEST(SafeSaveLeftovers, OnlyOurOwnLeftoversAreRemoved) {
+    const TempFolder folder("klevora-safe-save");
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    std::vector<LookAlike> cases = {
+        {".klevora-save-k3x9q0ab.tmp", [](const fs::path& at) { plainFile(at, "part of a text"); }, true},
+        {".klevora-save-aaaaaaaa.tmp",
+         [&](const fs::path& at) {
+             plainFile(at, "");
+             fs::last_write_time(at, longAgo);
+         },
+         true},
+        // A save between making its file and locking it.
+        {".klevora-save-bbbbbbbb.tmp", [](const fs::path& at) { plainFile(at, ""); }, false},
+        {".klabc123", [](const fs::path& at) { plainFile(at, "x"); }, false},
+        {".klevora-save-k3x9q0ab.tmp.bak", [](const fs::path& at) { plainFile(at, "x"); }, false},
+        {".klevora-save-K3X9Q0AB.tmp", [](const fs::path& at) { plainFile(at, "x"); }, false},
+        {".klevora-save-k3x9q0a.tmp", [](const fs::path& at) { plainFile(at, "x"); }, false},
+        {"klevora-save-k3x9q0ab.tmp", [](const fs::path& at) { plainFile(at, "x"); }, false},
+        {".klevora-save-link0000.tmp",
+         [](const fs::path& at) {
+             plainFile(at.parent_path() / "target.txt", "x");
+             fs::create_symlink("target.txt", at);
+         },
+         false},
+        {".klevora-save-folder00.tmp", [](const fs::path& at) { fs::create_directory(at); }, false},
+        {".klevora-save-hardlink.tmp",
+         [](const fs::path& at) {
+             plainFile(at, "x");
+             fs::create_hard_link(at, at.parent_path() / "kept.txt");
+         },
+         false},
+        {".klevora-save-fifo0000.tmp", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, false},
+    };
+    if (runningAsRoot()) {
+        cases.push_back({".klevora-save-nobody00.tmp",
+                         [](const fs::path& at) {
+                             plainFile(at, "x");
+                             giveToNobody(at);
+                         },
+                         false});
+    }
+    for (const auto& c : cases) c.make(folder / c.name);
+
+    saveFile(folder / "save.txt", "x");
+
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder / c.name)), !c.removed) << c.name;
+    }
+    EXPECT_EQ(readBytes(folder / "target.txt"), "x");
+    EXPECT_EQ(readBytes(folder / "kept.txt"), "x");
 }
 
 #endif  // _WIN32

@@ -1,0 +1,359 @@
+#ifndef _WIN32
+
+#include "safe_save_platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kl::safe_save {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    explicit Descriptor(int d) : fd(d) {}
+    Descriptor(Descriptor&& other) noexcept : fd(other.fd) { other.fd = -1; }
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            close();
+            fd = other.fd;
+            other.fd = -1;
+        }
+        return *this;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { close(); }
+    bool valid() const { return fd >= 0; }
+    bool close() {
+        if (fd < 0) return true;
+        const bool closed = ::close(fd) == 0;
+        fd = -1;
+        return closed;
+    }
+};
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A lock on the whole file that belongs to this open file, not to the
+// process: another save of the same process must not take it for its own.
+bool tryLock(int fd, bool exclusive) {
+#ifdef F_OFD_SETLK
+    struct flock lock {};
+    lock.l_type = static_cast<short>(exclusive ? F_WRLCK : F_RDLCK);
+    lock.l_whence = SEEK_SET;
+    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+#else
+    while (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+#endif
+}
+
+// Where the bytes go: the folder, held open from the moment its links were
+// checked, so that nothing swapped into the path later redirects the save,
+// and the name in it.
+struct Place {
+    fs::path folderPath;
+    Descriptor folder;
+    bool folderReadable = false;  // so it can be listed and flushed
+    std::string name;
+    struct stat old {};
+    bool exists = false;
+};
+
+Descriptor openFolder(const fs::path& folder, bool& readable) {
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    readable = dir.valid();
+#ifdef O_PATH
+    // A folder the user may pass and write but not list still takes a save.
+    if (!dir.valid() && errno == EACCES) dir = Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+#endif
+    return dir;
+}
+
+// The test the system makes before it follows a link when links are
+// protected (fs.protected_symlinks): in a folder anyone may add to and only
+// owners may remove from, such as /tmp, a link is followed only when it
+// belongs to the folder's owner or to the user following it. Made here
+// whatever the system is set to, since the save resolves the link itself.
+bool plantedByAnotherUser(const struct stat& folder, const struct stat& link) {
+    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return shared && link.st_uid != folder.st_uid && link.st_uid != ::geteuid();
+}
+
+bool readLink(int folder, const std::string& name, std::string& target) {
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
+        if (length < 0) return false;
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(length));
+            target = std::move(buffer);
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// Follows the chain of links at path one step at a time, checking each
+// step as the system would, to the file that the save replaces; the links
+// themselves stay. A link that points nowhere ends at the name it points
+// to, which the save then creates, if that name is in the link's own folder.
+Place resolve(const fs::path& path) {
+    fs::path current = path;
+    bool throughLink = false;
+    struct stat lastLinkFolder {};
+    for (int step = 0; step <= kMaxLinks; ++step) {
+        Place place;
+        const fs::path name = current.filename();
+        if (name.empty() || name == "." || name == "..") {
+            struct stat info {};
+            failSave(path, ::stat(current.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? kIsFolder : kFolderClosed);
+        }
+        place.folderPath = folderOf(current);
+        place.folder = openFolder(place.folderPath, place.folderReadable);
+        if (!place.folder.valid()) failSave(path, errno == ELOOP ? kLinkLoop : kFolderClosed);
+        place.name = name.native();
+        const int dir = place.folder.fd;
+
+        struct stat folderInfo {};
+        if (::fstat(dir, &folderInfo) != 0) failSave(path, kFolderClosed);
+        if (::fstatat(dir, place.name.c_str(), &place.old, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) failSave(path, kFolderClosed);
+            // A link to a missing file elsewhere would make a file wherever
+            // its owner chose.
+            if (throughLink && !sameFile(folderInfo, lastLinkFolder)) failSave(path, kDanglingLink);
+            return place;
+        }
+        if (!S_ISLNK(place.old.st_mode)) {
+            place.exists = true;
+            return place;
+        }
+        if (plantedByAnotherUser(folderInfo, place.old)) failSave(path, kForeignLink);
+        std::string target;
+        if (!readLink(dir, place.name, target)) failSave(path, kFolderClosed);
+        // The link read must be the link checked; if it was swapped between
+        // the two, the step is taken again.
+        struct stat again {};
+        if (::fstatat(dir, place.name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(again, place.old) ||
+            again.st_uid != place.old.st_uid) {
+            continue;
+        }
+        throughLink = true;
+        lastLinkFolder = folderInfo;
+        const fs::path next(target);
+        current = next.is_absolute() ? next : place.folderPath / next;
+    }
+    failSave(path, kLinkLoop);
+}
+
+// A save between making its temporary file and locking it shows an empty,
+// unlocked file for a moment; only an empty file older than this is taken
+// for a leftover.
+constexpr std::time_t kEmptyLeftoverAge = 60;
+
+void removeIfStale(int folder, const char* name) {
+    // Not a link (O_NOFOLLOW), not a device or pipe that an open could wait on.
+    Descriptor file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.valid()) return;
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1) {
+        return;
+    }
+    if (info.st_size == 0 && std::time(nullptr) - info.st_mtime < kEmptyLeftoverAge) return;
+    // A save that still writes holds its lock until the file has its final
+    // name; taking a lock proves there is none.
+    if (!tryLock(file.fd, false)) return;
+    struct stat now {};
+    if (::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, info)) return;
+    ::unlinkat(folder, name, 0);
+}
+
+// Removes what killed saves left in the folder: only files named as ours,
+// regular, the user's own, and with no save writing them.
+void removeLeftovers(int folder) {
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* entries = ::fdopendir(listing);
+    if (!entries) {
+        ::close(listing);
+        return;
+    }
+    std::vector<std::string> found;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (isTemporaryName(entry->d_name)) found.emplace_back(entry->d_name);
+    }
+    ::closedir(entries);
+    for (const auto& name : found) removeIfStale(folder, name.c_str());
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Some file systems cannot flush and say so; that is no failure of the data
+// itself.
+bool flushToDisk(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
+
+bool noSpace(int error) { return error == ENOSPC || error == EDQUOT; }
+
+const char* writeFailure() { return noSpace(errno) ? kNoSpace : kWriteFailed; }
+
+// Takes the blocks the new text needs before one byte of the old is
+// overwritten, so that a full disk or quota refuses the save while the file
+// is still whole. The file's size stays as it is until the text is written.
+void reserveSpace(const fs::path& path, int fd, off_t oldSize, std::size_t size) {
+    // The file size limit is not checked by a reservation, only by writes.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
+        failSave(path, kTooLarge);
+    }
+    if (size == 0) return;
+#ifdef FALLOC_FL_KEEP_SIZE
+    int result;
+    while ((result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size))) != 0 && errno == EINTR) {
+    }
+    if (result == 0) return;
+    const int error = errno;
+    if (noSpace(error)) {
+        // What part was taken lies past the end; cutting at the old end
+        // gives it back.
+        [[maybe_unused]] const int ignored = ::ftruncate(fd, oldSize);
+        failSave(path, kNoSpace);
+    }
+    failSave(path, error == EFBIG ? kTooLarge : kCannotReserve);
+#else
+    (void)fd;
+    (void)oldSize;
+    failSave(path, kCannotReserve);
+#endif
+}
+
+void writeInPlace(const fs::path& path, const Place& place, std::string_view bytes) {
+    Descriptor out(
+        ::openat(place.folder.fd, place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!out.valid()) failSave(path, kNoWriteRight);
+    // The file checked, not one put in its place since.
+    struct stat now {};
+    if (::fstat(out.fd, &now) != 0 || !S_ISREG(now.st_mode) || !sameFile(now, place.old)) failSave(path, kReplaceFailed);
+    reserveSpace(path, out.fd, now.st_size, bytes.size());
+    if (!writeAll(out.fd, bytes) || ::ftruncate(out.fd, static_cast<off_t>(bytes.size())) != 0 ||
+        !flushToDisk(out.fd) || !out.close()) {
+        failSave(path, kWrittenInPart);
+    }
+}
+
+void flushFolder(const Place& place) {
+    if (place.folderReadable) ::fsync(place.folder.fd);
+}
+
+}  // namespace
+
+void saveOnThisSystem(const fs::path& path, std::string_view bytes) {
+    const Place place = resolve(path);
+    const int dir = place.folder.fd;
+    if (place.folderReadable) removeLeftovers(dir);
+
+    if (place.exists) {
+        if (S_ISDIR(place.old.st_mode)) failSave(path, kIsFolder);
+        if (!S_ISREG(place.old.st_mode)) failSave(path, kNotAFile);
+        // Checked against the rights the process acts with: a file the user
+        // may not write is not theirs to replace, even where the folder would
+        // let a rename through.
+        if (::faccessat(dir, place.name.c_str(), W_OK, AT_EACCESS) != 0) failSave(path, kNoWriteRight);
+        // Replacing one name of several would split the file from its other
+        // names.
+        if (place.old.st_nlink > 1) {
+            writeInPlace(path, place, bytes);
+            return;
+        }
+    }
+
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = temporaryName();
+        // A new file gets the usual mode the user's umask leaves; a
+        // replacement starts private and takes the old file's mode below.
+        fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      place.exists ? 0600 : 0666);
+        if (fd >= 0 || errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        if (place.exists && (errno == EACCES || errno == EPERM)) {
+            writeInPlace(path, place, bytes);
+            return;
+        }
+        failSave(path, noSpace(errno) ? kNoSpace : kFolderClosed);
+    }
+    // Held until the file has its final name: while it holds, no later save
+    // takes the file for a leftover. A file system without locks leaves the
+    // file unprovable, and so never removed by another save.
+    Descriptor out(fd);
+    tryLock(out.fd, true);
+    auto discard = [&](const char* reason) {
+        ::unlinkat(dir, temporary.c_str(), 0);
+        out.close();
+        failSave(path, reason);
+    };
+
+    if (place.exists) {
+        // Owner before mode: a change of owner clears the set-user-ID bits.
+        // Only root may give a file away; anyone may set a group they belong
+        // to; what cannot be carried over stays the saver's own.
+        if (::fchown(out.fd, place.old.st_uid, place.old.st_gid) != 0) {
+            [[maybe_unused]] const int ignored = ::fchown(out.fd, static_cast<uid_t>(-1), place.old.st_gid);
+        }
+        if (::fchmod(out.fd, place.old.st_mode & 07777) != 0) discard(kWriteFailed);
+    }
+    const std::size_t first = std::min(bytes.size(), kWritePiece);
+    if (!writeAll(out.fd, bytes.substr(0, first))) discard(writeFailure());
+    temporaryFileWritten(place.folderPath / temporary);
+    if (!writeAll(out.fd, bytes.substr(first)) || !flushToDisk(out.fd)) discard(writeFailure());
+
+    if (::renameat(dir, temporary.c_str(), dir, place.name.c_str()) != 0) {
+        // A sticky folder (such as /tmp) lets anyone add a file but replace
+        // only their own: another user's file they may write is written in
+        // place, as in a folder closed to new files.
+        const bool replaceRefused = errno == EPERM || errno == EACCES;
+        ::unlinkat(dir, temporary.c_str(), 0);
+        out.close();
+        if (!place.exists || !replaceRefused) failSave(path, kReplaceFailed);
+        writeInPlace(path, place, bytes);
+        return;
+    }
+    // The text reached the disk at the flush above; what closing could still
+    // report concerns nothing left to write.
+    out.close();
+    flushFolder(place);
+}
+
+}  // namespace kl::safe_save
+
+#endif  // _WIN32
