@@ -83,6 +83,10 @@ void TForm1::showAppendedRows(bool selectFirst) {
             if (list->item(row)->text() != lines[row]) list->item(row)->setText(lines[row]);
         }
     };
+    // A row loaded from a line without its end may have become the whole
+    // line's, with the same number of rows.
+    for (ColumnList* list : loadLists_) list->viewport()->update();
+    for (ColumnList* list : selectLists_) list->viewport()->update();
     rewrite(ListBox11, toQ(kl::countLines(tally_, store_.rowCount())));
     rewrite(ListBox12, toQ(kl::recordLines(appState().speciesRecords)));
 }
@@ -90,7 +94,8 @@ void TForm1::showAppendedRows(bool selectFirst) {
 void TForm1::followReload() {
     const QString file = follower_->file();
     resetForOpen();
-    loadChosenFile(file);
+    // The game may be halfway through its last line: that line waits for its end.
+    loadChosenFile(file, kl::UnendedLine::Wait);
     if (follower_->hasLog()) {
         followItem_->setChecked(true);
         follower_->start();
