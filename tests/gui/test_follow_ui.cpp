@@ -347,3 +347,25 @@ TEST_F(FollowTest, AReloadOnALastLineStillBeingWrittenWaitsForItsEnd) {
         EXPECT_EQ(boxes(), 0);
     }
 }
+
+TEST_F(FollowTest, AnUnendedLastLineThatEndsBadStopsAsALoadStoppedThereWould) {
+    // The row of the opened log's last line is chosen by the selection; its
+    // end makes the line one that is not UTF-8, so its row goes.
+    openLog(twentyCatches() + "Щука:77:Живец:Озеро:Берег:02.05.2024:07-00:1");
+    edit("MinWeight")->setText("50");
+    edit("MaxWeight")->setText("2000");
+    button("Button3")->click();
+    ASSERT_EQ(window_->selectionRows().size(), 21u);
+    follow();
+    append("\xFF\r\n");
+    ASSERT_TRUE(waitFor([&] { return lastShown(Dialogs::Kind::ErrorReport) != nullptr; }));
+    EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport)->text, QStringLiteral("'' is not a valid integer value."));
+    EXPECT_FALSE(followItem()->isChecked());
+    EXPECT_EQ(load(Field::Weight)->count(), 20);
+    EXPECT_EQ(load(Field::FishName)->count(), 21);
+    EXPECT_EQ(column(load(Field::FishName)).last(), "");
+    EXPECT_EQ(window_->selectionRows().size(), 20u);
+    EXPECT_EQ(window_->selectColumn(Field::Depth)->count(), 20);
+    EXPECT_EQ(column(window_->selectColumn(Field::Depth)), column(load(Field::Depth)));
+    EXPECT_EQ(list("ListBox11")->item(0)->text(), QStringLiteral("Всего выловлено рыбы: 20 штук"));
+}
