@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace kl {
 namespace {
@@ -17,15 +18,26 @@ void tallyLine(CatchTally& tally, const CatchLine& line, std::int32_t weight) {
               line.field(7));
 }
 
-struct StoreSink {
+}  // namespace
+
+// Fills the store through its trusted door: the parser has checked every
+// line's UTF-8 and cut it itself.
+struct StoreFiller {
     CatchStore& store;
     CatchTally& tally;
+    FollowPoint* point = nullptr;  // told of a last line without its end
     void row(const CatchLine& line, std::int32_t weight) {
-        store.appendLine(line, weight);
+        store.appendParsedLine(line, weight);
         tallyLine(tally, line, weight);
     }
     void badWeight(std::string_view name) { store.setPendingName(name); }
+    void unendedLine() {
+        if (!point) return;
+        point->tallyBeforeUnended = std::make_shared<const CatchTally>(tally);
+    }
 };
+
+namespace {
 
 struct TallySink {
     CatchTally& tally;
@@ -50,20 +62,39 @@ std::size_t byteOrderMarkLength(std::string_view start) { return start.starts_wi
 
 void parseCatchLog(std::string bytes, CatchStore& store, CatchTally& tally) {
     store.clear();
-    StoreSink sink{store, tally};
+    StoreFiller sink{store, tally};
     parseCatchLogInPieces(bytes, sink);
 }
 
 namespace {
 
-std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, FollowPoint* point) {
+std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, FollowPoint* point,
+                       UnendedLine lastLine) {
     store.clear();
     const CatchTally before = tally;
-    StoreSink sink{store, tally};
+    StoreFiller sink{store, tally, point};
+    std::uint64_t seen = 0;
+    std::uint64_t lineStart = 0;  // where the last line taken starts
+    bool mark = true;             // the first bytes handed over are the byte-order mark, if any
     try {
-        return readCatchLines(source, source.size(), sink, true, false, [point](std::string_view bytes) {
-            if (point) keepCheckBytes(*point, bytes);
-        });
+        const std::uint64_t taken = readCatchLines(
+            source, kToTheEnd, sink, true, lastLine == UnendedLine::Wait, [&](std::string_view bytes) {
+                if (!point) return;
+                keepCheckBytes(*point, bytes);
+                // Whole lines end in a line end, so this looks at one byte of
+                // them; only an unended last line is looked through.
+                if (std::exchange(mark, false)) {
+                    lineStart = bytes.size();
+                } else if (const auto lineEnd = bytes.rfind('\n'); lineEnd != std::string_view::npos) {
+                    lineStart = seen + lineEnd + 1;
+                }
+                seen += bytes.size();
+            });
+        if (point && point->tallyBeforeUnended) {
+            point->endsInsideLine = true;
+            point->unendedBytes = taken - lineStart;
+        }
+        return taken;
     } catch (const CannotOpenFile&) {
         store.clear();
         tally = before;
@@ -73,7 +104,9 @@ std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, 
 
 }  // namespace
 
-void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally) { loadFrom(source, store, tally, nullptr); }
+void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally) {
+    loadFrom(source, store, tally, nullptr, UnendedLine::Load);
+}
 
 void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally, LogSource::Accept accept) {
     LogSource source = LogSource::open(path, accept);
@@ -97,13 +130,41 @@ bool sameBytesAt(LogSource& source, std::uint64_t offset, const std::string& exp
 
 }  // namespace
 
-FollowPoint loadCatchLogToFollow(const std::filesystem::path& path, CatchStore& store, CatchTally& tally) {
+FollowPoint loadCatchLogToFollow(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
+                                 UnendedLine lastLine) {
     LogSource source = LogSource::open(path, LogSource::Accept::RegularFiles);
     FollowPoint point;
-    point.size = loadFrom(source, store, tally, &point);
-    point.endsInsideLine = !point.tail.empty() && point.tail.back() != '\n';
+    point.size = loadFrom(source, store, tally, &point, lastLine);
     return point;
 }
+
+namespace {
+
+// Adds appended lines; the first of them takes the place of the row a line
+// loaded without its end gave, with the tally as it was before that row.
+struct AppendFiller {
+    StoreFiller filler;
+    const FollowPoint& point;
+    std::size_t rowsBefore;
+    bool replaced = false;
+
+    void replaceUnended() {
+        if (replaced || !point.endsInsideLine) return;
+        replaced = true;
+        filler.store.dropRowsFrom(rowsBefore);
+        filler.tally = *point.tallyBeforeUnended;
+    }
+    void row(const CatchLine& line, std::int32_t weight) {
+        replaceUnended();
+        filler.row(line, weight);
+    }
+    void badWeight(std::string_view name) {
+        replaceUnended();
+        filler.badWeight(name);
+    }
+};
+
+}  // namespace
 
 AppendResult appendCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
                             FollowPoint& point) {
@@ -114,18 +175,25 @@ AppendResult appendCatchLog(const std::filesystem::path& path, CatchStore& store
         return AppendResult::Rewritten;
     }
     if (size == point.size) return AppendResult::Unchanged;
-    // The row of a line loaded without its end would change now that the
-    // line goes on; only a whole load gives the rows it should have been.
-    if (point.endsInsideLine) return AppendResult::Rewritten;
 
-    source.seek(point.size);
-    StoreSink sink{store, tally};
+    // A line loaded without its end is read again, whole, once its end is there.
+    const std::uint64_t from = point.size - point.unendedBytes;
+    source.seek(from);
+    AppendFiller sink{StoreFiller{store, tally}, point, store.rowCount() - (point.endsInsideLine ? 1 : 0)};
     // A bad weight throws from here and following ends, so the point need not move.
     FollowPoint next = point;
-    const std::uint64_t taken = readCatchLines(source, size - point.size, sink, point.size == 0, true,
-                                               [&next](std::string_view bytes) { keepCheckBytes(next, bytes); });
+    std::uint64_t again = point.unendedBytes;  // bytes the check bytes already hold
+    const std::uint64_t taken =
+        readCatchLines(source, kToTheEnd, sink, from == 0, true, [&next, &again](std::string_view bytes) {
+            const auto known = static_cast<std::size_t>(std::min<std::uint64_t>(again, bytes.size()));
+            again -= known;
+            keepCheckBytes(next, bytes.substr(known));
+        });
     if (taken == 0) return AppendResult::Unchanged;
-    next.size += taken;
+    next.size = from + taken;
+    next.endsInsideLine = false;
+    next.unendedBytes = 0;
+    next.tallyBeforeUnended.reset();
     point = std::move(next);
     return AppendResult::Appended;
 }

@@ -23,8 +23,10 @@ namespace kl {
 void parseCatchLog(std::string bytes, CatchStore& store, CatchTally& tally);
 
 // Reads and parses the log as it is read, so the lines are cut while their
-// bytes are still in the processor's cache. By default only a regular file
-// is accepted: the window must not wait on a FIFO nobody writes. Throws
+// bytes are still in the processor's cache. Every source is read to its end,
+// a regular file too, whatever size it gave: a file under /proc says 0, and
+// a growing one more than it had. By default only a regular file is
+// accepted: the window must not wait on a FIFO nobody writes. Throws
 // CannotOpenFile when the file cannot be opened or read, with store and
 // tally left empty and as they were.
 void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
@@ -38,11 +40,25 @@ struct FollowPoint {
     bool endsInsideLine = false;  // the last row came from a line without its line end
     std::string head;             // the first and the last bytes taken (up to kFollowCheck each)
     std::string tail;
+    // With endsInsideLine: that line's bytes, and the tally as it stood
+    // before its row, so the row can give way to the whole line once the
+    // line's end is written.
+    std::uint64_t unendedBytes = 0;
+    std::shared_ptr<const CatchTally> tallyBeforeUnended;
 };
 inline constexpr std::size_t kFollowCheck = 4096;
 
-// Loads a regular file as loadCatchLog does and tells where it stands.
-FollowPoint loadCatchLogToFollow(const std::filesystem::path& path, CatchStore& store, CatchTally& tally);
+// What a load does with a last line that has no line end yet.
+enum class UnendedLine {
+    Load,  // as any other line: the log may well be complete
+    Wait,  // leave it for a later append: the game is still writing it
+};
+
+// Loads a regular file as loadCatchLog does and tells where it stands. A
+// reload while following waits for the last line's end, so a line the game
+// has only begun is never taken for a bad one.
+FollowPoint loadCatchLogToFollow(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
+                                 UnendedLine lastLine = UnendedLine::Load);
 
 enum class AppendResult {
     Unchanged,  // nothing new, or only part of a line still being written
@@ -52,17 +68,18 @@ enum class AppendResult {
 
 // Adds the complete lines appended since point to the store and the tally,
 // reading only the new bytes (and a few kilobytes held to check for a
-// rewrite), and moves point past them. The load's rules hold: a line that is
-// not UTF-8 reads as the empty text and the first bad weight throws
-// ConversionError, leaving the rows before it and its name, as a stopped load
-// does. A file that cannot be opened throws CannotOpenFile.
+// rewrite), and moves point past them. A row loaded from a last line without
+// its end is replaced by the whole line once its end is there, so the rows
+// before it, and what the window shows of them, stay. The load's rules hold:
+// a line that is not UTF-8 reads as the empty text and the first bad weight
+// throws ConversionError, leaving the rows before it and its name, as a
+// stopped load does. A file that cannot be opened throws CannotOpenFile.
 AppendResult appendCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
                             FollowPoint& point);
 
-// Reads the log (a regular file mapped, a stream in pieces of a megabyte)
-// and hands every line to sink.row(line, weight) without keeping it (see parseCatchLines), for
-// commands that only count: their memory does not grow with the log.
-// Returns the number of rows.
+// Reads the log in pieces and hands every line to sink.row(line, weight)
+// without keeping it (see parseCatchLines), for commands that only count:
+// their memory does not grow with the log. Returns the number of rows.
 template <class Sink>
 std::uint64_t scanCatchLog(LogSource& source, Sink& sink);
 
@@ -73,6 +90,9 @@ std::uint64_t tallyCatchLog(LogSource& source, CatchTally& tally);
 // The reading side's piece size: large enough that a read costs nothing
 // next to the parsing, small enough to stay in the processor's cache.
 inline constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+
+// A limit for readCatchLines that is no limit.
+inline constexpr std::uint64_t kToTheEnd = ~std::uint64_t{0};
 
 // Where the first line starts: after a UTF-8 byte-order mark, when the log
 // begins with one. Asked once three bytes are there, or at the end.
@@ -96,57 +116,79 @@ void parseCatchLogInPieces(std::string_view all, Sink& sink) {
     }
 }
 
-// Reads source a piece at a time into a buffer of its own and hands every
-// line to sink as soon as its piece is in (see parseCatchLines), so lines are
+// Reads source a piece at a time into one buffer, reused, and hands every
+// line to sink as soon as its end is in (see parseCatchLines), so lines are
 // cut while their bytes are in the processor's cache and the log is never
-// held whole. A regular file is read for limit bytes (its size when it was
-// opened), a stream to its end. With wholeLinesOnly a last line without its
-// line end is left unread. took(bytes) sees every byte taken in order, a
-// byte-order mark too. Returns the bytes taken.
+// held whole. Reads to the source's end, or for limit bytes. With
+// wholeLinesOnly a last line without its line end is left unread; otherwise
+// sink.unendedLine(), where the sink has one, is called just before that
+// line is parsed. took(bytes) sees every byte taken in order, a byte-order
+// mark too. Returns the bytes taken.
+//
+// Each byte is looked at for a line end once: a line of any length, read in
+// pieces however small, costs time in proportion to its length.
 template <class Sink, class Took>
 std::uint64_t readCatchLines(LogSource& source, std::uint64_t limit, Sink& sink, bool atStart, bool wholeLinesOnly,
                              Took&& took) {
-    const bool regular = source.isRegularFile();
     // Not filled with zeros first: every byte is read into before it is looked at.
     std::size_t capacity = 4 * kReadPiece;
     auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
-    std::size_t held = 0;   // bytes in buffer
-    std::size_t start = 0;  // where the bytes not yet taken begin
+    std::size_t held = 0;      // bytes in buffer
+    std::size_t start = 0;     // where the bytes not yet taken begin
+    std::size_t searched = 0;  // bytes from start to here hold no line end
     std::uint64_t taken = 0;
+    const auto parse = [&](std::size_t through, bool last) {
+        const std::string_view lines(buffer.get() + start, through - start);
+        const std::size_t used = parseCatchLines(lines, last, sink);
+        took(lines.substr(0, used));
+        start += used;
+        taken += used;
+    };
     for (;;) {
         if (capacity - held < kReadPiece) {
             // Room for the next piece: the partial line moves to the front,
-            // and a line longer than the buffer makes it grow.
-            held -= start;
-            std::memmove(buffer.get(), buffer.get() + start, held);
-            start = 0;
+            // and a line longer than the buffer makes it twice as large.
+            if (start > 0) {
+                held -= start;
+                searched -= start;
+                std::memmove(buffer.get(), buffer.get() + start, held);
+                start = 0;
+            }
             if (capacity - held < kReadPiece) {
-                auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
-                std::memcpy(larger.get(), buffer.get(), held);
-                buffer = std::move(larger);
-                capacity *= 2;
+                std::size_t larger = capacity * 2;
+                while (larger - held < kReadPiece) larger *= 2;
+                auto grown = std::make_unique_for_overwrite<char[]>(larger);
+                std::memcpy(grown.get(), buffer.get(), held);
+                buffer = std::move(grown);
+                capacity = larger;
             }
         }
-        std::size_t want = kReadPiece;
-        if (regular) want = static_cast<std::size_t>(std::min<std::uint64_t>(want, limit));
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, limit));
         const std::size_t got = want == 0 ? 0 : source.read(buffer.get() + held, want);
         held += got;
-        if (regular) limit -= got;
-        const bool end = got == 0 || (regular && limit == 0);
+        limit -= got;
+        const bool end = got == 0 || limit == 0;
         if (atStart) {
             if (held - start < 3 && !end) continue;
             const std::size_t mark = byteOrderMarkLength(std::string_view(buffer.get() + start, held - start));
             took(std::string_view(buffer.get() + start, mark));
             start += mark;
             taken += mark;
+            searched = std::max(searched, start);
             atStart = false;
         }
-        const std::string_view fresh(buffer.get() + start, held - start);
-        const std::size_t used = parseCatchLines(fresh, end && !wholeLinesOnly, sink);
-        took(fresh.substr(0, used));
-        start += used;
-        taken += used;
-        if (end) return taken;
+        // Only the bytes new since the last look can hold the last line end.
+        const std::string_view unsearched(buffer.get() + searched, held - searched);
+        const std::size_t lineEnd = unsearched.rfind('\n');
+        searched = held;
+        if (lineEnd != std::string_view::npos) parse(held - unsearched.size() + lineEnd + 1, false);
+        if (end) {
+            if (!wholeLinesOnly && start < held) {
+                if constexpr (requires { sink.unendedLine(); }) sink.unendedLine();
+                parse(held, true);
+            }
+            return taken;
+        }
     }
 }
 
@@ -161,12 +203,7 @@ std::uint64_t scanCatchLog(LogSource& source, Sink& sink) {
         }
         void badWeight(std::string_view name) { sink.badWeight(name); }
     } counting{sink};
-    // A regular file is read through its pages, without a copy.
-    if (const std::shared_ptr<const char> mapped = source.map()) {
-        parseCatchLogInPieces(std::string_view(mapped.get(), static_cast<std::size_t>(source.size())), counting);
-        return counting.rows;
-    }
-    readCatchLines(source, source.size(), counting, true, false, [](std::string_view) {});
+    readCatchLines(source, kToTheEnd, counting, true, false, [](std::string_view) {});
     return counting.rows;
 }
 

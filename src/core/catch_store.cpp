@@ -2,9 +2,11 @@
 
 #include "errors.h"
 #include "int_text.h"
+#include "text_codec.h"
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace kl {
 namespace {
@@ -114,6 +116,35 @@ CatchStore::RowIndex& CatchStore::pushIndex() {
 }
 
 void CatchStore::appendLine(const CatchLine& line, std::int32_t weight) {
+    if (line.length > 0 && line.text == nullptr) throw std::invalid_argument("a line without its text");
+    std::size_t previous = 0;
+    for (std::size_t cut : line.cut) {
+        // A cut is just past a colon of the line, or where the previous one stood.
+        if (cut < previous || cut > line.length || (cut > previous && line.text[cut - 1] != ':')) {
+            throw std::invalid_argument("a line cut outside its text");
+        }
+        previous = cut;
+    }
+    if (!isValidUtf8(std::string_view(line.text, line.length))) {
+        throw std::invalid_argument("a line that is not UTF-8");
+    }
+    appendParsedLine(line, weight);
+}
+
+void CatchStore::dropRowsFrom(std::size_t row) {
+    pendingName_.reset();
+    if (row >= rowCount_) return;
+    // Text is laid down in row order, so the row's text begins what is dropped.
+    const std::size_t offset = index(row).offset;
+    const auto holder = static_cast<std::size_t>(&segmentOf(row) - segments_.data());
+    segments_.resize(holder + 1);
+    segments_.back().size = offset;
+    while (!longRows_.empty() && longRows_.back().row >= row) longRows_.pop_back();
+    // The index blocks stay: the next rows are written into them again.
+    rowCount_ = row;
+}
+
+void CatchStore::appendParsedLine(const CatchLine& line, std::int32_t weight) {
     // A reference is never longer than the text it stands for, so the line's
     // length is room enough.
     char* out = textRoom(line.length);

@@ -54,16 +54,26 @@ public:
 
     void clear();
 
-    // Building. A parsed line (valid UTF-8) with its converted weight; its
-    // bytes are copied, so they need not outlive the call.
+    // Building. A line cut into its fields with its converted weight; its
+    // bytes are copied, so they need not outlive the call. A line that is
+    // not valid UTF-8, or whose cuts do not fit it, is refused with
+    // std::invalid_argument and the store left as it was: the held text
+    // marks a repeated name with 0xFF, a byte UTF-8 never has.
     void appendLine(const CatchLine& line, std::int32_t weight);
     void setPendingName(std::string_view name);
+    // Forgets row and every row after it, and a pending name.
+    void dropRowsFrom(std::size_t row);
 
     // Bytes held for the log's text and for the row index, for benchmarks.
     std::size_t textBytes() const;
     std::size_t indexBytes() const;
 
 private:
+    // The loader checks UTF-8 a block of lines at a time and cuts the lines
+    // itself, so its lines come in without a second look.
+    friend struct StoreFiller;
+    void appendParsedLine(const CatchLine& line, std::int32_t weight);
+
     struct RowIndex {
         std::uint32_t offset;          // of the line in its segment
         std::uint8_t cut[kCutCount];   // as CatchLine::cut

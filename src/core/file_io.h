@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,18 +14,20 @@ namespace kl {
 // notice the user sees.
 std::string readWholeFile(const std::filesystem::path& path);
 
-// A log opened for reading, from its start to its end. A regular file's size
-// is known before it is read; a pipe, a FIFO or standard input is a stream
-// read until its writer closes it. Anything else (a folder, a device, a
-// socket) cannot be opened.
+// A log opened for reading, from where it stands to its end. A regular
+// file is read to its end too, whatever size it gave; a pipe, a FIFO or
+// standard input is a stream read until its writer closes it. Anything else
+// (a folder, a device, a socket) cannot be opened.
 class LogSource {
 public:
     enum class Accept {
         RegularFiles,     // a stream could keep the reader waiting for ever
         FilesAndStreams,  // for a user who named the stream himself
     };
-    // Throws CannotOpenFile.
+    // Throws CannotOpenFile. A FIFO the user named waits here for its writer.
     static LogSource open(const std::filesystem::path& path, Accept accept);
+    // Read from where it stands: a file redirected to it may have been read
+    // in part already.
     static LogSource standardInput();
     // A stream whose bytes come from read (0 at its end), for tests that
     // hand a log over in pieces of their choosing.
@@ -38,15 +39,12 @@ public:
     ~LogSource();
 
     bool isRegularFile() const { return regular_; }
-    // The size a regular file had when it was opened; 0 for a stream.
+    // The size a regular file gave when it was opened; 0 for a stream. Only
+    // a hint: a file under /proc says 0 and a growing one goes on.
     std::uint64_t size() const { return size_; }
     // Up to max bytes; 0 only at the end. Throws CannotOpenFile when the
     // system refuses to read.
     std::size_t read(char* into, std::size_t max);
-    // A regular file's first size() bytes mapped read-only, or nothing where
-    // the platform or the file does not allow it. A file cut short while
-    // mapped ends the process, so only short-lived commands map.
-    std::shared_ptr<const char> map();
     // Moves to offset from the start (regular files only).
     void seek(std::uint64_t offset);
 

@@ -403,7 +403,7 @@ void TForm1::resetForOpen() {
 
 // What the open dialog's answer starts: the same for a log loaded again while
 // it is followed.
-void TForm1::loadChosenFile(const QString& chosen) {
+void TForm1::loadChosenFile(const QString& chosen, kl::UnendedLine lastLine) {
     if (chosen.isEmpty()) {
         finishOpenAttempt();
         return;
@@ -421,7 +421,7 @@ void TForm1::loadChosenFile(const QString& chosen) {
         for (ColumnModel* model : loadModels_) model->refresh();
     };
     try {
-        followPoint_ = kl::loadCatchLogToFollow(kl::qt::toPath(chosen), store_, tally_);
+        followPoint_ = kl::loadCatchLogToFollow(kl::qt::toPath(chosen), store_, tally_, lastLine);
     } catch (const kl::CannotOpenFile& e) {
         busy.reset();
         Dialogs::notice(this, toQ(e.what()));

@@ -89,7 +89,7 @@ private:
     void resetCriteria();
     void resetForOpen();
     // The open command after its dialog; an empty text is a cancelled dialog.
-    void loadChosenFile(const QString& chosen);
+    void loadChosenFile(const QString& chosen, kl::UnendedLine lastLine = kl::UnendedLine::Load);
     void emptySelection();
     void showSelectionRows();
     void setResultLines(const QString& count, const QString& heaviest);

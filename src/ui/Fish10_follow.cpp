@@ -12,6 +12,8 @@
 
 #include <QAction>
 
+#include <vector>
+
 using kl::qt::toQ;
 
 void TForm1::wireFollowing() {
@@ -38,6 +40,7 @@ void TForm1::stopFollowing(bool forgetLog) {
 
 void TForm1::followLook() {
     const bool hadRows = store_.rowCount() > 0;
+    const std::size_t rowsBefore = store_.rowCount();
     kl::AppendResult result = kl::AppendResult::Unchanged;
     try {
         result = kl::appendCatchLog(kl::qt::toPath(follower_->file()), store_, tally_, followPoint_);
@@ -48,6 +51,13 @@ void TForm1::followLook() {
         // The lines after the bad one were never added, so following cannot
         // go on from here; the next open starts afresh.
         stopFollowing(true);
+        if (store_.rowCount() < rowsBefore) {
+            // The row of a line loaded without its end went with it: no list
+            // may show it any more.
+            std::erase_if(selectionRows_, [this](std::uint32_t row) { return row >= store_.rowCount(); });
+            showSelectionRows();
+            for (ColumnModel* model : loadModels_) model->refresh();
+        }
         showAppendedRows(false);
         throw;
     }
@@ -83,6 +93,10 @@ void TForm1::showAppendedRows(bool selectFirst) {
             if (list->item(row)->text() != lines[row]) list->item(row)->setText(lines[row]);
         }
     };
+    // A row loaded from a line without its end may have become the whole
+    // line's, with the same number of rows.
+    for (ColumnList* list : loadLists_) list->viewport()->update();
+    for (ColumnList* list : selectLists_) list->viewport()->update();
     rewrite(ListBox11, toQ(kl::countLines(tally_, store_.rowCount())));
     rewrite(ListBox12, toQ(kl::recordLines(appState().speciesRecords)));
 }
@@ -90,7 +104,8 @@ void TForm1::showAppendedRows(bool selectFirst) {
 void TForm1::followReload() {
     const QString file = follower_->file();
     resetForOpen();
-    loadChosenFile(file);
+    // The game may be halfway through its last line: that line waits for its end.
+    loadChosenFile(file, kl::UnendedLine::Wait);
     if (follower_->hasLog()) {
         followItem_->setChecked(true);
         follower_->start();

@@ -8,6 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Runs a bash command line in which FISHLOG stands for the built tool.
@@ -135,5 +143,82 @@ TEST(FishlogStreams, QueriesOverLongLogsEndAsOverAShortOne) {
             EXPECT_EQ(chart.err, c.exitCode == 0 ? "" : c.err) << c.name << ": " << input;
         }
     }
+}
+// Standard input redirected from a file that something has read from
+// already: fishlog reads on from where it stands, as cat would, whether that
+// is a line's start, inside a line or inside a letter.
+TEST(FishlogStreams, StandardInputIsReadFromWhereItStands) {
+    TempFolder folder;
+    const std::string log = shellQuote(folder.write("Fishlog.txt", kLog));
+    const std::size_t firstLine = kLog.find('\n') + 1;
+    const std::size_t insideLine = kLog.find("Мотыль");
+    for (const std::size_t offset : {firstLine, insideLine, std::size_t{1}, kLog.size()}) {
+        const std::string rest = shellQuote(folder.write("rest.txt", kLog.substr(offset)));
+        for (const std::string command : {"summary", "select --species Щука"}) {
+            const std::string words = command.substr(0, command.find(' '));
+            const std::string options = command.size() > words.size() ? command.substr(words.size()) : "";
+            const CliResult expected = runShell("FISHLOG " + words + " " + rest + options);
+            // dd reads exactly its one block, so the offset is known.
+            const CliResult result = runShell("( dd of=/dev/null bs=" + std::to_string(offset) +
+                                              " count=1 status=none; FISHLOG " + words + " -" + options + " ) < " +
+                                              log);
+            EXPECT_EQ(result.exitCode, expected.exitCode) << offset << " " << command;
+            EXPECT_EQ(result.out, expected.out) << offset << " " << command;
+            EXPECT_EQ(result.err, expected.err) << offset << " " << command;
+        }
+    }
+}
+
+// The writer opens the FIFO only after fishlog has it open and waits: fishlog
+// reads everything it sends, and the writer is never left blocked.
+TEST(FishlogStreams, AFifoWhoseWriterComesLateIsWaitedFor) {
+    TempFolder folder;
+    const std::string log = folder.write("Fishlog.txt", kLog);
+    const CliResult fromFile = runShell("FISHLOG summary " + shellQuote(log));
+    ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    const auto fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    // A reader that never waited has closed the FIFO by the time this writes.
+    struct IgnorePipeSignal {
+        void (*previous)(int) = std::signal(SIGPIPE, SIG_IGN);
+        ~IgnorePipeSignal() { std::signal(SIGPIPE, previous); }
+    } ignorePipe;
+    std::atomic<bool> done = false;
+    CliResult result;
+    std::thread reader([&] {
+        result = runShell("FISHLOG summary " + shellQuote(fifo.string()));
+        done = true;
+    });
+    // A reader waiting in open counts as one, so this open succeeds only then.
+    int fd = -1;
+    while (fd < 0 && !done) {
+        fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) std::this_thread::yield();
+    }
+    if (fd >= 0) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        EXPECT_EQ(::write(fd, kLog.data(), kLog.size()), static_cast<ssize_t>(kLog.size()));
+        ::close(fd);
+    }
+    reader.join();
+    EXPECT_GE(fd, 0) << "fishlog ended before any writer came";
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, fromFile.out);
+    EXPECT_EQ(result.err, "");
+}
+
+// A file that says it is empty is read for what it holds: a status file
+// under /proc is no catch log, and says so as its text would.
+TEST(FishlogStreams, AFileWhoseSizeSaysNothingIsReadForItsContent) {
+    TempFolder folder;
+    // fishlog's own status begins with its name.
+    const std::string same = folder.write("status.txt", "Name:\tfishlog\n");
+    const CliResult expected = runFishlog({"summary", same});
+    ASSERT_EQ(expected.exitCode, 1);
+    const CliResult result = runFishlog({"summary", "/proc/self/status"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, expected.err);
 }
 #endif  // _WIN32

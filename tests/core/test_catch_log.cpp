@@ -7,6 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <vector>
 
 using namespace kl;
 
@@ -183,4 +186,59 @@ TEST(CatchLog, LargeLogKeepsEveryRow) {
     EXPECT_EQ(loaded.store.field(kLines - 1, Field::Weight), std::to_string(kLines - 1));
     EXPECT_EQ(loaded.store.field(kLines - 1, Field::Depth), std::to_string((kLines - 1) % 50));
     EXPECT_EQ(loaded.tally.counts()[static_cast<std::size_t>(speciesIndex("Щука"))], kLines);
+}
+
+namespace {
+
+// A line cut as the parser cuts it, for handing to the store directly.
+struct CutLine {
+    std::string text;
+    CatchLine line;
+    explicit CutLine(std::string bytes) : text(std::move(bytes)) {
+        line.text = text.data();
+        line.length = text.size();
+        std::size_t at = 0;
+        for (std::size_t f = 0; f < line.cut.size(); ++f) {
+            const auto colon = text.find(':', at);
+            if (colon != std::string::npos) at = colon + 1;
+            line.cut[f] = at;
+        }
+    }
+};
+
+}  // namespace
+
+TEST(CatchStoreAppend, BytesTheStoreCannotHoldAreRefusedWhoeverHandsThemIn) {
+    // 0xFF starts a held reference to a repeated name: a field that is
+    // nothing else would read a name that was never there.
+    struct Case {
+        const char* name;
+        std::string text;
+        std::function<void(CatchLine&)> spoil;
+    };
+    const auto none = [](CatchLine&) {};
+    const std::vector<Case> cases = {
+        {"a reference marker as a field", "Щука:5:\xFF\x34\x12", none},
+        {"a reference marker as a name", "\xFF\x01\x02:5:a", none},
+        {"a stray continuation byte", "Щука:5:\x80", none},
+        {"a cut past the line's end", "Щука:5:a", [](CatchLine& l) { l.cut[6] = l.length + 5; }},
+        {"cuts out of order", "Щука:5:a:b", [](CatchLine& l) { std::swap(l.cut[1], l.cut[2]); }},
+        {"a cut not after a colon", "Щука:5:abc", [](CatchLine& l) { l.cut[1] = l.cut[0] + 1; }},
+    };
+    for (const Case& c : cases) {
+        CatchStore store;
+        CutLine good("Щука:7:Живец:Волга:Островки:01.05.2024:05-10:30");
+        store.appendLine(good.line, 7);
+        CutLine bad(c.text);
+        c.spoil(bad.line);
+        EXPECT_THROW(store.appendLine(bad.line, 5), std::invalid_argument) << c.name;
+        EXPECT_EQ(store.rowCount(), 1u) << c.name;
+        EXPECT_EQ(store.row(0), rowOf({"Щука", "7", "Живец", "Волга", "Островки", "01.05.2024", "05-10", "30"}))
+            << c.name;
+    }
+    // What the parser would cut reads back exactly.
+    CatchStore store;
+    CutLine line("Атлантический Осетр :0042:Живец::Волга:x:y:z:w");
+    store.appendLine(line.line, 42);
+    EXPECT_EQ(store.row(0), rowOf({"Атлантический Осетр ", "42", "Живец", "", "Волга", "x", "y", "z:w"}));
 }

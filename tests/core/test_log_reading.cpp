@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <random>
 #include <string>
@@ -407,39 +408,128 @@ TEST(LogReading, ReadErrorsLeaveNothingLoaded) {
 
 // ---- Files, streams and devices -------------------------------------------------
 
+namespace {
+
+// Lines of exactly 64 bytes, so that a read piece holds whole lines only.
+std::string lines64(std::size_t count) {
+    std::string log;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string line = "Щука:" + std::to_string(100 + i % 900) + ":Живец:Волга:a:01.05.2024:05-10:";
+        line += std::string(62 - line.size(), '7') + "\r\n";
+        log += line;
+    }
+    return log;
+}
+
+}  // namespace
+
+TEST(LogSources, AFileCutShortWhileReadEndsWhereItWasCut) {
+    // Cut to a few lines once the first piece is in: what was read counts,
+    // the rest is gone, and nothing ends the process.
+    TempFolder folder;
+    const std::size_t perPiece = kReadPiece / 64;
+    const std::string path = folder.write("Fishlog.txt", lines64(4 * perPiece));
+    struct CuttingSink {
+        std::filesystem::path file;
+        std::uint64_t rows = 0;
+        void row(const CatchLine&, std::int32_t) {
+            if (rows++ == 0) std::filesystem::resize_file(file, 1000);
+        }
+        void badWeight(std::string_view) {}
+    } sink{path};
+    LogSource source = LogSource::open(path, LogSource::Accept::FilesAndStreams);
+    EXPECT_EQ(scanCatchLog(source, sink), perPiece);
+}
+
+TEST(LogSources, AFileIsReadToItsEndWhateverSizeItGave) {
+    TempFolder folder;
+    // Lines written after the file was opened, as the game may while a log loads.
+    const std::string first = "Щука:700:a:b:c:d:e:f\r\n";
+    const std::string later = "Ёрш:5:a\r\nЩука:900:a\r\n";
+    const std::string path = folder.write("Fishlog.txt", first);
+    LogSource growing = LogSource::open(path, LogSource::Accept::RegularFiles);
+    std::ofstream(path, std::ios::binary | std::ios::app) << later;
+    EXPECT_EQ(loadFrom(std::move(growing)), referenceLoad(first + later));
+
+#ifdef __linux__
+    // A file under /proc says it holds nothing: its content decides, here
+    // its first line's weight.
+    std::ifstream status("/proc/self/status");
+    std::string firstLine;
+    ASSERT_TRUE(std::getline(status, firstLine));
+    const std::string expected = referenceLoad(firstLine + "\n").error;
+    ASSERT_NE(expected, "");
+    for (const auto accept : {LogSource::Accept::RegularFiles, LogSource::Accept::FilesAndStreams}) {
+        CatchStore store;
+        CatchTally tally;
+        EXPECT_THROW(
+            {
+                try {
+                    loadCatchLog("/proc/self/status", store, tally, accept);
+                } catch (const ConversionError& e) {
+                    EXPECT_EQ(e.what(), expected);
+                    throw;
+                }
+            },
+            ConversionError);
+    }
+#endif
+}
+
+
 #ifndef _WIN32
+
+namespace {
+
+// Opens fifo for writing once a reader has it open, which a reader waiting
+// in open counts as; -1 when the reader finished first, never having waited.
+int openOnceReaderWaits(const std::filesystem::path& fifo, const std::atomic<bool>& readerDone) {
+    for (;;) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            const int flags = ::fcntl(fd, F_GETFL);
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+            return fd;
+        }
+        if (errno != ENXIO || readerDone) return -1;
+        std::this_thread::yield();
+    }
+}
+
+}  // namespace
 
 TEST(LogSources, StreamsAreReadToTheirEndAndDevicesRefused) {
     TempFolder folder;
     const std::string log = "Щука:700:a:b:c:d:e:f\r\nЁрш:5:a\r\n";
     const Outcome expected = referenceLoad(log);
 
-    // A FIFO with a writer that sends in two parts and then closes.
     const auto fifo = folder / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] {
-        const int fd = ::open(fifo.c_str(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, log.data(), 10), 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_EQ(::write(fd, log.data() + 10, log.size() - 10), static_cast<ssize_t>(log.size() - 10));
-        ::close(fd);
-    });
-    // Opening for reading must not wait for the writer, so wait for it here.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    CatchStore store;
-    CatchTally tally;
-    loadCatchLog(fifo, store, tally, LogSource::Accept::FilesAndStreams);
-    writer.join();
-    EXPECT_EQ(outcomeOf(store, tally, ""), expected);
 
-    // Nobody writing: no wait for ever, an empty log.
-    CatchStore none;
-    loadCatchLog(fifo, none, tally, LogSource::Accept::FilesAndStreams);
-    EXPECT_EQ(none.rowCount(), 0u);
+    // The writer comes after the reader has opened the FIFO, and sends in
+    // two parts: the reader waits for it, then reads to its end.
+    {
+        CatchStore store;
+        CatchTally tally;
+        std::atomic<bool> readerDone = false;
+        std::thread reader([&] {
+            loadCatchLog(fifo, store, tally, LogSource::Accept::FilesAndStreams);
+            readerDone = true;
+        });
+        const int fd = openOnceReaderWaits(fifo, readerDone);
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, log.data(), 10), 10);
+            EXPECT_EQ(::write(fd, log.data() + 10, log.size() - 10), static_cast<ssize_t>(log.size() - 10));
+            ::close(fd);
+        }
+        reader.join();
+        ASSERT_GE(fd, 0) << "the reader gave up before any writer came";
+        EXPECT_EQ(outcomeOf(store, tally, ""), expected);
+    }
 
     // The window takes regular files only; devices, folders and sockets nobody takes.
     CatchStore untouched;
+    CatchTally tally;
     parseCatchLog("Щука:1:a\n", untouched, tally);
     for (const auto& accept : {LogSource::Accept::RegularFiles, LogSource::Accept::FilesAndStreams}) {
         if (accept == LogSource::Accept::RegularFiles) {
@@ -570,7 +660,6 @@ TEST(LogFollowing, AShorterOrRewrittenLogAsksForAWholeLoad) {
         {"emptied", start, ""},
         {"changed at the start", start, "Щука:701:a:b:c:d:e:f\r\nЁрш:5:a\r\nЁрш:6:a\r\n"},
         {"changed at the end", start, "Щука:700:a:b:c:d:e:f\r\nЁрш:6:a\r\nЁрш:6:a\r\n"},
-        {"a last line loaded without its end goes on", "Щука:700:a", "Щука:700:a:b\r\n"},
     };
     for (const Case& test : cases) {
         Followed log;
@@ -587,6 +676,82 @@ TEST(LogFollowing, AShorterOrRewrittenLogAsksForAWholeLoad) {
     EXPECT_EQ(gone.store.rowCount(), 2u);
 }
 
+TEST(LogFollowing, ALastLineWithoutItsEndGivesWayToTheWholeLine) {
+    // The log opened while the game was writing its last line: that line's
+    // row shows, and once the line is whole its row is the whole line's,
+    // the rows before it untouched and no reload asked for.
+    const std::string before = "Щука:700:a:b:c:d:e:f\r\nЁрш:5:a\r\n";
+    const std::string longBait(kFollowCheck + 300, 'q');
+    struct Case {
+        const char* name;
+        std::string opened;                // the file when it was loaded
+        std::vector<std::string> appends;  // each followed by a look; the last one ends the line
+    };
+    const std::vector<Case> cases = {
+        {"a bait going on", before + "Щука:9000:Жи", {"вец:Волга:x:1:2:3\r\n"}},
+        {"a depth going on", before + "Щука:9:Живец:Волга:x:1:2:3", {"00", "0\r\n", "Ёрш:1:a\r\n"}},
+        {"the line and the next", before + "Щука:77:a", {"b\r\nЩука:80:c\r\nОку"}},
+        {"a line made one that is not UTF-8", before + "Щука:7:a", {"\xFF\r\n"}},
+        {"a line longer than the bytes kept to check", before + "Щука:7:" + longBait, {"w", "\r\n"}},
+        {"a line longer than a row's short form", "Щука:7:" + std::string(300, 'y'), {":z\n"}},
+        {"the only line, after a mark", "\xEF\xBB\xBFЩука:5:a", {"b\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Followed log;
+        log.append(c.opened);
+        ASSERT_NO_THROW(log.point = loadCatchLogToFollow(log.path, log.store, log.tally));
+        ASSERT_EQ(outcomeOf(log.store, log.tally, ""), referenceLoad(c.opened));
+        for (std::size_t i = 0; i < c.appends.size(); ++i) {
+            log.append(c.appends[i]);
+            const bool ends = c.appends[i].find('\n') != std::string::npos;
+            EXPECT_EQ(log.follow(), ends ? AppendResult::Appended : AppendResult::Unchanged) << i;
+            if (!ends) {
+                EXPECT_EQ(outcomeOf(log.store, log.tally, ""), referenceLoad(c.opened)) << i;
+            }
+        }
+        log.expectSameAsFreshLoad();
+        if (!log.error.empty()) continue;
+        // ...and following goes on from the whole line.
+        log.append("Окунь:12:a\r\n");
+        EXPECT_EQ(log.follow(), AppendResult::Appended);
+        log.expectSameAsFreshLoad();
+    }
+}
+
+TEST(LogFollowing, AReloadWaitsForTheEndOfTheLastLine) {
+    // A reload lands while the game is writing its last line: no name yet
+    // with its weight, a weight not yet whole, a letter cut in two. Never
+    // an error: the line is read once it is whole.
+    const std::string whole = "Щука:700:a:b:c:d:e:f\r\nЁрш:5:a\r\n";
+    struct Case {
+        const char* name;
+        std::string unended;
+        std::string rest;
+    };
+    const std::vector<Case> cases = {
+        {"a name alone", "Язь", ":300:Живец\r\n"},
+        {"a weight not yet whole", "Язь:3", "00:Живец\r\n"},
+        {"a letter cut in two", "Щ\xD1", "\x83ка:300:a\r\n"},
+        {"a line end cut in two", "Язь:300:a\r", "\n"},
+        {"nothing but the start of a mark", "\xEF\xBB", "\xBFЯзь:3:a\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool wholeBefore : {true, false}) {
+            const std::string start = wholeBefore && !std::string_view(c.unended).starts_with("\xEF") ? whole : "";
+            Followed log;
+            log.append(start + c.unended);
+            log.point = loadCatchLogToFollow(log.path, log.store, log.tally, UnendedLine::Wait);
+            EXPECT_EQ(outcomeOf(log.store, log.tally, ""), referenceLoad(start));
+            EXPECT_FALSE(log.point.endsInsideLine);
+            log.append(c.rest);
+            EXPECT_EQ(log.follow(), AppendResult::Appended);
+            log.expectSameAsFreshLoad();
+        }
+    }
+}
+
 TEST(LogFollowing, AnEmptyLogThatGrowsSkipsItsByteOrderMark) {
     Followed log;
     log.append("");
@@ -597,9 +762,9 @@ TEST(LogFollowing, AnEmptyLogThatGrowsSkipsItsByteOrderMark) {
     log.expectSameAsFreshLoad();
 }
 
-// ---- Mapped files ---------------------------------------------------------------
+// ---- Files read in pieces -------------------------------------------------------
 
-TEST(LogReading, MappedFilesGiveWhatReadingGives) {
+TEST(LogReading, FilesReadInPiecesGiveWhatAWholeLoadGives) {
     // Lines longer than a read piece, a mark at the start, a last line
     // without its end, and a bad line at the very end of the file.
     TempFolder folder;

@@ -2,9 +2,11 @@
 
 #include "catch_log.h"
 #include "errors.h"
+#include "log_follower.h"
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 
 #include <functional>
 
@@ -61,6 +63,14 @@ protected:
     }
     ColumnList* load(Field field) const { return window_->loadColumn(field); }
     bool waitFor(const std::function<bool()>& condition) const { return QTest::qWaitFor(condition, kWaitMs); }
+    LogFollower* follower() const { return window_->findChild<LogFollower*>(); }
+    // Asks the follower to look at the file at once, as its timer and the
+    // change notices do; true when it looked.
+    bool lookNow() const {
+        QSignalSpy looks(follower(), &LogFollower::lookAtFile);
+        follower()->checkNow();
+        return looks.count() > 0;
+    }
     QStringList items(const char* name) const {
         QStringList texts;
         for (int i = 0; i < list(name)->count(); ++i) texts << list(name)->item(i)->text();
@@ -154,7 +164,7 @@ TEST_F(FollowTest, AppendedCatchesShowWhileTheRestStaysAsItWas) {
     followItem()->trigger();
     EXPECT_FALSE(followItem()->isChecked());
     append(catchLine("Окунь", 1, 30));
-    QTest::qWait(1500);
+    EXPECT_FALSE(lookNow());
     EXPECT_EQ(load(Field::Depth)->count(), 23);
     follow();
     ASSERT_TRUE(waitFor([&] { return load(Field::Depth)->count() == 24; }));
@@ -218,7 +228,7 @@ TEST_F(FollowTest, AVanishedLogStopsFollowingAndKeepsWhatWasShown) {
     EXPECT_EQ(list("ListBox11")->count(), 126);
     // Stopped means stopped: no second notice when the file comes back.
     write("Fishlog.txt", twentyCatches() + catchLine("Щука", 1, 99));
-    QTest::qWait(1500);
+    EXPECT_FALSE(lookNow());
     EXPECT_EQ(boxes(), 1);
     EXPECT_EQ(column(load(Field::FishName)), names);
 }
@@ -240,7 +250,7 @@ TEST_F(FollowTest, ABadWeightStopsFollowingWithTheErrorReport) {
     EXPECT_EQ(column(load(Field::FishName)).last(), QStringLiteral("Щука"));
     EXPECT_EQ(list("ListBox11")->item(0)->text(), QStringLiteral("Всего выловлено рыбы: 21 штука"));
     append(catchLine("Окунь", 800, 23));
-    QTest::qWait(1500);
+    EXPECT_FALSE(lookNow());
     EXPECT_EQ(load(Field::Weight)->count(), 21);
 }
 
@@ -252,7 +262,7 @@ TEST_F(FollowTest, OpeningALogTurnsFollowingOff) {
     EXPECT_FALSE(followItem()->isChecked());
     EXPECT_TRUE(followItem()->isEnabled());
     append(catchLine("Щука", 2, 2));  // the first log, no longer followed
-    QTest::qWait(1500);
+    EXPECT_FALSE(lookNow());
     EXPECT_EQ(load(Field::Weight)->count(), 1);
     EXPECT_EQ(boxes(), 0);
 }
@@ -263,11 +273,99 @@ TEST_F(FollowTest, NothingChangesUnderASecondaryWindow) {
     int rowsWhileOpen = -1;
     whenModalShown([&](QWidget*) {
         append(catchLine("Щука", 1, 50));
-        QTest::qWait(1500);
+        EXPECT_FALSE(lookNow());
         rowsWhileOpen = load(Field::Depth)->count();
     });
     trigger("About");
     EXPECT_EQ(rowsWhileOpen, 20);
     ASSERT_TRUE(waitFor([&] { return load(Field::Depth)->count() == 21; }));
     expectShowsWholeFile();
+}
+
+TEST_F(FollowTest, AnAppendEndingTheOpenedLogsLastLineKeepsWhatThePlayerChose) {
+    // Opened while the game was writing its last line: that line's row shows
+    // as it stood, and its end, written later, makes it whole in place.
+    openLog(twentyCatches() + "Щука:77:Живец:Озеро:Берег:02.05.2024:07-00:1");
+    ASSERT_EQ(load(Field::Depth)->count(), 21);
+    clickRow(load(Field::Depth), 12);
+    const int top = load(Field::Depth)->topRow();
+    ASSERT_GT(top, 0);
+    edit("MinWeight")->setText("110");
+    edit("MaxWeight")->setText("2000");
+    button("Button3")->click();
+    const QString countLine = label("Label13");
+    const auto selection = window_->selectionRows();
+    ASSERT_FALSE(selection.empty());
+    list("ListBox12")->setCurrentRow(3);
+    follow();
+    ASSERT_TRUE(lookNow());
+    EXPECT_EQ(load(Field::Depth)->count(), 21);
+
+    append("5\r\n" + catchLine("Окунь", 500, 22));
+    ASSERT_TRUE(waitFor([&] { return load(Field::Depth)->count() == 22; }));
+    expectShowsWholeFile();
+    EXPECT_EQ(column(load(Field::Depth))[20], "15");
+    for (Field field : TForm1::kWalkOrder) {
+        EXPECT_EQ(load(field)->selectedRow(), 12);
+        EXPECT_EQ(load(field)->topRow(), top);
+    }
+    EXPECT_EQ(edit("MinWeight")->text(), "110");
+    EXPECT_EQ(window_->selectionRows(), selection);
+    EXPECT_EQ(label("Label13"), countLine);
+    EXPECT_EQ(list("ListBox12")->currentRow(), 3);
+    EXPECT_TRUE(followItem()->isChecked());
+    EXPECT_EQ(boxes(), 0);
+}
+
+TEST_F(FollowTest, AReloadOnALastLineStillBeingWrittenWaitsForItsEnd) {
+    struct Case {
+        const char* name;
+        std::string unended;
+        std::string rest;
+    };
+    const Case cases[] = {
+        {"a name alone", "Язь", ":300:Живец:Озеро:Берег:02.05.2024:07-00:2\r\n"},
+        {"a letter cut in two", "Щ\xD1", "\x83ка:300:Живец:Озеро:Берег:02.05.2024:07-00:2\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetDialogs();
+        openLog(twentyCatches());
+        follow();
+        const QStringList before = column(load(Field::Weight));
+        write("Fishlog.new", catchLine("Сом", 7000, 1) + twentyCatches() + c.unended);
+        std::filesystem::rename(path("Fishlog.new"), path("Fishlog.txt"));
+        ASSERT_TRUE(waitFor([&] { return column(load(Field::Weight)) != before; }));
+        EXPECT_EQ(boxes(), 0);
+        EXPECT_TRUE(followItem()->isChecked());
+        expectShowsWholeFile();
+        EXPECT_EQ(load(Field::Depth)->count(), 21);
+
+        append(c.rest);
+        ASSERT_TRUE(waitFor([&] { return load(Field::Depth)->count() == 22; }));
+        expectShowsWholeFile();
+        EXPECT_EQ(boxes(), 0);
+    }
+}
+
+TEST_F(FollowTest, AnUnendedLastLineThatEndsBadStopsAsALoadStoppedThereWould) {
+    // The row of the opened log's last line is chosen by the selection; its
+    // end makes the line one that is not UTF-8, so its row goes.
+    openLog(twentyCatches() + "Щука:77:Живец:Озеро:Берег:02.05.2024:07-00:1");
+    edit("MinWeight")->setText("50");
+    edit("MaxWeight")->setText("2000");
+    button("Button3")->click();
+    ASSERT_EQ(window_->selectionRows().size(), 21u);
+    follow();
+    append("\xFF\r\n");
+    ASSERT_TRUE(waitFor([&] { return lastShown(Dialogs::Kind::ErrorReport) != nullptr; }));
+    EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport)->text, QStringLiteral("'' is not a valid integer value."));
+    EXPECT_FALSE(followItem()->isChecked());
+    EXPECT_EQ(load(Field::Weight)->count(), 20);
+    EXPECT_EQ(load(Field::FishName)->count(), 21);
+    EXPECT_EQ(column(load(Field::FishName)).last(), "");
+    EXPECT_EQ(window_->selectionRows().size(), 20u);
+    EXPECT_EQ(window_->selectColumn(Field::Depth)->count(), 20);
+    EXPECT_EQ(column(window_->selectColumn(Field::Depth)), column(load(Field::Depth)));
+    EXPECT_EQ(list("ListBox11")->item(0)->text(), QStringLiteral("Всего выловлено рыбы: 20 штук"));
 }
