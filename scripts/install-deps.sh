@@ -28,6 +28,11 @@ packages=(
   appstream
   dpkg-dev
   file
+  # The window-size tests run the windows on a real X server under a real
+  # window manager, and wait for both with the X utilities.
+  xvfb
+  openbox
+  x11-utils
 )
 
 # scripts/build-windows.sh and scripts/test-windows.sh add the Windows

@@ -47,7 +47,7 @@ void reportCurrentException() {
     try {
         throw;
     } catch (const kl::Error& e) {
-        Dialogs::errorReport(nullptr, kl::qt::toQ(e.what()));
+        Dialogs::errorReport(nullptr, kl::qt::toQ(e.message()));
     } catch (const std::bad_alloc&) {
         Dialogs::errorReport(nullptr, QStringLiteral("Недостаточно памяти"));
     } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include <deque>
+#include <optional>
 
 namespace Dialogs {
 namespace {
@@ -16,12 +17,20 @@ struct TestState {
     bool on = false;
     std::deque<QString> files;
     std::deque<QMessageBox::StandardButton> buttons;
+    std::optional<QString> failure;
     std::vector<Shown> shown;
 };
 
 TestState& test() {
     static TestState state;
     return state;
+}
+
+void failIfAsked() {
+    if (!test().failure) return;
+    const QString message = *test().failure;
+    test().failure.reset();
+    throw kl::Error(kl::qt::toUtf8(message));
 }
 
 QString nextFile() {
@@ -67,6 +76,7 @@ QString runFileDialog(QWidget* parent, const FileRequest& request, bool save) {
 
 QString getOpenFileName(QWidget* parent, const FileRequest& request) {
     if (test().on) {
+        failIfAsked();
         test().shown.push_back({Kind::OpenFile, {}, request.filter, request});
         return nextFile();
     }
@@ -75,6 +85,7 @@ QString getOpenFileName(QWidget* parent, const FileRequest& request) {
 
 QString getSaveFileName(QWidget* parent, const FileRequest& request) {
     if (test().on) {
+        failIfAsked();
         test().shown.push_back({Kind::SaveFile, {}, request.filter, request});
         return nextFile();
     }
@@ -83,6 +94,7 @@ QString getSaveFileName(QWidget* parent, const FileRequest& request) {
 
 void notice(QWidget* parent, const QString& text) {
     if (test().on) {
+        failIfAsked();
         test().shown.push_back({Kind::Notice, kAppTitle, text, {}});
         return;
     }
@@ -109,6 +121,7 @@ void errorBox(QWidget* parent, const QString& caption, const QString& text) {
 QMessageBox::StandardButton question(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
                                      QMessageBox::StandardButton defaultButton) {
     if (test().on) {
+        failIfAsked();
         test().shown.push_back({Kind::Question, kAppTitle, text, {}});
         if (test().buttons.empty()) return defaultButton;
         auto button = test().buttons.front();
@@ -133,11 +146,13 @@ void setTestMode(bool on) { test().on = on; }
 bool testMode() { return test().on; }
 void queueFile(const QString& path) { test().files.push_back(path); }
 void queueButton(QMessageBox::StandardButton button) { test().buttons.push_back(button); }
+void failNext(const QString& message) { test().failure = message; }
 const std::vector<Shown>& shown() { return test().shown; }
 void clearShown() { test().shown.clear(); }
 void clearQueues() {
     test().files.clear();
     test().buttons.clear();
+    test().failure.reset();
 }
 
 }  // namespace Dialogs

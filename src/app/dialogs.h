@@ -59,6 +59,9 @@ void setTestMode(bool on);
 bool testMode();
 void queueFile(const QString& path);
 void queueButton(QMessageBox::StandardButton button);
+// The next file dialog, notice or question throws kl::Error(message)
+// instead of answering, as a handler's failure half-way would.
+void failNext(const QString& message);
 const std::vector<Shown>& shown();
 void clearShown();
 void clearQueues();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,7 +13,14 @@ namespace kl {
 // error stays changed.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& message) : std::runtime_error(message) {}
+    explicit Error(const std::string& message)
+        : std::runtime_error(message), message_(std::make_shared<const std::string>(message)) {}
+    // The whole message: what() ends at the first NUL byte, and a quoted
+    // field of a log may hold one. Shared, so a copy of the error cannot throw.
+    const std::string& message() const { return *message_; }
+
+private:
+    std::shared_ptr<const std::string> message_;
 };
 
 // The longest quote of a log's text that a message carries, in characters.

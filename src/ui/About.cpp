@@ -43,6 +43,5 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
                         QRect(8, 152, 460, 60), fonts::arial(12, false));
 
     Button1 = controls::button(this, "Button1", QStringLiteral("OK"), font(), {192, 240, 75, 25});
-    Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -1,5 +1,6 @@
 #include "CatchCharts.h"
 
+#include "application.h"
 #include "app_state.h"
 #include "catch_store.h"
 #include "controls.h"
@@ -167,15 +168,14 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
     controls::setTabOrder({ComboBox1, RadioButton1, RadioButton2, ChartView1, Button1, CloseCharts});
     ComboBox1->setFocus();
 
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TCatchCharts::Redraw);
-    connect(RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) Redraw();
-    });
-    connect(RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) Redraw();
-    });
-    connect(Button1, &QPushButton::clicked, this, &TCatchCharts::Button1Click);
-    connect(CloseCharts, &QPushButton::clicked, this, &TCatchCharts::CloseChartsClick);
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, guardedSlot(this, &TCatchCharts::Redraw));
+    for (QRadioButton* scope : {RadioButton1, RadioButton2}) {
+        connect(scope, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) guarded([this] { Redraw(); });
+        });
+    }
+    connect(Button1, &QPushButton::clicked, this, guardedSlot(this, &TCatchCharts::Button1Click));
+    connect(CloseCharts, &QPushButton::clicked, this, guardedSlot(this, &TCatchCharts::CloseChartsClick));
 
     Redraw();
 }
@@ -338,7 +338,7 @@ void TCatchCharts::Button1Click() {
     try {
         kl::saveFile(kl::qt::toPath(chosen), std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
     } catch (const kl::Error& e) {
-        Dialogs::errorReport(this, toQ(e.what()));
+        Dialogs::errorReport(this, toQ(e.message()));
     }
 }
 

@@ -73,20 +73,14 @@ TFindFishlog::TFindFishlog(QWidget* owner) : QDialog(owner) {
     Label2->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     Label4 = label("Label4", QStringLiteral("Введите имя файла"), 13, QRect(240, 16, 132, 16));
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(32, 72, 121, 21);
-    Edit2 = new QLineEdit(QStringLiteral("Fishlog.txt"), this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setGeometry(240, 72, 129, 21);
+    Edit1 = controls::lineEdit(this, "Edit1", QString(), QRect(32, 72, 121, 21));
+    Edit2 = controls::lineEdit(this, "Edit2", QStringLiteral("Fishlog.txt"), QRect(240, 72, 129, 21));
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1 = controls::textEditor(this, "Memo1", QRect(24, 104, 377, 145));
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setGeometry(24, 104, 377, 145);
 
     // Sized to its text from the left edge it keeps; opaque once coloured.
     Label3 = label("Label3", QString(), 12, QRect(104, 264, 0, 15));
@@ -99,8 +93,13 @@ TFindFishlog::TFindFishlog(QWidget* owner) : QDialog(owner) {
     controls::setTabOrder({Button1, Button2, Memo1, Edit1, Edit2});
     Button1->setFocus();
 
-    connect(Button1, &QPushButton::clicked, this, &TFindFishlog::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TFindFishlog::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, guardedSlot(this, &TFindFishlog::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, guardedSlot(this, &TFindFishlog::Button2Click));
+    // Enter in either edit searches, as "Искать" does; no button is the
+    // dialog's default, so the key closes nothing.
+    for (QLineEdit* edit : {Edit1, Edit2}) {
+        connect(edit, &QLineEdit::returnPressed, this, guardedSlot(this, &TFindFishlog::Button1Click));
+    }
 }
 
 void TFindFishlog::setStatus(const QString& text, const QColor& background) {

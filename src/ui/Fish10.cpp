@@ -88,9 +88,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, QRect geometry, const
 }
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, QRect geometry, int limit) {
-    auto* edit = new QLineEdit(QStringLiteral("0"), parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(geometry);
+    QLineEdit* edit = controls::lineEdit(parent, name, QStringLiteral("0"), geometry);
     edit->setMaxLength(limit);
     return edit;
 }

@@ -104,9 +104,6 @@ private:
     void showAppendedRows(bool selectFirst);
     void enableActionButtons();
     void syncGroup(const std::array<ColumnList*, kl::kFieldCount>& lists, int& remembered);
-    // Runs a handler; an error it throws goes to the general error report.
-    template <typename Handler>
-    void guarded(Handler handler);
 
     kl::CatchStore store_;
     // The tally of the loaded log, kept so that appended lines add to it.
@@ -149,13 +146,4 @@ private:
     QString lastOpenedFile_;
     QString lastSavedFile_;
 };
-
-template <typename Handler>
-void TForm1::guarded(Handler handler) {
-    try {
-        handler();
-    } catch (...) {
-        reportCurrentException();
-    }
-}
 

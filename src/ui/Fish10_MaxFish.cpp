@@ -1,5 +1,6 @@
 #include "Fish10_MaxFish.h"
 
+#include "application.h"
 #include "controls.h"
 #include "fonts.h"
 
@@ -29,8 +30,7 @@ TForm2::TForm2(QWidget* owner, const RecordView* view) : QDialog(owner) {
 
     // The button comes first so that it holds the focus when the window opens.
     Button1 = controls::button(this, "Button1", QStringLiteral("Выход"), fonts::arial(13), {312, 256, 81, 25});
-    Button1->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button1, &QPushButton::clicked, this, guardedSlot(this, &TForm2::Button1Click));
 
     auto makeLabel = [this](const char* name, const QString& caption, int left, int top, int pixelHeight) {
         auto* label = new QLabel(caption, this);

@@ -81,9 +81,7 @@ TFishNote::TFishNote(QWidget* owner, const std::filesystem::path& startFolder)
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const auto species : kl::speciesList()) ListBox1->addItem(kl::qt::toQ(species));
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(192, 32, 529, 393);
+    Memo1 = controls::textEditor(this, "Memo1", {192, 32, 529, 393});
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -93,12 +91,6 @@ TFishNote::TFishNote(QWidget* owner, const std::filesystem::path& startFolder)
     FishNoteClose =
         controls::button(this, "FishNoteClose", QStringLiteral("Выход"), fonts::arial(12), {32, 368, 129, 25});
 
-    // Enter belongs to the note editor; no button acts as the default.
-    for (QPushButton* button : {SaveNote, FishNoteClose}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
-
     controls::setTabOrder({SaveNote, FishNoteClose, Memo1, ListBox1});
     SaveNote->setFocus();
 
@@ -107,20 +99,22 @@ TFishNote::TFishNote(QWidget* owner, const std::filesystem::path& startFolder)
     // chosen species would leave no species chosen while the editor holds its
     // note, so the choice is put back.
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
-        if (chosenRow() >= 0) {
-            ListBox1Click();
-        } else if (shownRow_ >= 0) {
-            showChosenRow(shownRow_);
-        }
+        guarded([this] {
+            if (chosenRow() >= 0) {
+                ListBox1Click();
+            } else if (shownRow_ >= 0) {
+                showChosenRow(shownRow_);
+            }
+        });
     });
     // Clicking the species already chosen reloads its note as well; a click
     // that changes the choice was handled by the selection change.
     ListBox1->viewport()->installEventFilter(this);
     connect(ListBox1, &QListWidget::clicked, this, [this](const QModelIndex& index) {
-        if (index.row() == chosenAtPress_ && index.row() == chosenRow()) ListBox1Click();
+        if (index.row() == chosenAtPress_ && index.row() == chosenRow()) guarded([this] { ListBox1Click(); });
     });
-    connect(SaveNote, &QPushButton::clicked, this, &TFishNote::SaveNoteClick);
-    connect(FishNoteClose, &QPushButton::clicked, this, &TFishNote::FishNoteCloseClick);
+    connect(SaveNote, &QPushButton::clicked, this, guardedSlot(this, &TFishNote::SaveNoteClick));
+    connect(FishNoteClose, &QPushButton::clicked, this, guardedSlot(this, &TFishNote::FishNoteCloseClick));
 }
 
 int TFishNote::chosenRow() const {

@@ -1,5 +1,6 @@
 #include "Graphic.h"
 
+#include "application.h"
 #include "bait_tally.h"
 #include "catch_store.h"
 #include "controls.h"
@@ -43,9 +44,9 @@ TGraph::TGraph(QWidget* owner, const kl::CatchStore& catches) : QDialog(owner), 
     controls::setTabOrder({CloseGraph, Button2, ComboBox1, ComboBox2, ListBox2, Button1});
     CloseGraph->setFocus();
 
-    connect(Button1, &QPushButton::clicked, this, &TGraph::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TGraph::Button2Click);
-    connect(CloseGraph, &QPushButton::clicked, this, &TGraph::CloseGraphClick);
+    connect(Button1, &QPushButton::clicked, this, guardedSlot(this, &TGraph::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, guardedSlot(this, &TGraph::Button2Click));
+    connect(CloseGraph, &QPushButton::clicked, this, guardedSlot(this, &TGraph::CloseGraphClick));
 }
 
 // The window is modal and its only other windows are its own notices, so it
@@ -54,7 +55,7 @@ TGraph::TGraph(QWidget* owner, const kl::CatchStore& catches) : QDialog(owner), 
 // when the user comes back from another program.
 void TGraph::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormActivate();
+    if (!event->spontaneous()) guarded([this] { FormActivate(); });
 }
 
 void TGraph::FormActivate() { Button1Click(); }

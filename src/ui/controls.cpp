@@ -2,9 +2,13 @@
 
 #include "text.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStringList>
 
@@ -31,6 +35,23 @@ protected:
     }
 };
 
+bool usableText(const QMimeData* source) { return source && source->hasText() && !source->text().isEmpty(); }
+
+class PasteGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) &&
+            !clipboardHasText()) {
+            event->accept();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // As tall as the designed program's lists: eight entries and a scroll bar.
 // Styles that open the list around the chosen entry (Fusion among them)
 // ignore the height unless told to drop the list down like a plain list.
@@ -54,9 +75,42 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
     made->setObjectName(QString::fromLatin1(name));
     made->setFont(font);
     made->setGeometry(place);
+    made->setAutoDefault(false);
+    made->setDefault(false);
     made->installEventFilter(new EnterPresses(made));
     return made;
 }
+
+QLineEdit* lineEdit(QWidget* parent, const char* name, const QString& text, const QRect& place) {
+    auto* made = new QLineEdit(text, parent);
+    made->setObjectName(QString::fromLatin1(name));
+    made->setGeometry(place);
+    pasteGuard(made);
+    return made;
+}
+
+bool PlainTextEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return !isReadOnly() && usableText(source);
+}
+
+void PlainTextEdit::insertFromMimeData(const QMimeData* source) {
+    if (canInsertFromMimeData(source)) insertPlainText(source->text());
+}
+
+QPlainTextEdit* textEditor(QWidget* parent, const char* name, const QRect& place) {
+    auto* made = new PlainTextEdit(parent);
+    made->setObjectName(QString::fromLatin1(name));
+    made->setGeometry(place);
+    pasteGuard(made);
+    return made;
+}
+
+bool clipboardHasText() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard && usableText(clipboard->mimeData());
+}
+
+void pasteGuard(QWidget* edit) { edit->installEventFilter(new PasteGuard(edit)); }
 
 QComboBox* chooser(QWidget* parent, const char* name, std::span<const std::string_view> entries,
                    const QRect& place) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPlainTextEdit>
 #include <QRect>
 #include <QString>
 
@@ -10,6 +11,8 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QMimeData;
 class QPushButton;
 class QWidget;
 
@@ -18,8 +21,33 @@ class QWidget;
 namespace controls {
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QFont& font, const QRect& place);
+// A button that Enter presses only while it has the focus: none is a
+// dialog's default, so Enter in an edit or a list closes and saves nothing.
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QFont& font,
                     const QRect& place);
+// A one-line edit whose paste is checked first (see pasteGuard).
+QLineEdit* lineEdit(QWidget* parent, const char* name, const QString& text, const QRect& place);
+
+// A multi-line editor that takes plain text only, and only when there is
+// some: pasting, dropping or the middle button with nothing usable on the
+// clipboard leaves the text as it was. The toolkit's own paste of an empty
+// clipboard can crash the program.
+class PlainTextEdit : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+};
+QPlainTextEdit* textEditor(QWidget* parent, const char* name, const QRect& place);
+
+// Whether the clipboard holds text to paste.
+bool clipboardHasText();
+// Makes the paste key do nothing in edit while the clipboard holds no text,
+// before the edit or its window's own filters see the key: a selection
+// would otherwise be deleted by a paste of nothing. Install it first.
+void pasteGuard(QWidget* edit);
 // A drop-down list of the entries that allows choosing only, with no entry chosen.
 QComboBox* chooser(QWidget* parent, const char* name, std::span<const std::string_view> entries,
                    const QRect& place);

@@ -204,6 +204,29 @@ TEST_F(MainWindowTest, AByteOrderMarkAtTheStartIsNoPartOfTheFirstName) {
 }
 #endif
 
+// The report quotes a bad weight byte for byte: a NUL inside it ends
+// neither the quote nor the message, and the quote's cut at 100 characters
+// counts the NUL as one.
+TEST_F(MainWindowTest, ReportQuotesAWeightHoldingANulWhole) {
+    using namespace std::string_literals;
+    const struct {
+        std::string weight;
+        std::string quoted;
+    } cases[] = {
+        {"12\0"s + "5", "12\0"s + "5"},
+        {"\0"s, "\0"s},
+        {"1\0"s + std::string(120, '7'), "1\0"s + std::string(98, '7') + "…"},
+    };
+    for (const auto& c : cases) {
+        resetDialogs();
+        open(write("Fishlog.txt", "Щука:900:Живец:Озеро:Берег:01.01.2024:05-10:3\nЛещ:" + c.weight +
+                                      ":Червь:Озеро:Берег:01.01.2024:07-10:4\n"));
+        const auto* report = lastShown(Dialogs::Kind::ErrorReport);
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(kl::qt::toUtf8(report->text), "'" + c.quoted + "' is not a valid integer value.");
+    }
+}
+
 TEST_F(MainWindowTest, BadWeightStopsTheLoadKeepingWhatCameBefore) {
     open(write("Fishlog.txt",
                "Щука:900:Живец:Озеро:Берег:01.01.2024:05-10:3\n"
