@@ -1,11 +1,14 @@
 #include "window_size.h"
 
+#include "window_frame.h"
+
 #include <QEvent>
 #include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -32,6 +35,9 @@ OuterSize::OuterSize(QWidget* window, QSize outer)
       outer_(outer),
       designedClient_(window->size()),
       fixed_(window->minimumSize() == window->maximumSize()) {
+    // A place given before the window was shown is its frame's place; the
+    // frame is not known yet, so the window system takes it for the client's.
+    if (window->testAttribute(Qt::WA_Moved)) designedPlace_ = window->pos();
     window->installEventFilter(this);
 }
 
@@ -42,6 +48,8 @@ QSize OuterSize::clientSize(QSize outer, QMargins frame, QSize available) {
 }
 
 QMargins OuterSize::frameOf(const QWidget* window) {
+    const WindowFrame::Frame told = WindowFrame::of(const_cast<QWidget*>(window));
+    if (told.answer == WindowFrame::Answer::Known) return told.margins;
     const QRect outer = window->frameGeometry();
     const QRect inner = window->geometry();
     return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
@@ -57,6 +65,7 @@ void OuterSize::frameKnown(QMargins frame, QRect available) {
         const QRect used = window_->childrenRect();
         if (client.width() <= used.right() || client.height() <= used.bottom()) scrollContent();
     }
+    placedClient_ = client;
     if (fixed_) {
         window_->setFixedSize(client);
     } else {
@@ -65,10 +74,16 @@ void OuterSize::frameKnown(QMargins frame, QRect available) {
     // A window larger than the screen starts at the corner of its free area.
     if (available.isValid() && (outer_.width() > available.width() || outer_.height() > available.height())) {
         window_->move(available.topLeft());
+        designedPlace_ = available.topLeft();
+        placeAttempts_ = 0;
     }
 }
 
 bool OuterSize::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == WindowFrame::changedEvent()) {
+        fitToFrame();
+        return true;
+    }
     switch (event->type()) {
         // The window manager may frame the window without moving or resizing
         // it: its activation and the next paint are the first to follow.
@@ -78,15 +93,70 @@ bool OuterSize::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::WindowStateChange:
         case QEvent::WindowActivate:
         case QEvent::UpdateRequest:
-            if (window_->isVisible() && !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-                const QScreen* screen = window_->screen();
-                frameKnown(frameOf(window_), screen ? screen->availableGeometry() : QRect());
-            }
+            fitToFrame();
             break;
         default:
             break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void OuterSize::fitToFrame() {
+    if (!window_->isVisible() || (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
+    const WindowFrame::Frame told = WindowFrame::of(window_);
+    // Until the window manager has framed the window, any frame is a guess
+    // (from a window not yet placed, at worst from a 1x1 one); its
+    // announcement comes as an event of its own.
+    if (told.answer == WindowFrame::Answer::Pending) return;
+    const QMargins frame = told.answer == WindowFrame::Answer::Known ? told.margins : frameOf(window_);
+    const QScreen* screen = window_->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    frameKnown(frame, available);
+    if (settled_) return;
+    if (!designedPlace_ && available.isValid()) {
+        // Placed by the window manager while it was larger, a window may
+        // hang off the screen once it has shrunk to fit.
+        const QRect outer(window_->geometry().topLeft() - QPoint(frame.left(), frame.top()),
+                          window_->size().grownBy(frame));
+        if (!available.contains(outer)) {
+            const int lastLeft = std::max(available.left(), available.right() - outer.width() + 1);
+            const int lastTop = std::max(available.top(), available.bottom() - outer.height() + 1);
+            designedPlace_ = QPoint(std::clamp(outer.left(), available.left(), lastLeft),
+                                    std::clamp(outer.top(), available.top(), lastTop));
+            placeAttempts_ = 0;
+        }
+    }
+    placeOnce(frame);
+}
+
+// The designed place is the frame's, so it can be taken only once the frame
+// is known; the window manager may still move the window while framing it,
+// so the place is checked again on the next events until it holds with the
+// window active, then left to the user.
+void OuterSize::placeOnce(QMargins frame) {
+    if (!designedPlace_) {
+        if (window_->isActiveWindow()) settled_ = true;
+        return;
+    }
+    if (!window_->windowHandle()) return;
+    const QPoint client = *designedPlace_ + QPoint(frame.left(), frame.top());
+    if (window_->geometry().topLeft() == client) {
+        // Once active, the window is the user's to move.
+        if (window_->isActiveWindow()) {
+            designedPlace_.reset();
+            settled_ = true;
+        }
+        return;
+    }
+    if (placeAttempts_ >= kPlaceAttempts) {
+        designedPlace_.reset();
+        settled_ = true;
+        return;
+    }
+    ++placeAttempts_;
+    // With the size just asked for: the widget's may still be the one before,
+    // and a place given alone would ask for that again.
+    window_->windowHandle()->setGeometry(QRect(client, placedClient_.isValid() ? placedClient_ : window_->size()));
 }
 
 QScrollArea* OuterSize::scrollingPage(QWidget* page) {

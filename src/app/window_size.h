@@ -2,6 +2,7 @@
 
 #include <QMargins>
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -44,6 +45,8 @@ protected:
 
 private:
     OuterSize(QWidget* window, QSize outer);
+    void fitToFrame();
+    void placeOnce(QMargins frame);
     void scrollContent();
 
     QWidget* window_;
@@ -51,6 +54,13 @@ private:
     QSize designedClient_;
     bool fixed_;
     bool scrolls_ = false;
+    std::optional<QPoint> designedPlace_;
+    static constexpr int kPlaceAttempts = 4;
+    int placeAttempts_ = 0;
+    QSize placedClient_;
+    // Placing ends once the window is active where it belongs: from then on
+    // its place is the user's.
+    bool settled_ = false;
     // The frame and free area last fitted to: only a change of either
     // resizes the window again.
     std::optional<std::pair<QMargins, QRect>> applied_;

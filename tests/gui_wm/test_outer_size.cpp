@@ -21,11 +21,16 @@
 #include "secondary_window.h"
 #include "text.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -45,19 +50,55 @@ struct Opening {
     QRect available;
 };
 
+// The window's outer rectangle as the X server holds it: the window
+// manager's frame window around it, or the window itself while unframed.
+// Asked of the server, not of Qt, whose frame figures are what is tested.
+struct OnServer {
+    bool framed = false;
+    QRect outer;
+};
+
+OnServer onServer(QWidget* window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return {};
+    const auto own = static_cast<xcb_window_t>(window->winId());
+    xcb_window_t top = own;
+    for (;;) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
+        if (!tree) return {};
+        const bool atRoot = tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (atRoot) break;
+        top = parent;
+    }
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr);
+    if (!g) return {};
+    OnServer seen{top != own, QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width)};
+    std::free(g);
+    return seen;
+}
+
 // Waits until the window manager has framed window, then until its outer
-// size is the one wanted or the deadline passes; records what was seen.
-Opening measure(QWidget* window, QSize designed) {
+// size is the one wanted, lying in the free area widened by beyond, or the
+// deadline passes; records what was seen.
+Opening measure(QWidget* window, QSize designed, QMargins beyond = {}) {
     Opening seen;
-    seen.framed = QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, kDeadlineMs);
+    seen.framed = QTest::qWaitFor([&] { return onServer(window).framed; }, kDeadlineMs);
     const QScreen* screen = window->screen();
     seen.available = screen ? screen->availableGeometry() : QRect();
     const QSize wanted = designed.boundedTo(seen.available.size());
     // The size itself is checked by the caller, with what it turned out to be.
     if (seen.framed) {
-        static_cast<void>(QTest::qWaitFor([&] { return window->frameGeometry().size() == wanted; }, kDeadlineMs));
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                const QRect outer = onServer(window).outer;
+                return outer.size() == wanted && seen.available.marginsAdded(beyond).contains(outer);
+            },
+            kDeadlineMs));
     }
-    seen.outer = window->frameGeometry();
+    seen.outer = onServer(window).outer;
     return seen;
 }
 
@@ -83,7 +124,7 @@ protected:
         owner_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner_));
         // The chart window's designed size adds its owner's frame.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return owner_.frameGeometry() != owner_.geometry(); }, kDeadlineMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return onServer(&owner_).framed; }, kDeadlineMs));
     }
 
     // Opens Window as the program does, kOpenings times, measuring each.
@@ -114,8 +155,8 @@ TEST_F(UnderWindowManager, MainWindowOpensAtItsDesignedOuterSize) {
         TForm1 window;
         window.show();
         // Its designed place is one pixel beyond the screen's top left corner.
-        expectDesigned(measure(&window, {1033, 730}), {1033, 730}, "main, opening " + std::to_string(i + 1),
-                       {1, 1, 0, 0});
+        expectDesigned(measure(&window, {1033, 730}, {1, 1, 0, 0}), {1033, 730},
+                       "main, opening " + std::to_string(i + 1), {1, 1, 0, 0});
     }
 }
 
