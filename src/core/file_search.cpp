@@ -18,37 +18,45 @@ void SearchFolder(std::string_view folderText, std::string_view wantedName, cons
                   const FolderDone& folderDone) {
     // An explicit stack instead of recursion: the depth of the tree decides
     // the depth of the walk, and no listing stays open while its subfolders
-    // are searched. The path texts are only built for the results; the
-    // folders themselves are reached through the chain, by name.
+    // are searched. One path text serves the whole walk, growing by a name
+    // on the way down and cut back on the way up; each level keeps only
+    // where its own part of it ends. So memory follows the deepest path and
+    // the listings on the way to it, never a copy of the path per level.
+    // The folders themselves are reached through the chain, by name.
     struct Frame {
-        std::string prefix;
+        std::size_t prefixLength = 0;
         std::vector<FolderEntry> entries;
         std::size_t next = 0;
     };
+    std::string path = folderPrefix(folderText);
     std::vector<Frame> stack;
-    stack.push_back({folderPrefix(folderText), {}, 0});
-    FolderChain chain(stack.back().prefix);
+    stack.push_back({path.size(), {}, 0});
+    FolderChain chain(path);
     chain.list(wantedName, stack.back().entries);
     const char separator = folderSeparator();
     while (!stack.empty()) {
         Frame& frame = stack.back();
+        path.resize(frame.prefixLength);
         if (frame.next == frame.entries.size()) {
-            const std::string prefix = std::move(frame.prefix);
             stack.pop_back();
             if (!stack.empty()) chain.leave();
-            if (folderDone) folderDone(prefix);
+            if (folderDone) folderDone(path);
             continue;
         }
-        const FolderEntry& entry = frame.entries[frame.next++];
+        FolderEntry& entry = frame.entries[frame.next++];
+        path += entry.name;
         if (entry.folder) {
-            Frame child;
-            child.prefix.reserve(frame.prefix.size() + entry.name.size() + 1);
-            child.prefix.append(frame.prefix).append(entry.name) += separator;
+            path += separator;
             chain.enter(entry.name);
+            // The name lives on in the chain and in the path; the listing
+            // need not keep a third copy while the subtree is searched.
+            std::string().swap(entry.name);
+            Frame child;
+            child.prefixLength = path.size();
             chain.list(wantedName, child.entries);
             stack.push_back(std::move(child));  // frame is not used after this
         } else if (found) {
-            found(frame.prefix + entry.name);
+            found(path);
         }
     }
 }

@@ -14,8 +14,10 @@ bool isDotName(std::string_view name) { return name == "." || name == ".."; }
 
 // Handles kept open at once: enough that a usual tree never reopens one,
 // few enough that a tree thousands of folders deep cannot run the process
-// out of handles. A folder whose handle was closed is opened again from its
-// nearest open ancestor when the walk comes back to it.
+// out of handles. On the way back up, a folder whose handle was closed is
+// opened again as ".." of its child, as fts does; should that not be the
+// folder first opened (the tree moved meanwhile), it is opened by name from
+// its nearest open ancestor, and dropped if even that is not the same.
 constexpr std::size_t kOpenHandles = 64;
 
 }  // namespace
@@ -31,42 +33,66 @@ struct FolderChain::Impl {
     };
     std::vector<Level> levels;
 
-    int open(std::size_t i) {
+    // Takes fd as level i's handle when it is the folder that level first
+    // was (or, at the first opening, records which folder that is).
+    bool adopt(std::size_t i, int fd) {
         Level& level = levels[i];
-        if (level.fd >= 0) return level.fd;
-        if (level.lost) return -1;
-        int fd = -1;
-        if (i == 0) {
-            fd = ::open(level.name.empty() ? "." : level.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        } else {
-            const int parent = open(i - 1);
-            if (parent >= 0) {
-                fd = ::openat(parent, level.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            }
-        }
         struct stat info {};
-        if (fd >= 0 && ::fstat(fd, &info) != 0) {
+        if (::fstat(fd, &info) != 0) {
             ::close(fd);
-            fd = -1;
-        }
-        if (fd < 0) {
-            level.lost = true;
-            return -1;
+            return false;
         }
         if (!level.known) {
             level.known = true;
             level.dev = info.st_dev;
             level.ino = info.st_ino;
         } else if (level.dev != info.st_dev || level.ino != info.st_ino) {
-            // Moved or replaced while the walk was below it: what is there
-            // now is not the folder whose listing the walk is in.
             ::close(fd);
-            level.lost = true;
-            return -1;
+            return false;
         }
         level.fd = fd;
         if (i > kOpenHandles) closeLevel(i - kOpenHandles);
-        return fd;
+        return true;
+    }
+
+    // Opens level i by name, and first every closed level between it and
+    // its nearest open ancestor; a loop, since the chain may be thousands
+    // of levels long.
+    int open(std::size_t i) {
+        if (levels[i].fd >= 0) return levels[i].fd;
+        std::size_t first = i;
+        while (first > 0 && levels[first - 1].fd < 0) --first;
+        for (std::size_t k = first; k <= i; ++k) {
+            Level& level = levels[k];
+            if (level.fd >= 0) continue;
+            int fd = -1;
+            if (!level.lost) {
+                if (k == 0) {
+                    fd = ::open(level.name.empty() ? "." : level.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                } else {
+                    fd = ::openat(levels[k - 1].fd, level.name.c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                }
+            }
+            // What is there now may not be the folder whose listing the walk
+            // is in (moved or replaced while the walk was below it).
+            if (fd < 0 || !adopt(k, fd)) {
+                for (std::size_t below = k; below <= i; ++below) levels[below].lost = true;
+                return -1;
+            }
+        }
+        return levels[i].fd;
+    }
+
+    // Before the deepest level goes: its parent, if its handle was closed,
+    // is opened again through "..", which costs one step however deep.
+    void reopenParentOfDeepest() {
+        const std::size_t i = levels.size() - 1;
+        if (i == 0 || levels[i].fd < 0) return;
+        Level& parent = levels[i - 1];
+        if (parent.fd >= 0 || parent.lost || !parent.known) return;
+        const int fd = ::openat(levels[i].fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) static_cast<void>(adopt(i - 1, fd));
     }
 
     void closeLevel(std::size_t i) {
@@ -86,6 +112,7 @@ FolderChain::~FolderChain() {
 void FolderChain::enter(const std::string& name) { impl_->levels.push_back({name}); }
 
 void FolderChain::leave() {
+    impl_->reopenParentOfDeepest();
     impl_->closeLevel(impl_->levels.size() - 1);
     impl_->levels.pop_back();
 }

@@ -8,25 +8,35 @@
 namespace kl {
 
 struct FolderChain::Impl {
-    // The long path of each folder of the chain, ending in a backslash.
-    std::vector<std::wstring> paths;
+    // The long path of the deepest folder, ending in a backslash, and where
+    // each shallower folder's path ends in it: one text for the whole chain,
+    // however deep. Empty when the starting folder has no long path.
+    std::wstring path;
+    std::vector<std::size_t> ends;
 };
 
 FolderChain::FolderChain(const std::string& prefix) : impl_(std::make_unique<Impl>()) {
-    impl_->paths.push_back(longFolderPath(prefix));
+    impl_->path = longFolderPath(prefix);
+    impl_->ends.push_back(impl_->path.size());
 }
 
 FolderChain::~FolderChain() = default;
 
 void FolderChain::enter(const std::string& name) {
-    const std::wstring& parent = impl_->paths.back();
-    impl_->paths.push_back(parent.empty() ? std::wstring() : parent + wideFromUtf8(name) + L'\\');
+    if (!impl_->path.empty()) {
+        impl_->path += wideFromUtf8(name);
+        impl_->path += L'\\';
+    }
+    impl_->ends.push_back(impl_->path.size());
 }
 
-void FolderChain::leave() { impl_->paths.pop_back(); }
+void FolderChain::leave() {
+    impl_->ends.pop_back();
+    impl_->path.resize(impl_->ends.back());
+}
 
 void FolderChain::list(std::string_view wanted, std::vector<FolderEntry>& entries) {
-    const std::wstring& folder = impl_->paths.back();
+    const std::wstring& folder = impl_->path;
     if (folder.empty()) return;
     const std::wstring pattern = folder + L'*';
     WIN32_FIND_DATAW data{};

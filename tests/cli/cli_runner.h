@@ -6,6 +6,7 @@
 #include "../temp_folder.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -111,17 +112,34 @@ inline CliResult runFishlog(const std::vector<std::string>& args, const std::str
 
 #include <sys/wait.h>
 
-// Runs fishlog as an unprivileged user: "nobody" when the tests run as root.
-inline CliResult runFishlog(const std::vector<std::string>& args, const std::string& workDir = "",
-                            bool unprivileged = false) {
+// Runs the program exe; unprivileged, as "nobody" when the tests run as root.
+// nobody must be able to reach the program and the folder it runs in, and a
+// build folder need not be open to nobody (one under /root is not): such a
+// run gets a copy of the program, mode 755, in a temporary folder of its
+// own, and runs there unless told another folder.
+inline CliResult runProgram(const std::string& exe, const std::vector<std::string>& args,
+                            const std::string& workDir = "", bool unprivileged = false) {
     // A capture folder per run: ctest runs test processes side by side.
     const TempFolder capture("fishlog-out");
     const std::string out = capture.path("out");
     const std::string err = capture.path("err");
+    std::string program = exe;
+    std::string folder = workDir;
+    if (unprivileged) {
+        namespace fs = std::filesystem;
+        const fs::path copy = capture / fs::path(exe).filename().string();
+        fs::copy_file(exe, copy);
+        fs::permissions(capture.root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        program = copy.string();
+        if (folder.empty()) folder = capture.path();
+    }
     std::string command;
-    if (!workDir.empty()) command += "cd " + shellQuote(workDir) + " && ";
+    if (!folder.empty()) command += "cd " + shellQuote(folder) + " && ";
     if (unprivileged) command += shellQuote(RUN_AS_NOBODY_EXE) + " ";
-    command += shellQuote(FISHLOG_EXE);
+    command += shellQuote(program);
     for (const auto& arg : args) command += " " + shellQuote(arg);
     command += " </dev/null >" + shellQuote(out) + " 2>" + shellQuote(err);
     const int status = std::system(command.c_str());
@@ -130,6 +148,12 @@ inline CliResult runFishlog(const std::vector<std::string>& args, const std::str
     result.out = readBytes(out);
     result.err = readBytes(err);
     return result;
+}
+
+// Runs the built fishlog; unprivileged, a copy of it as nobody (see runProgram).
+inline CliResult runFishlog(const std::vector<std::string>& args, const std::string& workDir = "",
+                            bool unprivileged = false) {
+    return runProgram(FISHLOG_EXE, args, workDir, unprivileged);
 }
 
 #endif

@@ -196,9 +196,11 @@ TEST(FishlogChart, UsageErrors) {
     const CliResult dashed = runFishlog({"chart", "./-log.txt", "--by", "base"}, folder.path());
     EXPECT_EQ(dashed.exitCode, 0) << dashed.err;
     EXPECT_EQ(dashed.out, runChart({log, "--by", "base"}).out);
+    // Standard input is empty here: the 24 hours of an empty log.
     const CliResult input = runChart({"-", "--by", "hour"});
-    EXPECT_NE(input.exitCode, 2) << input.err;
-    EXPECT_NE(input.err.rfind("fishlog chart: ", 0), 0u) << input.err;
+    EXPECT_EQ(input.exitCode, 0) << input.err;
+    EXPECT_EQ(splitLines(input.out), hourLines({}));
+    EXPECT_EQ(input.err, "");
 }
 
 #ifndef _WIN32

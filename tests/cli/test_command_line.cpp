@@ -8,6 +8,12 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const char* const kLog = "Щука:700:Мотыль:Озеро:Берег:01.01.2024:05-10:3\n";
@@ -26,21 +32,46 @@ struct ShellRun {
 };
 
 // Runs fishlog with standard output sent where the shell text says.
-ShellRun runWithOutput(const std::vector<std::string>& args, const std::string& redirection, bool pipeToExitedReader) {
+ShellRun runWithOutput(const std::vector<std::string>& args, const std::string& redirection) {
     const TempFolder capture("fishlog-shell");
     const std::string err = capture.path("err");
-    const std::string code = capture.path("code");
     std::string command = shellQuote(FISHLOG_EXE);
     for (const auto& arg : args) command += " " + shellQuote(arg);
     command += " </dev/null 2>" + shellQuote(err) + redirection;
-    // The reader of a pipe that has already gone: `true` reads nothing.
-    if (pipeToExitedReader) command = "(" + command + "; echo $? >" + shellQuote(code) + ") | true";
     const int status = std::system(command.c_str());
     ShellRun run;
-    if (pipeToExitedReader) {
-        const std::string text = readBytes(code);
-        run.exitCode = text.empty() ? -1 : std::stoi(text);
-    } else {
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = readBytes(err);
+    return run;
+}
+
+// Runs fishlog writing into a pipe whose reader has gone before it starts:
+// its very first write fails, however little it has to say.
+ShellRun runIntoClosedPipe(const std::vector<std::string>& args) {
+    const TempFolder capture("fishlog-pipe");
+    const std::string err = capture.path("err");
+    int ends[2];
+    if (::pipe(ends) != 0) return {};
+    ::close(ends[0]);
+    std::vector<std::string> argv = {FISHLOG_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int input = ::open("/dev/null", O_RDONLY);
+        const int errors = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (input < 0 || errors < 0 || ::dup2(input, 0) < 0 || ::dup2(ends[1], 1) < 0 || ::dup2(errors, 2) < 0) {
+            ::_exit(126);
+        }
+        ::execv(pointers[0], pointers.data());
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    ShellRun run;
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child) {
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     run.err = readBytes(err);
@@ -95,12 +126,81 @@ TEST(FishlogCommandLine, EveryArgumentIsCheckedBeforeAnythingIsRead) {
 }
 
 TEST(FishlogCommandLine, ALoneDashIsALogNotAnOption) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"summary", "-"}, {"select", "-", "--species", "Щука"}, {"bait", "-", "--bait", "Мотыль"}}) {
-        const CliResult r = runFishlog(args);
-        EXPECT_NE(r.exitCode, 2) << args[0] << ": " << r.err;
-        EXPECT_EQ(r.err.find("неизвестный параметр"), std::string::npos) << args[0] << ": " << r.err;
+    // Standard input is empty here: each command does what it does with an
+    // empty log file, exactly.
+    TempFolder folder;
+    const std::string empty = folder.write("empty.txt", "");
+    const std::vector<std::string> cases[] = {
+        {"summary", "-"},
+        {"select", "-", "--species", "Щука"},
+        {"bait", "-", "--bait", "Мотыль"},
+        {"chart", "-", "--by", "hour"},
+    };
+    for (std::vector<std::string> args : cases) {
+        const CliResult fromInput = runFishlog(args);
+        args[1] = empty;
+        const CliResult fromFile = runFishlog(args);
+        ASSERT_EQ(fromFile.exitCode, 0) << args[0] << ": " << fromFile.err;
+        EXPECT_EQ(fromInput.exitCode, 0) << args[0] << ": " << fromInput.err;
+        EXPECT_EQ(fromInput.out, fromFile.out) << args[0];
+        EXPECT_EQ(fromInput.err, fromFile.err) << args[0];
     }
+}
+
+TEST(FishlogCommandLine, AnOptionsValueIsNeverEmptyNorLikeAnOption) {
+    // Run in a folder that holds only the log: a value taken for a file name
+    // would leave a file there.
+    TempFolder folder;
+    folder.write("Fishlog.txt", kLog);
+    struct Command {
+        std::vector<std::string> args;  // a whole command line that runs
+        std::vector<std::pair<std::string, std::vector<std::string>>> options;  // each with good values
+    };
+    const std::vector<std::pair<std::string, std::vector<std::string>>> criteria = {
+        {"--species", {"Щука"}},  {"--bait", {"Мотыль"}},    {"--base", {"Озеро"}},
+        {"--location", {"6.Островки"}}, {"--weight", {"1", "900"}}, {"--time", {"1", "23"}},
+        {"--depth", {"1", "10"}},
+    };
+    auto withOutput = criteria;
+    withOutput.push_back({"--output", {"out.txt"}});
+    auto withBy = criteria;
+    withBy.push_back({"--by", {"hour"}});
+    const Command commands[] = {
+        {{"select", "Fishlog.txt"}, withOutput},
+        {{"chart", "Fishlog.txt"}, withBy},
+        {{"bait", "Fishlog.txt"}, {{"--species", {"Щука"}}, {"--bait", {"Мотыль"}}}},
+        {{"records", "Fishlog.txt", "out.xls"}, {{"--player", {"Игрок"}}}},
+    };
+    // What each bad value must be called in the message.
+    const std::pair<std::string, std::string> badValues[] = {
+        {"-x", "'-x'"}, {"--bogus", "'--bogus'"}, {"-", "'-'"}, {"-1", "'-1'"}, {"", "пустое значение"},
+    };
+    for (const Command& command : commands) {
+        for (const auto& [option, good] : command.options) {
+            for (std::size_t position = 0; position < good.size(); ++position) {
+                for (const auto& [bad, named] : badValues) {
+                    std::vector<std::string> args = command.args;
+                    args.push_back(option);
+                    for (std::size_t k = 0; k < good.size(); ++k) args.push_back(k == position ? bad : good[k]);
+                    // chart needs its kind; bait one criterion: both are given after the bad value.
+                    if (command.args[0] == "chart" && option != "--by") args.insert(args.end(), {"--by", "hour"});
+                    const std::string what = command.args[0] + " " + option + " #" + std::to_string(position) +
+                                             " '" + bad + "'";
+                    const CliResult r = runFishlog(args, folder.path());
+                    EXPECT_EQ(r.exitCode, 2) << what << ": " << r.err;
+                    EXPECT_EQ(r.out, "") << what;
+                    EXPECT_EQ(splitLines(r.err).size(), 1u) << what << ": " << r.err;
+                    EXPECT_NE(r.err.find(option), std::string::npos) << what << ": " << r.err;
+                    EXPECT_NE(r.err.find(named), std::string::npos) << what << ": " << r.err;
+                    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), {}), 1) << what;
+                }
+            }
+        }
+    }
+    // records' workbook argument is no option, but no more a name when empty.
+    const CliResult emptyBook = runFishlog({"records", "Fishlog.txt", ""}, folder.path());
+    EXPECT_EQ(emptyBook.exitCode, 2) << emptyBook.err;
+    EXPECT_EQ(splitLines(emptyBook.err).size(), 1u) << emptyBook.err;
 }
 
 #ifndef _WIN32
@@ -124,20 +224,16 @@ TEST(FishlogCommandLine, OutputThatCannotBeWrittenIsAnError) {
             {"find", folder.path()},
         };
         for (const auto& args : cases) {
-            const ShellRun run = runWithOutput(args, " >/dev/full", false);
+            const ShellRun run = runWithOutput(args, " >/dev/full");
             EXPECT_EQ(run.exitCode, 1) << args[0];
             EXPECT_EQ(lastLine(run.err), expected) << args[0] << ": " << run.err;
         }
     }
     // A reader that went away: the writer is told so by the failed write, and
     // is not killed silently by the signal.
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"select", big, "--species", "Щука"}, {"summary", big}}) {
-        const ShellRun run = runWithOutput(args, "", true);
-        if (args[0] == "summary") {
-            // Its few lines fit in the pipe's buffer: they may well be written.
-            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode;
-            continue;
-        }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"select", big, "--species", "Щука"}, {"summary", log}, {"--help"}}) {
+        const ShellRun run = runIntoClosedPipe(args);
         EXPECT_EQ(run.exitCode, 1) << args[0];
         EXPECT_EQ(lastLine(run.err), expected) << args[0] << ": " << run.err;
     }

@@ -67,8 +67,9 @@ TEST(FishlogRecords, PlayerOptionOverridesTheFolderName) {
     };
     const Case cases[] = {
         {{log, book, "--player", "Рыбак"}, {"cell 0 1 text \"Рыбак\""}},
-        {{"--player", "--player", log, book}, {"cell 0 1 text \"--player\""}},
-        {{log, "--player", "", book}, {}},  // an empty name leaves the cell empty
+        {{"--player", "Старый рыбак-1", log, book}, {"cell 0 1 text \"Старый рыбак-1\""}},
+        // A name that begins with "-" or is empty is a wrong command line
+        // (FishlogCommandLine.AnOptionsValueIsNeverEmptyNorLikeAnOption).
     };
     for (const auto& [args, header] : cases) {
         const auto result = runFishlog({"records", args[0], args[1], args[2], args[3]});
@@ -123,6 +124,21 @@ TEST(FishlogRecords, RefusedWriteKeepsTheEarlierWorkbook) {
     const auto longBook = folder.path(std::string(250, 'x'));
     EXPECT_EQ(runFishlog({"records", log, longBook}).exitCode, 0);
     EXPECT_EQ(readBytes(longBook).substr(0, 4), "\xD0\xCF\x11\xE0");
+}
+#endif
+
+#ifndef _WIN32
+// A build folder closed to nobody (as one under /root is) must not turn every
+// refusal case into a failure to start the program.
+TEST(FishlogRecords, RefusalRunsNeedNoBuildFolderOpenToNobody) {
+    TempFolder closed("fishlog-closed");
+    const auto program = closed / "fishlog";
+    std::filesystem::copy_file(FISHLOG_EXE, program);
+    std::filesystem::permissions(closed.root(), std::filesystem::perms::owner_all);
+    const CliResult help = runProgram(program.string(), {"--help"}, "", true);
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Использование: fishlog", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
 }
 #endif
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -19,6 +20,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -194,47 +196,59 @@ TEST_F(SearchTree, EmptyFolderTextSearchesTheWorkingFolder) {
 namespace {
 
 // Makes and removes a chain of folders relative to each parent's handle,
-// since no path text may name the deep end of it.
+// since no path text may name the deep end of it. It holds no handle
+// between calls, so a chain may be deeper than the process has handles.
 class DeepChain {
 public:
     DeepChain(const fs::path& root, std::vector<std::string> names) : root_(root), names_(std::move(names)) {
         int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY);
-        for (const auto& name : names_) {
-            if (::mkdirat(fd, name.c_str(), 0755) != 0) ADD_FAILURE() << "mkdirat failed at depth " << fds_.size();
-            const int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
-            fds_.push_back(fd);
+        for (std::size_t depth = 0; depth < names_.size() && fd >= 0; ++depth) {
+            const char* name = names_[depth].c_str();
+            if (::mkdirat(fd, name, 0755) != 0) ADD_FAILURE() << "mkdirat failed at depth " << depth;
+            const int child = ::openat(fd, name, O_RDONLY | O_DIRECTORY);
+            ::close(fd);
             fd = child;
         }
-        fds_.push_back(fd);
+        if (fd < 0) ADD_FAILURE() << "the chain could not be made";
+        ::close(fd);
     }
     ~DeepChain() {
-        for (std::size_t depth = names_.size(); depth > 0; --depth) {
-            for (const auto& file : files_[depth]) ::unlinkat(fds_[depth], file.c_str(), 0);
+        int fd = open(names_.size());
+        for (std::size_t depth = names_.size(); depth > 0 && fd >= 0; --depth) {
+            for (const auto& file : files_[depth]) ::unlinkat(fd, file.c_str(), 0);
             for (const auto& side : sides_[depth]) {
-                const int fd = ::openat(fds_[depth], side.c_str(), O_RDONLY | O_DIRECTORY);
-                ::unlinkat(fd, "Fishlog.txt", 0);
-                ::close(fd);
-                ::unlinkat(fds_[depth], side.c_str(), AT_REMOVEDIR);
+                const int folder = ::openat(fd, side.c_str(), O_RDONLY | O_DIRECTORY);
+                ::unlinkat(folder, "Fishlog.txt", 0);
+                ::close(folder);
+                ::unlinkat(fd, side.c_str(), AT_REMOVEDIR);
             }
-            ::close(fds_[depth]);
-            ::unlinkat(fds_[depth - 1], names_[depth - 1].c_str(), AT_REMOVEDIR);
+            // Nothing in the chain is a link, so ".." is the folder above.
+            const int parent = ::openat(fd, "..", O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = parent;
+            ::unlinkat(fd, names_[depth - 1].c_str(), AT_REMOVEDIR);
         }
-        ::close(fds_[0]);
+        ::close(fd);
     }
     DeepChain(const DeepChain&) = delete;
     DeepChain& operator=(const DeepChain&) = delete;
 
     // A file in the folder at that depth (1 is the first folder of the chain).
     void file(std::size_t depth, const std::string& name) {
-        const int fd = ::openat(fds_[depth], name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int folder = open(depth);
+        const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::close(folder);
         ASSERT_GE(fd, 0);
         ::close(fd);
         files_[depth].push_back(name);
     }
     // A folder beside the next one of the chain, holding a Fishlog.txt.
     void side(std::size_t depth, const std::string& name) {
-        ASSERT_EQ(::mkdirat(fds_[depth], name.c_str(), 0755), 0);
-        const int folder = ::openat(fds_[depth], name.c_str(), O_RDONLY | O_DIRECTORY);
+        const int parent = open(depth);
+        const bool made = ::mkdirat(parent, name.c_str(), 0755) == 0;
+        const int folder = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(parent);
+        ASSERT_TRUE(made);
         const int fd = ::openat(folder, "Fishlog.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
         ::close(fd);
@@ -248,9 +262,19 @@ public:
     }
 
 private:
+    // The folder at that depth (0 is the root), reached a step at a time.
+    int open(std::size_t depth) const {
+        int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY);
+        for (std::size_t i = 0; i < depth && fd >= 0; ++i) {
+            const int child = ::openat(fd, names_[i].c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = child;
+        }
+        return fd;
+    }
+
     fs::path root_;
     std::vector<std::string> names_;
-    std::vector<int> fds_;
     std::map<std::size_t, std::vector<std::string>> files_;
     std::map<std::size_t, std::vector<std::string>> sides_;
 };
@@ -289,6 +313,110 @@ TEST_F(SearchTree, TreeDeeperThanThePathLimitIsSearchedWhole) {
     // Compared whole but reported short: the paths run to kilobytes.
     EXPECT_TRUE(sorted(r.found) == sorted(expected)) << r.found.size() << " found of " << expected.size();
     EXPECT_EQ(r.folders.size(), kDepth + 1 + 2 * std::size(sideDepths));
+}
+
+namespace {
+
+// Runs action in a child process and gives the text it returned, or a text
+// beginning with "!" when the child did not finish: limits set there stay
+// there.
+std::string inChild(const std::function<std::string()>& action) {
+    int channel[2];
+    // Closed on exec: a helper the child may start (the sanitizers'
+    // symbolizer, when it reports its death) must not keep the pipe open.
+    if (::pipe2(channel, O_CLOEXEC) != 0) return "!pipe failed";
+    const pid_t child = ::fork();
+    if (child < 0) return "!fork failed";
+    if (child == 0) {
+        ::close(channel[0]);
+        // Nothing may leave the child but its text: an exception that went
+        // on into the test framework would run the rest of the tests here.
+        std::string result;
+        try {
+            result = action();
+        } catch (const std::exception& e) {
+            result = std::string("exception: ") + e.what();
+        } catch (...) {
+            result = "exception";
+        }
+        const ssize_t written = ::write(channel[1], result.data(), result.size());
+        ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 5);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        result.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "!child failed: " + result;
+    return result;
+}
+
+}  // namespace
+
+TEST_F(SearchTree, TreeFiveThousandFoldersDeepIsSearchedWholeWithFewHandles) {
+    // 5,000 folders of 100-byte names: paths of half a megabyte at the
+    // bottom. The search runs with 200 handles allowed, so one held per
+    // level would run out long before the bottom; side folders high up are
+    // met only on the way back, after the handles there have been let go.
+    // What the walk costs in memory on such a chain: bench_find --deep.
+    constexpr std::size_t kDepth = 5000;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < kDepth; ++i) {
+        names.push_back(std::string(96, static_cast<char>('a' + i % 26)) + std::to_string(1000 + i));
+    }
+    // In memory where the system has a folder there: on a disk the 5,000
+    // folders cost seconds of metadata writes that the search cares nothing for.
+    const fs::path memory = fs::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0
+                                ? fs::path("/dev/shm")
+                                : fs::temp_directory_path();
+    struct RemovedAtEnd {
+        fs::path root;
+        ~RemovedAtEnd() {
+            std::error_code ignored;
+            fs::remove_all(root, ignored);
+        }
+    } top{memory / ("klevora-deep-" + std::to_string(std::random_device()()))};
+    fs::create_directory(top.root);
+    DeepChain chain(top.root, names);  // removed before top
+    const std::size_t depths[] = {1, 63, 64, 65, 66, 129, 2500, 4999, 5000};
+    for (std::size_t depth : depths) chain.file(depth, "Fishlog.txt");
+    const std::size_t sideDepths[] = {1, 2, 64, 300, 4000, 4999};
+    for (std::size_t depth : sideDepths) {
+        chain.side(depth, "side0");
+        chain.side(depth, "~side");
+    }
+    const std::string base = top.root.string() + "/";
+    std::vector<std::string> expected;
+    for (std::size_t depth : depths) expected.push_back(chain.path(base, depth) + "Fishlog.txt");
+    for (std::size_t depth : sideDepths) {
+        expected.push_back(chain.path(base, depth) + "side0/Fishlog.txt");
+        expected.push_back(chain.path(base, depth) + "~side/Fishlog.txt");
+    }
+    const std::size_t folders = kDepth + 1 + 2 * std::size(sideDepths);
+
+    const std::string outcome = inChild([&]() -> std::string {
+        const rlimit few{200, 200};
+        if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return "setrlimit failed";
+        // The folders are counted, not kept: a copy of every folder's path
+        // would be the very cost the walk avoids.
+        std::vector<std::string> found;
+        std::size_t done = 0;
+        SearchFolder(
+            base, "Fishlog.txt", [&](const std::string& p) { found.push_back(p); },
+            [&](const std::string&) { ++done; });
+        // Compared whole but reported short: the paths run to half a megabyte.
+        std::string text;
+        if (sorted(found) != sorted(expected)) {
+            text += std::to_string(found.size()) + " found of " + std::to_string(expected.size()) + "; ";
+        }
+        if (done != folders) text += std::to_string(done) + " folders done; ";
+        return text.empty() ? "whole" : text;
+    });
+    EXPECT_EQ(outcome, "whole");
 }
 
 TEST_F(SearchTree, LinksAreNotFollowedAtAnyDepth) {

@@ -3,6 +3,10 @@
 // What every command does with its command line and its output, so that no
 // command reads a misspelt option as a file or hides a failed write.
 
+#include "commands.h"
+
+#include <set>
+#include <span>
 #include <string>
 
 namespace fishlog {
@@ -19,6 +23,24 @@ bool isOptionLike(const std::string& arg);
 // A positional argument that is not LOG (a workbook, a folder, a name): a lone
 // "-" means nothing there and is refused like any other unknown option.
 const std::string& plainArgument(const std::string& arg);
+
+// Reads the values of a command's options, each option at most once. A
+// value is never empty and never begins with "-": "--output -x" is far more
+// likely a forgotten value than a file meant to be named "-x", and a file
+// that is really meant is written "./-x". Neither is ever "-" for standard
+// input or output: only LOG takes that.
+class OptionValues {
+public:
+    explicit OptionValues(const Args& args) : args_(args) {}
+    // The count values after the option at args[i]; i is left on the last.
+    // A missing, repeated, empty or dash value is a UsageError naming the
+    // option.
+    std::span<const std::string> take(std::size_t& i, int count);
+
+private:
+    const Args& args_;
+    std::set<std::string> seen_;
+};
 
 // Output that cannot be written (a full disk, a reader that went away) must
 // end in an error, never in silence. Call first thing in main: a closed pipe

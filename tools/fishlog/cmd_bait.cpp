@@ -13,13 +13,12 @@ int runBait(const Args& args) {
     std::optional<std::string> log;
     std::optional<std::string> species;
     std::optional<std::string> bait;
+    OptionValues values(args);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--species" || arg == "--bait") {
-            if (i + 1 >= args.size()) throw UsageError("не указано значение для " + arg);
             auto& target = arg == "--species" ? species : bait;
-            if (target) throw UsageError("параметр " + arg + " указан дважды");
-            target = args[++i];
+            target = values.take(i, 1)[0];
         } else if (isOptionLike(arg)) {
             unknownOption(arg);
         } else if (!log) {

@@ -1,5 +1,6 @@
 #include "args.h"
 #include "commands.h"
+#include "printable.h"
 
 #include "file_io.h"
 #include "file_search.h"
@@ -39,7 +40,8 @@ int runFind(const Args& args) {
     // Each path goes out as soon as it is found, as the window's list grows.
     try {
         kl::SearchFolder(folder, name, [](const std::string& path) {
-            std::cout << path << '\n' << std::flush;
+            // A name may hold a line end: escaped, one path is always one line.
+            std::cout << printablePath(path) << '\n' << std::flush;
             if (outputFailed()) throw OutputGone{};
         });
     } catch (const OutputGone&) {

@@ -13,11 +13,10 @@ namespace fishlog {
 int runRecords(const Args& args) {
     std::vector<std::string> positional;
     std::optional<std::string> player;
+    OptionValues values(args);
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--player") {
-            if (i + 1 >= args.size()) throw UsageError("не указано имя игрока после --player");
-            if (player) throw UsageError("параметр --player указан дважды");
-            player = args[++i];
+            player = values.take(i, 1)[0];
         } else if (isOptionLike(args[i])) {
             unknownOption(args[i]);
         } else {
@@ -28,6 +27,7 @@ int runRecords(const Args& args) {
     if (positional.size() < 2) throw UsageError("не указан файл книги");
     if (positional.size() > 2) throw UsageError("лишний параметр '" + positional[2] + "'");
     plainArgument(positional[1]);
+    if (positional[1].empty()) throw UsageError("пустое имя файла книги");
 
     const auto logPath = kl::utf8ToPath(positional[0]);
     const auto output = kl::utf8ToPath(positional[1]);

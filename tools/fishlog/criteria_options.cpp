@@ -34,17 +34,6 @@ std::string hourText(const std::string& value, const std::string& option) {
 
 }  // namespace
 
-std::span<const std::string> OptionValues::take(std::size_t& i, int count) {
-    const std::string& option = args_[i];
-    const auto n = static_cast<std::size_t>(count);
-    if (i + n >= args_.size()) {
-        throw UsageError(option + ": " + (count == 1 ? "не указано значение" : "нужны два значения"));
-    }
-    if (!seen_.insert(option).second) throw UsageError(option + " указан дважды");
-    i += n;
-    return std::span<const std::string>(&args_[i + 1 - n], n);
-}
-
 bool takeCriterion(const Args& args, std::size_t& i, OptionValues& values, kl::SelectionCriteria& criteria) {
     const std::string arg = args[i];
     if (arg == "--species") {

@@ -1,25 +1,12 @@
 #pragma once
 
+#include "args.h"
 #include "commands.h"
 #include "selection.h"
 
-#include <set>
-#include <span>
 #include <string>
 
 namespace fishlog {
-
-// Reads the values of options, each option at most once.
-class OptionValues {
-public:
-    explicit OptionValues(const Args& args) : args_(args) {}
-    // The count values after the option at args[i]; i is left on the last.
-    std::span<const std::string> take(std::size_t& i, int count);
-
-private:
-    const Args& args_;
-    std::set<std::string> seen_;
-};
 
 // When args[i] is one of the selection criteria options (--species, --bait,
 // --base, --location, --weight, --time, --depth), puts its values into

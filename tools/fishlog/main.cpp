@@ -3,6 +3,7 @@
 
 #include "args.h"
 #include "commands.h"
+#include "printable.h"
 
 #include "errors.h"
 
@@ -12,13 +13,12 @@
 
 namespace fishlog {
 
-void printError(const std::string& message) {
-    std::string line = message;
-    for (char& c : line) {
-        if (c == '\n' || c == '\r') c = ' ';
-    }
-    std::cerr << line << '\n';
-}
+// Messages quote the log's fields and the user's names as they are, and a
+// field may hold anything: escaped here, the one way to standard error, a
+// field can neither break the one line nor command the terminal. Always, not
+// only on a terminal: an error log collected from a script is read on one
+// later, and the same run should say the same text wherever it goes.
+void printError(const std::string& message) { std::cerr << printableText(message) << '\n'; }
 
 }  // namespace fishlog
 
@@ -42,6 +42,14 @@ const char* const kHelp =
     "  chart ЖУРНАЛ --by hour|bait|base|species [условия]\n"
     "                                     улов по часам, наживкам, базам или видам рыб\n"
     "                                     (строки «ключ<TAB>число»; условия — как у select)\n"
+    "\n"
+    "Значение параметра не бывает пустым и не начинается с «-»; файл с таким именем\n"
+    "указывается как ./-имя. «-» вместо ЖУРНАЛА — стандартный ввод.\n"
+    "\n"
+    "Управляющие байты (коды 0–31, 127, символы U+0080–U+009F) и байты вне UTF-8\n"
+    "в сообщениях и в путях find выводятся как \\ и три восьмеричные цифры\n"
+    "(ESC — \\033, перевод строки — \\012); в путях find так же выводится и сама\n"
+    "обратная косая черта (\\134), кроме Windows, где она разделяет папки.\n"
     "\n"
     "Коды завершения: 0 готово, 1 ошибка данных, 2 неверная командная строка.\n";
 
