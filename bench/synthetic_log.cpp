@@ -93,4 +93,19 @@ std::string makeSyntheticLog(std::uint64_t lines, std::uint64_t seed) {
     return log;
 }
 
+std::string withRecordFirstLine(std::string log, std::size_t longBytes) {
+    const std::size_t nameEnd = log.find(':');
+    const std::size_t weightEnd = log.find(':', nameEnd + 1);
+    const std::size_t baitEnd = log.find(':', weightEnd + 1);
+    std::string bait = log.substr(weightEnd + 1, baitEnd - weightEnd - 1);
+    if (longBytes > 0) {
+        // Letters of two bytes, as Russian text is, and nothing a reader could cut at.
+        std::string text;
+        text.reserve(longBytes + bait.size());
+        while (text.size() < longBytes) text += bait.empty() ? "Ж" : bait;
+        bait = std::move(text);
+    }
+    return log.substr(0, nameEnd) + ":2147483647:" + bait + log.substr(baitEnd);
+}
+
 }  // namespace bench

@@ -34,7 +34,7 @@ if command -v clang++ >/dev/null 2>&1; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DKLEVORA_FUZZ=ON -DKLEVORA_GUI=OFF >/dev/null
   cmake --build build-fuzz -j "$jobs"
-  for target in catch_log text_codec; do
+  for target in catch_log text_codec log_fields; do
     corpus=$(mktemp -d)
     cp tests/fuzz/corpus/"$target"/* "$corpus"/
     log=build-fuzz/fuzz_$target.log

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "errors.h"
+
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <filesystem>
@@ -11,8 +14,23 @@
 // The core speaks UTF-8 and std::filesystem; the windows speak QString.
 namespace kl::qt {
 
+// Every character as the bytes hold it. QString::fromUtf8 drops a U+FEFF at
+// the start, so a field "\uFEFFЩука" would look like the species it is not.
 inline QString toQ(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+// A log's text as a window shows it: cut as a message quotes it (its first
+// kl::kMaxQuotedChars characters, then "…"), so a field of megabytes costs
+// a repaint no more than a short one. Only the kept bytes are decoded; the
+// data keeps the whole text.
+inline QString shownText(std::string_view utf8) {
+    const std::size_t kept = kl::quotedLength(utf8);
+    QString text = toQ(utf8.substr(0, kept));
+    if (kept < utf8.size()) text += QChar(0x2026);
+    return text;
 }
 
 inline QStringList toQ(const std::vector<std::string>& lines) {

@@ -1,6 +1,8 @@
 #include "text_dictionary.h"
 
+#include <bit>
 #include <cstring>
+#include <random>
 
 namespace kl {
 namespace {
@@ -19,26 +21,65 @@ std::uint32_t load32(const char* p) {
     return word;
 }
 
-// The tail of a text is read as one word that overlaps what came before:
-// a copy of a variable length would be a call per name.
-std::uint64_t tailWord(std::string_view text, std::size_t from) {
-    const std::size_t n = text.size();
-    if (n >= 8) return load64(text.data() + n - 8);
-    if (n >= 4) return load32(text.data()) | (std::uint64_t{load32(text.data() + n - 4)} << 32);
-    std::uint64_t word = 0;
-    for (std::size_t i = from; i < n; ++i) word = (word << 8) | static_cast<unsigned char>(text[i]);
-    return word;
+// The key of every dictionary's hash, drawn once per process: a log made to
+// flood the table with names of one hash would have to know it.
+struct HashKey {
+    std::uint64_t k0;
+    std::uint64_t k1;
+};
+
+const HashKey& hashKey() {
+    static const HashKey key = [] {
+        std::random_device device;
+        auto word = [&device] { return (std::uint64_t{device()} << 32) ^ device(); };
+        const std::uint64_t k0 = word();
+        return HashKey{k0, word()};
+    }();
+    return key;
 }
 
+// SipHash-1-3 under the process's key: short names cost a few rounds, and
+// without the key no set of names can be chosen to share a hash.
 std::uint32_t hashText(std::string_view text) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ text.size();
+    const HashKey& key = hashKey();
+    std::uint64_t v0 = key.k0 ^ 0x736f6d6570736575ULL;
+    std::uint64_t v1 = key.k1 ^ 0x646f72616e646f6dULL;
+    std::uint64_t v2 = key.k0 ^ 0x6c7967656e657261ULL;
+    std::uint64_t v3 = key.k1 ^ 0x7465646279746573ULL;
+    auto round = [&] {
+        v0 += v1;
+        v1 = std::rotl(v1, 13);
+        v1 ^= v0;
+        v0 = std::rotl(v0, 32);
+        v2 += v3;
+        v3 = std::rotl(v3, 16);
+        v3 ^= v2;
+        v0 += v3;
+        v3 = std::rotl(v3, 21);
+        v3 ^= v0;
+        v2 += v1;
+        v1 = std::rotl(v1, 17);
+        v1 ^= v2;
+        v2 = std::rotl(v2, 32);
+    };
+    const std::size_t n = text.size();
     std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        h = (h ^ load64(text.data() + i)) * 0xBF58476D1CE4E5B9ULL;
-        h ^= h >> 31;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t word = load64(text.data() + i);
+        v3 ^= word;
+        round();
+        v0 ^= word;
     }
-    if (i < text.size()) h = (h ^ tailWord(text, i)) * 0x94D049BB133111EBULL;
-    h ^= h >> 29;
+    std::uint64_t last = static_cast<std::uint64_t>(n & 0xFF) << 56;
+    for (std::size_t j = 0; i + j < n; ++j) last |= std::uint64_t{static_cast<unsigned char>(text[i + j])} << (8 * j);
+    v3 ^= last;
+    round();
+    v0 ^= last;
+    v2 ^= 0xFF;
+    round();
+    round();
+    round();
+    const std::uint64_t h = v0 ^ v1 ^ v2 ^ v3;
     return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
@@ -92,7 +133,10 @@ std::optional<std::uint16_t> TextDictionary::intern(std::string_view text) {
     const std::uint64_t hash = hashText(text);
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = hash & mask;
-    while (const std::uint64_t held = slots_[slot]) {
+    for (std::size_t probes = 0; const std::uint64_t held = slots_[slot]; ++probes) {
+        // However the hashes fall, no name costs more than this; one that
+        // would is kept in its rows, as a long one is.
+        if (probes == kMaxProbes) return std::nullopt;
         if ((held >> 32) == hash) {
             const std::size_t id = (held & 0xFFFFFFFFu) - 1;
             if (sameText(entries_[id], text)) {

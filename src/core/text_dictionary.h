@@ -18,13 +18,19 @@ public:
     // Longer texts are kept in their rows: a column of long unique texts
     // must not fill the dictionary with what no other row shares.
     static constexpr std::size_t kMaxLength = 128;
+    // The most slots a look-up reads: the cost of a name is bounded even if
+    // many names were to share a hash. Random hashes in a table kept at most
+    // half full run past 50 about once in 200 full dictionaries; past this,
+    // never in practice.
+    static constexpr std::size_t kMaxProbes = 256;
 
     TextDictionary() = default;
     TextDictionary(TextDictionary&&) noexcept = default;
     TextDictionary& operator=(TextDictionary&&) noexcept = default;
 
-    // The number of text, added if new; nothing when the text is too long or
-    // the dictionary is full.
+    // The number of text, added if new; nothing when the text is too long,
+    // the dictionary is full or the look-up would read more than kMaxProbes
+    // slots. Nothing is no error: the caller keeps the text itself.
     std::optional<std::uint16_t> intern(std::string_view text);
     std::string_view text(std::uint16_t id) const { return entries_[id]; }
     std::size_t size() const { return entries_.size(); }

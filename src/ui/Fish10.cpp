@@ -626,12 +626,12 @@ void TForm1::ListBox12Click() {
         const kl::SpeciesRecord& record = appState().speciesRecords[static_cast<std::size_t>(chosenRecordRow_)];
         recordView_.name = ComboBox1->itemText(chosenRecordRow_);
         recordView_.weight = toQ(kl::intToText(record.weight)) + QStringLiteral(" гр");
-        recordView_.bait = toQ(record.bait);
-        recordView_.base = toQ(record.base);
-        recordView_.location = toQ(record.location);
-        recordView_.time = toQ(record.time);
-        recordView_.depth = toQ(record.depth);
-        recordView_.date = toQ(record.date);
+        recordView_.bait = kl::qt::shownText(record.bait);
+        recordView_.base = kl::qt::shownText(record.base);
+        recordView_.location = kl::qt::shownText(record.location);
+        recordView_.time = kl::qt::shownText(record.time);
+        recordView_.depth = kl::qt::shownText(record.depth);
+        recordView_.date = kl::qt::shownText(record.date);
     }
     openSecondaryWindow<TForm2>(this, chosen ? &recordView_ : nullptr);
 }

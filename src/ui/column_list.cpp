@@ -25,7 +25,7 @@ int ColumnModel::rowCount(const QModelIndex& parent) const { return parent.isVal
 QString ColumnModel::text(int row) const {
     if (row < 0 || row >= count_) return {};
     const std::size_t storeRow = rows_ ? (*rows_)[static_cast<std::size_t>(row)] : static_cast<std::size_t>(row);
-    return kl::qt::toQ(store_.field(storeRow, field_));
+    return kl::qt::shownText(store_.field(storeRow, field_));
 }
 
 QVariant ColumnModel::data(const QModelIndex& index, int role) const {

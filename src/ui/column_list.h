@@ -20,6 +20,7 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // The row's field as the list shows it (kl::qt::shownText): cut when long.
     QString text(int row) const;
     // Call after the store or the row list changed.
     void refresh();
