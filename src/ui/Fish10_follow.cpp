@@ -85,12 +85,20 @@ void TForm1::showAppendedRows(bool selectFirst) {
     };
     rewrite(ListBox11, toQ(kl::countLines(tally_, store_.rowCount())));
     rewrite(ListBox12, toQ(kl::recordLines(appState().speciesRecords)));
+    emit catchesChanged();
 }
 
 void TForm1::followReload() {
     const QString file = follower_->file();
     resetForOpen();
-    loadChosenFile(file);
+    try {
+        loadChosenFile(file);
+    } catch (...) {
+        // What was counted before is gone, whatever the reload met.
+        emit catchesChanged();
+        throw;
+    }
+    emit catchesChanged();
     if (follower_->hasLog()) {
         followItem_->setChecked(true);
         follower_->start();
