@@ -141,15 +141,6 @@ void TotalsCounter::add(std::string_view species, std::int32_t weight, std::stri
     all_.add(weight, kind);
     daySums_[day].add(weight, kind);
     speciesSums_[kind].add(weight, kind);
-    if (options_.speciesByDay) {
-        const std::uint64_t key = std::uint64_t{day} << 32 | kind;
-        if (key != lastCellKey_) {
-            // Elements of an unordered map stay where they are as it grows.
-            lastCell_ = &cells_[key];
-            lastCellKey_ = key;
-        }
-        lastCell_->add(weight, kind);
-    }
 }
 
 TotalsRow TotalsCounter::rowOf(const Sum& sum, std::string key) const {
@@ -162,22 +153,6 @@ TotalsRow TotalsCounter::rowOf(const Sum& sum, std::string key) const {
     return row;
 }
 
-std::vector<TotalsRow> TotalsCounter::speciesRows(
-    const std::vector<std::pair<std::uint32_t, const Sum*>>& sums) const {
-    std::vector<std::pair<std::uint32_t, const Sum*>> ordered = sums;
-    // Most caught first, then list order; names the list lacks after the
-    // listed ones, in the order the log first has them (their slot order).
-    const auto rank = [this](const std::pair<std::uint32_t, const Sum*>& entry) {
-        const int listIndex = kinds_[entry.first].listIndex;
-        return std::make_tuple(~entry.second->catches, listIndex < 0, listIndex, entry.first);
-    };
-    std::sort(ordered.begin(), ordered.end(), [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
-    std::vector<TotalsRow> rows;
-    rows.reserve(ordered.size());
-    for (const auto& [kind, sum] : ordered) rows.push_back(rowOf(*sum, kinds_[kind].name));
-    return rows;
-}
-
 CatchTotals TotalsCounter::totals() const {
     CatchTotals totals;
     totals.all = rowOf(all_, std::string());
@@ -188,18 +163,17 @@ CatchTotals TotalsCounter::totals() const {
         totals.days.back().date = days_.date(day);
     }
 
-    std::vector<std::pair<std::uint32_t, const Sum*>> sums;
-    for (std::uint32_t kind = 0; kind < kinds_.size(); ++kind) sums.emplace_back(kind, &speciesSums_[kind]);
-    totals.species = speciesRows(sums);
-
-    if (options_.speciesByDay) {
-        std::vector<std::vector<std::pair<std::uint32_t, const Sum*>>> byDay(daySums_.size());
-        for (const auto& [key, sum] : cells_) {
-            byDay[static_cast<std::size_t>(key >> 32)].emplace_back(static_cast<std::uint32_t>(key), &sum);
-        }
-        totals.daySpecies.reserve(dayOrder.size());
-        for (const std::uint32_t day : dayOrder) totals.daySpecies.push_back(speciesRows(byDay[day]));
-    }
+    // Most caught first, then list order; names the list lacks after the
+    // listed ones, in the order the log first has them (their slot order).
+    std::vector<std::uint32_t> kinds(kinds_.size());
+    for (std::uint32_t kind = 0; kind < kinds.size(); ++kind) kinds[kind] = kind;
+    const auto rank = [this](std::uint32_t kind) {
+        const int listIndex = kinds_[kind].listIndex;
+        return std::make_tuple(~speciesSums_[kind].catches, listIndex < 0, listIndex, kind);
+    };
+    std::sort(kinds.begin(), kinds.end(), [&](std::uint32_t a, std::uint32_t b) { return rank(a) < rank(b); });
+    totals.species.reserve(kinds.size());
+    for (const std::uint32_t kind : kinds) totals.species.push_back(rowOf(speciesSums_[kind], kinds_[kind].name));
     return totals;
 }
 

@@ -105,14 +105,11 @@ struct CatchTotals {
     std::vector<TotalsRow> species;
     // Every catch counted: the tables' totals line. Its key is empty.
     TotalsRow all;
-    // When asked for: the species table of each day, dayspecies[i] for
-    // days[i], ordered as species.
-    std::vector<std::vector<TotalsRow>> daySpecies;
 };
 
 struct TotalsOptions {
-    bool speciesByDay = false;       // fill CatchTotals::daySpecies
-    std::optional<std::string> day;  // count only the catches of this date text
+    // Count only the catches of this date text: one day's species table.
+    std::optional<std::string> day;
 };
 
 // Counts catches one at a time, so a reader can total rows it does not keep.
@@ -137,7 +134,6 @@ private:
     };
     std::uint32_t speciesSlot(std::string_view name);
     TotalsRow rowOf(const Sum& sum, std::string key) const;
-    std::vector<TotalsRow> speciesRows(const std::vector<std::pair<std::uint32_t, const Sum*>>& sums) const;
 
     TotalsOptions options_;
     CatchDays days_;
@@ -146,10 +142,6 @@ private:
     std::vector<Sum> speciesSums_;
     totals_detail::ByText<std::uint32_t> kindByName_;
     std::optional<std::uint32_t> lastKind_;
-    // A day's species, keyed by day << 32 | species slot.
-    std::unordered_map<std::uint64_t, Sum> cells_;
-    std::uint64_t lastCellKey_ = ~std::uint64_t{0};
-    Sum* lastCell_ = nullptr;
     Sum all_;
 };
 

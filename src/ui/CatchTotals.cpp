@@ -338,8 +338,7 @@ void TCatchTotals::Recount() {
     const int before = chosenDay();
     const std::string chosenKey = before >= 0 ? totals_.days[static_cast<std::size_t>(before)].key : std::string();
 
-    const kl::TotalsOptions options{.speciesByDay = true, .day = std::nullopt};
-    totals_ = selectionChosen() ? kl::catchTotals(catches_, selection_, options) : kl::catchTotals(catches_, options);
+    totals_ = counted({});
     days_->setRows(totals_.days);
 
     const int again = before >= 0 ? days_->rowOf(chosenKey) : -1;
@@ -362,11 +361,20 @@ void TCatchTotals::Recount() {
     ShowSpecies();
 }
 
+kl::CatchTotals TCatchTotals::counted(const kl::TotalsOptions& options) const {
+    return selectionChosen() ? kl::catchTotals(catches_, selection_, options) : kl::catchTotals(catches_, options);
+}
+
 void TCatchTotals::ShowSpecies() {
     const int day = RadioButton4->isChecked() ? chosenDay() : -1;
-    const kl::TotalsRow& sums = day >= 0 ? totals_.days[static_cast<std::size_t>(day)] : totals_.all;
-    species_->setRows(day >= 0 ? totals_.daySpecies[static_cast<std::size_t>(day)] : totals_.species);
-    const QString which = day >= 0 ? QStringLiteral("за ") + toQ(sums.key) : QStringLiteral("за все дни");
+    // A day's species are counted when the day is chosen: counting every
+    // day's at once would cost the opening more than all the rest.
+    const kl::CatchTotals dayTotals =
+        day >= 0 ? counted({.day = totals_.days[static_cast<std::size_t>(day)].key}) : kl::CatchTotals{};
+    const kl::TotalsRow& sums = day >= 0 ? dayTotals.all : totals_.all;
+    species_->setRows(day >= 0 ? dayTotals.species : totals_.species);
+    const QString which =
+        day >= 0 ? QStringLiteral("за ") + toQ(totals_.days[static_cast<std::size_t>(day)].key) : QStringLiteral("за все дни");
     Label3->setText(QStringLiteral("По видам рыб ") + which);
     SpeciesTable->setAccessibleName(QStringLiteral("Итоги по видам рыб ") + which);
     if (sums.catches == 0) {

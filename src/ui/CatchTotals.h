@@ -101,6 +101,8 @@ public:
 private:
     void ShowSpecies();
     bool selectionChosen() const;
+    // The totals of the scope chosen: the whole log or the selection.
+    kl::CatchTotals counted(const kl::TotalsOptions& options) const;
     // The day's place in totals_.days, or -1 when no day is chosen.
     int chosenDay() const;
 

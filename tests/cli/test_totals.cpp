@@ -92,7 +92,7 @@ TEST(FishlogTotals, AgreesWithTheCoreOnRandomLogs) {
         kl::CatchStore store;
         kl::CatchTally tally;
         kl::parseCatchLog(log, store, tally);
-        const kl::CatchTotals totals = kl::catchTotals(store, {.speciesByDay = true, .day = std::nullopt});
+        const kl::CatchTotals totals = kl::catchTotals(store);
 
         EXPECT_EQ(splitLines(runTotals({path, "--by", "day"}).out), kl::dayTotalsLines(totals.days)) << round;
         EXPECT_EQ(splitLines(runTotals({path, "--by", "species"}).out), kl::speciesTotalsLines(totals.species))
@@ -100,7 +100,7 @@ TEST(FishlogTotals, AgreesWithTheCoreOnRandomLogs) {
         for (std::size_t day = 0; day < totals.days.size(); ++day) {
             if (totals.days[day].key.empty()) continue;  // an empty argument is no date to ask for
             EXPECT_EQ(splitLines(runTotals({path, "--by", "species", "--day", totals.days[day].key}).out),
-                      kl::speciesTotalsLines(totals.daySpecies[day]))
+                      kl::speciesTotalsLines(kl::catchTotals(store, {.day = totals.days[day].key}).species))
                 << round << " " << totals.days[day].key;
         }
     }

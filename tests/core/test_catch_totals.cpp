@@ -207,31 +207,29 @@ TEST(CatchTotals, SmallLogsWithKnownTotals) {
         EXPECT_EQ(speciesTotalsLines(totals.species), c.species) << c.name;
         EXPECT_EQ(totals.all.catches, c.catches) << c.name;
         EXPECT_EQ(totals.all.weight.text(), c.weight) << c.name;
-        EXPECT_TRUE(totals.daySpecies.empty()) << c.name;  // only when asked for
     }
 }
 
-TEST(CatchTotals, SpeciesOfEachDayAndOfOneDay) {
+TEST(CatchTotals, SpeciesOfOneDay) {
     const std::string log = line("Щука", "1000", "01.06.2024") + line("Окунь", "200", "01.06.2024") +
                             line("Окунь", "300", "02.06.2024") + line("Щука", "3000", "01.06.2024") +
                             line("Окунь", "100", "01.06.2024") + line("Рак", "40", "x");
     const CatchStore store = load(log);
-    const CatchTotals totals = catchTotals(store, {.speciesByDay = true, .day = std::nullopt});
+    const CatchTotals totals = catchTotals(store);
     ASSERT_EQ(totals.days.size(), 3u);
-    ASSERT_EQ(totals.daySpecies.size(), 3u);
     const std::vector<Lines> expected = {
         {"Окунь\t1\t300\t300\t300"},
         {"Окунь\t2\t300\t150\t200", "Щука\t2\t4000\t2000\t3000"},
         {"Рак\t1\t40\t40\t40"},
     };
     for (std::size_t day = 0; day < 3; ++day) {
-        EXPECT_EQ(speciesTotalsLines(totals.daySpecies[day]), expected[day]) << totals.days[day].key;
-        // The same as counting that day alone, as `fishlog totals --day` does.
-        const CatchTotals alone = catchTotals(store, {.speciesByDay = false, .day = totals.days[day].key});
+        const CatchTotals alone = catchTotals(store, {.day = totals.days[day].key});
         EXPECT_EQ(speciesTotalsLines(alone.species), expected[day]) << totals.days[day].key;
-        EXPECT_EQ(alone.days.size(), 1u);
+        // The day's own row, from the totals of every day.
+        EXPECT_EQ(dayTotalsLines(alone.days), dayTotalsLines(std::span(&totals.days[day], 1)));
+        EXPECT_EQ(alone.all.weight, totals.days[day].weight);
     }
-    EXPECT_TRUE(catchTotals(store, {.speciesByDay = false, .day = "03.06.2024"}).species.empty());
+    EXPECT_TRUE(catchTotals(store, {.day = "03.06.2024"}).species.empty());
 }
 
 TEST(CatchTotals, ReadingAgreesWithTheLoadedStoreOnRandomLogs) {

@@ -263,16 +263,18 @@ TEST_F(CatchTotalsWindow, CellsAreTheCoreTotalsOnRandomLogs) {
         withTotals([&](TCatchTotals& window) {
             for (const bool onSelection : {false, true}) {
                 (onSelection ? window.RadioButton2 : window.RadioButton1)->click();
-                const kl::TotalsOptions options{.speciesByDay = true, .day = std::nullopt};
-                const kl::CatchTotals totals =
-                    onSelection ? kl::catchTotals(store, selected, options) : kl::catchTotals(store, options);
+                const auto count = [&](const kl::TotalsOptions& options) {
+                    return onSelection ? kl::catchTotals(store, selected, options) : kl::catchTotals(store, options);
+                };
+                const kl::CatchTotals totals = count({});
                 EXPECT_EQ(cells(*window.dayModel()), kl::qt::toQ(kl::dayTotalsLines(totals.days))) << round;
                 window.RadioButton3->click();
                 EXPECT_EQ(cells(*window.speciesModel()), kl::qt::toQ(kl::speciesTotalsLines(totals.species))) << round;
                 for (std::size_t day = 0; day < totals.days.size(); ++day) {
                     chooseDay(window, static_cast<int>(day));
                     window.RadioButton4->click();
-                    EXPECT_EQ(cells(*window.speciesModel()), kl::qt::toQ(kl::speciesTotalsLines(totals.daySpecies[day])))
+                    EXPECT_EQ(cells(*window.speciesModel()),
+                              kl::qt::toQ(kl::speciesTotalsLines(count({.day = totals.days[day].key}).species)))
                         << round << " " << totals.days[day].key;
                 }
             }
