@@ -21,6 +21,7 @@ std::span<const std::string_view> listOf(ChartKind kind) {
         case ChartKind::Bait: return baitList();
         case ChartKind::Base: return baseList();
         case ChartKind::Species: return speciesList();
+        case ChartKind::Day: return {};
         case ChartKind::Hour: break;
     }
     return kHourKeys;
@@ -47,6 +48,7 @@ Field chartField(ChartKind kind) {
         case ChartKind::Bait: return Field::Bait;
         case ChartKind::Base: return Field::Base;
         case ChartKind::Species: return Field::FishName;
+        case ChartKind::Day: return Field::Date;
         case ChartKind::Hour: break;
     }
     return Field::Time;
@@ -61,6 +63,13 @@ void ChartCounter::add(std::string_view text) {
     if (kind_ == ChartKind::Hour) {
         const int hour = hourKey(text);
         ++counts_[hour < 0 ? unkeyed : static_cast<std::size_t>(hour)];
+        return;
+    }
+    if (kind_ == ChartKind::Day) {
+        // Every text is a day's key, so no row goes without one.
+        const std::uint32_t day = days_.dayOf(text);
+        if (day >= counts_.size()) counts_.resize(day + 1, 0);
+        ++counts_[day];
         return;
     }
     // Logs run in sessions, so a row's text is often the one before it:
@@ -78,6 +87,15 @@ ChartSeries ChartCounter::series() const {
     ChartSeries series;
     series.kind = kind_;
     series.counted = counted_;
+    if (kind_ == ChartKind::Day) {
+        auto texts = std::make_shared<std::vector<std::string>>();
+        const std::vector<std::uint32_t> order = days_.oldestFirst();
+        texts->reserve(order.size());
+        for (const std::uint32_t day : order) texts->push_back(days_.text(day));
+        for (std::size_t i = 0; i < order.size(); ++i) series.bars.push_back({(*texts)[i], counts_[order[i]]});
+        series.keyTexts = std::move(texts);
+        return series;
+    }
     series.unkeyed = counts_[unkeyed];
     for (std::size_t i = 0; i < keys_.size(); ++i) {
         if (kind_ == ChartKind::Hour || counts_[i] > 0) series.bars.push_back({keys_[i], counts_[i]});
@@ -104,6 +122,7 @@ std::optional<ChartKind> chartKindNamed(std::string_view name) {
     if (name == "bait") return ChartKind::Bait;
     if (name == "base") return ChartKind::Base;
     if (name == "species") return ChartKind::Species;
+    if (name == "day") return ChartKind::Day;
     return std::nullopt;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "catch_store.h"
+#include "catch_totals.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,21 +14,24 @@
 namespace kl {
 
 // What a chart counts the catches by.
-enum class ChartKind { Hour, Bait, Base, Species };
+enum class ChartKind { Hour, Bait, Base, Species, Day };
 
 // The key of the catches that have none of the kind's keys.
 inline constexpr std::string_view kNoChartKey = "-";
 
 struct ChartBar {
-    std::string_view key;  // a reference-list entry or an hour text; lives as long as the program
+    std::string_view key;  // a reference-list entry or an hour text, or a date held by its series
     std::int64_t count = 0;
 };
 
 struct ChartSeries {
     ChartKind kind = ChartKind::Hour;
-    // Hours: all 24, 0 to 23, zeros included. Other kinds: the list's
-    // entries with a count above 0, in list order.
+    // Hours: all 24, 0 to 23, zeros included. Days: every date caught on,
+    // oldest first, the dates that do not read as DD.MM.YYYY last, in log
+    // order. Other kinds: the list's entries with a count above 0, in list order.
     std::vector<ChartBar> bars;
+    // The dates the day bars' keys show, which no list holds.
+    std::shared_ptr<const std::vector<std::string>> keyTexts;
     // Rows without a key: an hour that does not convert or lies outside 0
     // to 23, a text that is in no list. Not among bars.
     std::int64_t unkeyed = 0;
@@ -49,6 +54,8 @@ private:
     std::vector<std::int64_t> counts_;  // per key position; the last one holds the rows without a key
     std::int64_t counted_ = 0;
     std::size_t lastSlot_;
+    // Days have no list: each date gets a slot the first time it is seen.
+    CatchDays days_;
 };
 
 // The field a chart of the kind counts by.
@@ -62,7 +69,7 @@ ChartSeries chartSeries(const CatchStore& store, ChartKind kind);
 // is listed.
 ChartSeries chartSeries(const CatchStore& store, ChartKind kind, std::span<const std::uint32_t> rows);
 
-// The kind named "hour", "bait", "base" or "species".
+// The kind named "hour", "bait", "base", "species" or "day".
 std::optional<ChartKind> chartKindNamed(std::string_view name);
 
 // One "KEY<TAB>COUNT" text per bar, then the "-" line when any row had no key.

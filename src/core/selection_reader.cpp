@@ -103,6 +103,27 @@ ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCr
     return result;
 }
 
+ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria) {
+    TotalsCounter counter(options);
+    const auto count = [&counter](const CatchLine& line, std::int32_t weight) {
+        counter.add(line.field(static_cast<int>(Field::FishName)), weight, line.field(static_cast<int>(Field::Date)));
+    };
+    ReadTotals result;
+    if (!criteria) {
+        struct Counting {
+            decltype(count)& take;
+            void row(const CatchLine& line, std::int32_t weight) { take(line, weight); }
+            void badWeight(std::string_view) {}
+        } sink{count};
+        scanCatchLog(source, sink);
+    } else if (!readSelecting(source, *criteria, count)) {
+        result.status = SelectionStatus::ReversedBounds;
+        return result;
+    }
+    result.totals = counter.totals();
+    return result;
+}
+
 void saveSelection(const std::filesystem::path& path, const ReadSelection& selection) {
     if (selection.count == 0) return;
     std::string text;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catch_totals.h"
 #include "chart_series.h"
 #include "file_io.h"
 #include "selection.h"
@@ -34,6 +35,15 @@ struct ReadChart {
 // The chart of the whole log, or with criteria of the rows select would
 // give, counted while the log is read; it ends as selectWhileReading does.
 ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCriteria* criteria);
+
+struct ReadTotals {
+    SelectionStatus status = SelectionStatus::Done;
+    CatchTotals totals;
+};
+
+// The totals of the whole log, or with criteria of the rows select would
+// give, counted while the log is read; it ends as selectWhileReading does.
+ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria);
 
 // Saves the selected lines as saveSelection saves a loaded log's rows: CR LF
 // after every line, through saveFile, and an empty selection writes nothing.

@@ -62,6 +62,10 @@ KindTexts textsOf(kl::ChartKind kind) {
             return {QStringLiteral("По базам"), QStringLiteral("Улов по базам"), QStringLiteral("База"),
                     QStringLiteral("число уловов на каждой базе, где что-то поймано"),
                     QStringLiteral("с базой не из списка")};
+        case kl::ChartKind::Day:
+            return {QStringLiteral("По дням"), QStringLiteral("Улов по дням"), QStringLiteral("Дата"),
+                    QStringLiteral("число уловов за каждый день, от первого к последнему; даты в другой записи — в конце"),
+                    QString()};
         case kl::ChartKind::Species:
             break;
     }

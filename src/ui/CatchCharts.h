@@ -20,7 +20,7 @@ namespace kl {
 class CatchStore;
 }
 
-// "Графики улова": the catches counted by hour, bait, base or species, over
+// "Графики улова": the catches counted by hour, bait, base, species or day, over
 // the whole log or the current selection, drawn as bars.
 class TCatchCharts : public QDialog {
     Q_OBJECT
@@ -43,7 +43,7 @@ public:
 
     // The drop-down's entries, in the order of its rows.
     static constexpr kl::ChartKind kKinds[] = {kl::ChartKind::Hour, kl::ChartKind::Bait, kl::ChartKind::Base,
-                                              kl::ChartKind::Species};
+                                              kl::ChartKind::Species, kl::ChartKind::Day};
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "CatchCharts.h"
+#include "CatchTotals.h"
 #include "FindFishlogFile.h"
 #include "FishNoteForm.h"
 #include "Graphic.h"
@@ -211,6 +212,8 @@ void TForm1::buildMenu() {
     find->setObjectName(QStringLiteral("N2"));
     QMenu* charts = bar->addMenu(QStringLiteral("Графики"));
     charts->setObjectName(QStringLiteral("N3"));
+    QMenu* statistics = bar->addMenu(QStringLiteral("Статистика"));
+    statistics->setObjectName(QStringLiteral("N4"));
 
     auto item = [this](QMenu* menu, const char* name, const QString& caption, void (TForm1::*handler)()) {
         QAction* action = menu->addAction(caption);
@@ -228,6 +231,7 @@ void TForm1::buildMenu() {
     item(help, "About", QStringLiteral("О программе"), &TForm1::AboutClick);
     item(find, "FindFishlogFile", QStringLiteral("Найти файл"), &TForm1::FindFishlogFileClick);
     item(charts, "CatchCharts", QStringLiteral("Графики улова"), &TForm1::CatchChartsClick);
+    item(statistics, "CatchTotals", QStringLiteral("Итоги по дням и видам"), &TForm1::CatchTotalsClick);
 }
 
 void TForm1::buildControls(QWidget* client) {
@@ -656,6 +660,10 @@ void TForm1::FindFishlogFileClick() { openSecondaryWindow<TFindFishlog>(this); }
 void TForm1::CatchChartsClick() {
     openSecondaryWindow<TCatchCharts>(this, static_cast<const kl::CatchStore&>(store_),
                                       std::span<const std::uint32_t>(selectionRows_));
+}
+void TForm1::CatchTotalsClick() {
+    openSecondaryWindow<TCatchTotals>(this, static_cast<const kl::CatchStore&>(store_),
+                                      static_cast<const std::vector<std::uint32_t>&>(selectionRows_));
 }
 void TForm1::Button2Click() { openSecondaryWindow<TGraph>(this, static_cast<const kl::CatchStore&>(store_)); }
 void TForm1::But_FishNoteClick() { openSecondaryWindow<TFishNote>(this, kl::qt::toPath(appState().startFolder)); }

@@ -67,6 +67,7 @@ public:
     void AboutClick();
     void FindFishlogFileClick();
     void CatchChartsClick();
+    void CatchTotalsClick();
     void Button1Click();
     void Button2Click();
     void Button3Click();
@@ -74,6 +75,11 @@ public:
     void But_FishNoteClick();
     void ListBox12Click();
     void StrSynch();
+
+signals:
+    // The loaded catches changed while following the log: lines were
+    // appended, or it was read again. Open windows that count them recount.
+    void catchesChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

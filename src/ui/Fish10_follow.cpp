@@ -99,13 +99,21 @@ void TForm1::showAppendedRows(bool selectFirst) {
     for (ColumnList* list : selectLists_) list->viewport()->update();
     rewrite(ListBox11, toQ(kl::countLines(tally_, store_.rowCount())));
     rewrite(ListBox12, toQ(kl::recordLines(appState().speciesRecords)));
+    emit catchesChanged();
 }
 
 void TForm1::followReload() {
     const QString file = follower_->file();
     resetForOpen();
-    // The game may be halfway through its last line: that line waits for its end.
-    loadChosenFile(file, kl::UnendedLine::Wait);
+    try {
+        // The game may be halfway through its last line: that line waits for its end.
+        loadChosenFile(file, kl::UnendedLine::Wait);
+    } catch (...) {
+        // What was counted before is gone, whatever the reload met.
+        emit catchesChanged();
+        throw;
+    }
+    emit catchesChanged();
     if (follower_->hasLog()) {
         followItem_->setChecked(true);
         follower_->start();

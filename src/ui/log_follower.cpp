@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QWidget>
 
 LogFollower::LogFollower(QObject* parent) : QObject(parent) {
     timer_.setInterval(kFallbackMs);
@@ -42,9 +43,11 @@ void LogFollower::watchFile() {
 void LogFollower::checkNow() {
     // A receiver may show a modal box, whose event loop runs the timer.
     if (!active_ || file_.isEmpty() || checking_) return;
-    // The tables never change under a secondary window or a message box;
-    // the next look after it closes brings everything in.
-    if (QApplication::activeModalWidget()) return;
+    // The tables never change under a secondary window or a message box,
+    // unless it follows them itself; the next look after it closes brings
+    // everything in.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal && !modal->property(kFollowingWindow).toBool()) return;
     checking_ = true;
     struct Done {
         bool& flag;

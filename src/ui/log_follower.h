@@ -13,6 +13,9 @@ class LogFollower : public QObject {
     Q_OBJECT
 public:
     static constexpr int kFallbackMs = 1000;
+    // A secondary window with this property set to true recounts whatever
+    // the main window shows, so the log is followed while it is open too.
+    static constexpr const char* kFollowingWindow = "followsLog";
 
     explicit LogFollower(QObject* parent = nullptr);
 

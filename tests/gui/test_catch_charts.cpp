@@ -120,11 +120,12 @@ TEST_F(CatchChartsWindow, KindsAndScopesRedrawAtOnce) {
     loadFixture();
     selectSpecies("Окунь");
     withChartWindow([&](TCatchCharts& window) {
-        EXPECT_EQ(window.ComboBox1->count(), 4);
+        EXPECT_EQ(window.ComboBox1->count(), 5);
         EXPECT_EQ(window.ComboBox1->itemText(0), QStringLiteral("По часам"));
         EXPECT_EQ(window.ComboBox1->itemText(1), QStringLiteral("По наживкам"));
         EXPECT_EQ(window.ComboBox1->itemText(2), QStringLiteral("По базам"));
         EXPECT_EQ(window.ComboBox1->itemText(3), QStringLiteral("По видам рыб"));
+        EXPECT_EQ(window.ComboBox1->itemText(4), QStringLiteral("По дням"));
         EXPECT_EQ(window.RadioButton1->text(), QStringLiteral("Весь журнал"));
         EXPECT_EQ(window.RadioButton2->text(), QStringLiteral("Выборка"));
         EXPECT_TRUE(window.RadioButton1->isChecked());
@@ -160,6 +161,9 @@ TEST_F(CatchChartsWindow, KindsAndScopesRedrawAtOnce) {
              QStringLiteral("Учтено уловов: 2, из них с базой не из списка (столбец «-»): 1")},
             {2, false, {{QStringLiteral("Волга"), 2}, {QStringLiteral("Сара"), 2}, {QStringLiteral("-"), 1}},
              QStringLiteral("База"), QStringLiteral("Учтено уловов: 5, из них с базой не из списка (столбец «-»): 1")},
+            // Every catch has a day, read as a date or not.
+            {4, true, {{QStringLiteral("d"), 2}}, QStringLiteral("Дата"), QStringLiteral("Учтено уловов: 2")},
+            {4, false, {{QStringLiteral("d"), 5}}, QStringLiteral("Дата"), QStringLiteral("Учтено уловов: 5")},
         };
         for (const Case& c : cases) {
             window.ComboBox1->setCurrentIndex(c.kind);

@@ -48,11 +48,11 @@ TEST_F(MainWindowTest, StartsAsDesigned) {
 
     QStringList menus;
     for (QAction* menu : window_->menuBar()->actions()) menus << menu->text();
-    EXPECT_EQ(menus, (QStringList{"Файл", "Помощь", "Найти", "Графики"}));
+    EXPECT_EQ(menus, (QStringList{"Файл", "Помощь", "Найти", "Графики", "Статистика"}));
     const std::pair<const char*, const char*> items[] = {
         {"Open", "&Открыть"}, {"Save", "&Сохранить как"}, {"Exit", "&Выход"},
         {"Story", "Описание"}, {"About", "О программе"}, {"FindFishlogFile", "Найти файл"},
-        {"CatchCharts", "Графики улова"}};
+        {"CatchCharts", "Графики улова"}, {"CatchTotals", "Итоги по дням и видам"}};
     for (const auto& [name, caption] : items) {
         EXPECT_EQ(child<QAction>(name)->text(), QString::fromUtf8(caption)) << name;
     }

@@ -22,7 +22,7 @@ int runChart(const Args& args) {
         if (arg == "--by") {
             const std::string& name = values.take(i, 1)[0];
             kind = kl::chartKindNamed(name);
-            if (!kind) throw UsageError("--by: '" + name + "' — нужно hour, bait, base или species");
+            if (!kind) throw UsageError("--by: '" + name + "' — нужно hour, bait, base, species или day");
         } else if (takeCriterion(args, i, values, criteria)) {
             anyCriterion = true;
         } else if (isOptionLike(arg)) {
@@ -34,7 +34,7 @@ int runChart(const Args& args) {
         }
     }
     if (!logPath) throw UsageError("не указан журнал улова");
-    if (!kind) throw UsageError("не указано, что считать: --by hour|bait|base|species");
+    if (!kind) throw UsageError("не указано, что считать: --by hour|bait|base|species|day");
 
     // With criteria, the rows select would print, refused or stopped exactly as there.
     const auto counted = chartLog(*logPath, *kind, anyCriterion ? &criteria : nullptr);

@@ -39,6 +39,7 @@ int runBait(const Args& args);
 int runRecords(const Args& args);
 int runFind(const Args& args);
 int runChart(const Args& args);
+int runTotals(const Args& args);
 
 // Prints a message of the window program on one line to standard error.
 void printError(const std::string& message);
@@ -62,5 +63,10 @@ std::optional<kl::ReadSelection> selectFromLog(const std::string& path, const kl
 // select would give (see kl::chartWhileReading).
 std::optional<kl::ReadChart> chartLog(const std::string& path, kl::ChartKind kind,
                                       const kl::SelectionCriteria* criteria);
+
+// For totals: counts while the log is read, with criteria only the rows
+// select would give (see kl::totalsWhileReading).
+std::optional<kl::ReadTotals> totalsLog(const std::string& path, const kl::TotalsOptions& options,
+                                        const kl::SelectionCriteria* criteria);
 
 }  // namespace fishlog

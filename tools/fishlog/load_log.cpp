@@ -48,4 +48,9 @@ std::optional<kl::ReadChart> chartLog(const std::string& path, kl::ChartKind kin
     return withLog(path, [&](kl::LogSource& source) { return kl::chartWhileReading(source, kind, criteria); });
 }
 
+std::optional<kl::ReadTotals> totalsLog(const std::string& path, const kl::TotalsOptions& options,
+                                        const kl::SelectionCriteria* criteria) {
+    return withLog(path, [&](kl::LogSource& source) { return kl::totalsWhileReading(source, options, criteria); });
+}
+
 }  // namespace fishlog

@@ -39,9 +39,13 @@ const char* const kHelp =
     "                                     улов рыбы на разные наживки\n"
     "  records ЖУРНАЛ КНИГА [--player ИМЯ]  рекорды в книгу Excel (.xls)\n"
     "  find ПАПКА [ИМЯ]                   поиск файла (по умолчанию Fishlog.txt) в папке и вложенных\n"
-    "  chart ЖУРНАЛ --by hour|bait|base|species [условия]\n"
-    "                                     улов по часам, наживкам, базам или видам рыб\n"
+    "  chart ЖУРНАЛ --by hour|bait|base|species|day [условия]\n"
+    "                                     улов по часам, наживкам, базам, видам рыб или дням\n"
     "                                     (строки «ключ<TAB>число»; условия — как у select)\n"
+    "  totals ЖУРНАЛ --by day|species [--day ДАТА] [условия]\n"
+    "                                     итоги по дням или по видам рыб: число уловов, общий,\n"
+    "                                     средний и наибольший вес (поля через TAB;\n"
+    "                                     --day — виды рыб одного дня; условия — как у select)\n"
     "\n"
     "Значение параметра не бывает пустым и не начинается с «-»; файл с таким именем\n"
     "указывается как ./-имя. «-» вместо ЖУРНАЛА — стандартный ввод.\n"
@@ -71,6 +75,7 @@ int fishlog::fishlogMain(int argc, char** argv) {
     const std::map<std::string, int (*)(const Args&)> commands = {
         {"summary", runSummary}, {"select", runSelect}, {"bait", runBait},
         {"records", runRecords}, {"find", runFind}, {"chart", runChart},
+        {"totals", runTotals},
     };
     auto it = commands.find(command);
     if (it == commands.end()) {

@@ -1,0 +1,387 @@
+#include "CatchTotals.h"
+
+#include "Fish10.h"
+#include "catch_store.h"
+#include "controls.h"
+#include "fonts.h"
+#include "int_text.h"
+#include "log_follower.h"
+#include "text.h"
+#include "window_size.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <numeric>
+
+using kl::qt::toQ;
+
+namespace {
+
+const QString kWholeLog = QStringLiteral("Весь журнал");
+const QString kSelection = QStringLiteral("Выборка");
+
+const QStringList kDayHeaders = {QStringLiteral("Дата"),          QStringLiteral("Уловов"),
+                                 QStringLiteral("Общий вес, гр"), QStringLiteral("Средний вес, гр"),
+                                 QStringLiteral("Самая тяжёлая"), QStringLiteral("Её вес, гр")};
+const QStringList kSpeciesHeaders = {QStringLiteral("Вид рыбы"), QStringLiteral("Уловов"),
+                                     QStringLiteral("Общий вес, гр"), QStringLiteral("Средний вес, гр"),
+                                     QStringLiteral("Самая тяжёлая, гр")};
+
+QString number(std::int64_t value) { return toQ(kl::intToText(value)); }
+
+// "уловов: 12, общий вес: 3400 гр, средний вес: 283 гр"
+QString sumText(const kl::TotalsRow& row) {
+    return QStringLiteral("уловов: ") + number(static_cast<std::int64_t>(row.catches)) +
+           QStringLiteral(", общий вес: ") + toQ(row.weight.text()) + QStringLiteral(" гр, средний вес: ") +
+           number(row.average()) + QStringLiteral(" гр, самая тяжёлая: ") + number(row.heaviest) +
+           QStringLiteral(" гр");
+}
+
+}  // namespace
+
+// ---- The tables' model --------------------------------------------------------------
+
+TotalsTableModel::TotalsTableModel(Table table, QObject* parent) : QAbstractTableModel(parent), table_(table) {}
+
+void TotalsTableModel::setRows(std::vector<kl::TotalsRow> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    shown_.resize(rows_.size());
+    std::iota(shown_.begin(), shown_.end(), std::size_t{0});
+    endResetModel();
+    if (sortColumn_ >= 0) sort(sortColumn_, sortOrder_);
+}
+
+const kl::TotalsRow* TotalsTableModel::rowAt(int row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < shown_.size() ? &rows_[shown_[static_cast<std::size_t>(row)]]
+                                                                      : nullptr;
+}
+
+int TotalsTableModel::sourceRow(int row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < shown_.size() ? static_cast<int>(shown_[static_cast<std::size_t>(row)])
+                                                                      : -1;
+}
+
+int TotalsTableModel::rowOf(const std::string& key) const {
+    for (std::size_t row = 0; row < shown_.size(); ++row) {
+        if (rows_[shown_[row]].key == key) return static_cast<int>(row);
+    }
+    return -1;
+}
+
+std::vector<std::string> TotalsTableModel::fieldsOf(std::size_t row) const {
+    return table_ == Table::Days ? kl::dayTotalsFields(rows_[row]) : kl::speciesTotalsFields(rows_[row]);
+}
+
+QString TotalsTableModel::rowText(int row) const {
+    const int at = sourceRow(row);
+    if (at < 0) return {};
+    QStringList cells;
+    for (const std::string& field : fieldsOf(static_cast<std::size_t>(at))) cells << toQ(field);
+    return cells.join(QChar('\t'));
+}
+
+bool TotalsTableModel::textColumn(int column) const { return column == 0 || (table_ == Table::Days && column == 4); }
+
+int TotalsTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+int TotalsTableModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return static_cast<int>((table_ == Table::Days ? kDayHeaders : kSpeciesHeaders).size());
+}
+
+QVariant TotalsTableModel::data(const QModelIndex& index, int role) const {
+    const int at = sourceRow(index.row());
+    if (!index.isValid() || at < 0) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        const std::vector<std::string> fields = fieldsOf(static_cast<std::size_t>(at));
+        const auto column = static_cast<std::size_t>(index.column());
+        return column < fields.size() ? QVariant(toQ(fields[column])) : QVariant();
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return QVariant::fromValue(Qt::AlignVCenter | (textColumn(index.column()) ? Qt::AlignLeft : Qt::AlignRight));
+    }
+    return {};
+}
+
+QVariant TotalsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::InitialSortOrderRole) {
+        // The best days and species first: the most, the heaviest, the newest.
+        const bool byName = textColumn(section) && !(table_ == Table::Days && section == 0);
+        return QVariant::fromValue(static_cast<int>(byName ? Qt::AscendingOrder : Qt::DescendingOrder));
+    }
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    const QStringList& headers = table_ == Table::Days ? kDayHeaders : kSpeciesHeaders;
+    return section >= 0 && section < headers.size() ? QVariant(headers[section]) : QVariant();
+}
+
+void TotalsTableModel::sort(int column, Qt::SortOrder order) {
+    sortColumn_ = column;
+    sortOrder_ = order;
+    const bool descending = order == Qt::DescendingOrder;
+    // -1, 0, 1 as a compares below, equal or above b in the column.
+    const auto compare = [this, column](const kl::TotalsRow& a, const kl::TotalsRow& b) -> int {
+        const auto three = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
+        switch (column) {
+            case 0:
+                if (table_ == Table::Days) return three(a.date.value_or(0), b.date.value_or(0));
+                return toQ(a.key).localeAwareCompare(toQ(b.key));
+            case 1: return three(a.catches, b.catches);
+            case 2: return three(a.weight, b.weight);
+            case 3: return three(a.average(), b.average());
+            case 4:
+                if (table_ == Table::Days) return toQ(a.heaviestSpecies).localeAwareCompare(toQ(b.heaviestSpecies));
+                return three(a.heaviest, b.heaviest);
+            case 5: return three(a.heaviest, b.heaviest);
+            default: return 0;
+        }
+    };
+    const bool byDate = table_ == Table::Days && column == 0;
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::size_t> wasAt;
+    wasAt.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex& index : before) wasAt.push_back(shown_[static_cast<std::size_t>(index.row())]);
+
+    std::iota(shown_.begin(), shown_.end(), std::size_t{0});
+    std::stable_sort(shown_.begin(), shown_.end(), [&](std::size_t ia, std::size_t ib) {
+        const kl::TotalsRow& a = rows_[ia];
+        const kl::TotalsRow& b = rows_[ib];
+        // A date that does not read is no earlier or later than another: last either way.
+        if (byDate && a.date.has_value() != b.date.has_value()) return a.date.has_value();
+        if (byDate && !a.date) return false;
+        const int c = compare(a, b);
+        return descending ? c > 0 : c < 0;
+    });
+
+    std::vector<int> shownAt(rows_.size());
+    for (std::size_t row = 0; row < shown_.size(); ++row) shownAt[shown_[row]] = static_cast<int>(row);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        after << index(shownAt[wasAt[static_cast<std::size_t>(i)]], before[i].column());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+// ---- The tables -----------------------------------------------------------------------
+
+void TotalsTableView::copyChosenRows() {
+    auto* totals = qobject_cast<TotalsTableModel*>(model());
+    if (!totals || !selectionModel()) return;
+    QModelIndexList chosen = selectionModel()->selectedRows();
+    std::sort(chosen.begin(), chosen.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    if (chosen.isEmpty()) return;
+    QString text;
+    for (const QModelIndex& index : chosen) text += totals->rowText(index.row()) + QChar('\n');
+    QApplication::clipboard()->setText(text);
+}
+
+void TotalsTableView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copyChosenRows();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// ---- The window -----------------------------------------------------------------------
+
+namespace {
+
+TotalsTableView* makeTable(QWidget* parent, const char* name, TotalsTableModel* model, const QString& spoken,
+                           const QRect& place, int sortColumn) {
+    auto* table = new TotalsTableView(parent);
+    table->setObjectName(QString::fromLatin1(name));
+    table->setModel(model);
+    table->setGeometry(place);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control; the arrows move within it.
+    table->setTabKeyNavigation(false);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(20);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->horizontalHeader()->setSortIndicator(sortColumn, Qt::DescendingOrder);
+    table->setSortingEnabled(true);
+    table->setAccessibleName(spoken);
+    table->setAccessibleDescription(
+        QStringLiteral("Щелчок по заголовку столбца сортирует по нему; Ctrl+C копирует выбранные строки"));
+    return table;
+}
+
+}  // namespace
+
+TCatchTotals::TCatchTotals(QWidget* owner, const kl::CatchStore& catches, const std::vector<std::uint32_t>& selection)
+    : QDialog(owner), catches_(catches), selection_(selection) {
+    setObjectName(QStringLiteral("CatchTotals"));
+    setWindowTitle(QStringLiteral("Итоги"));
+    // Laid out in a 760×600 client area; the outer size adds the main window's frame.
+    const QMargins frame = owner ? OuterSize::frameOf(owner->window()) : QMargins();
+    setFixedSize(760 + frame.left() + frame.right(), 600 + frame.top() + frame.bottom());
+    setFont(fonts::windowFont());
+    const QFont captionFont = fonts::arial(13);
+
+    Label1 = controls::label(this, "Label1", QStringLiteral("Какие уловы"), captionFont, {16, 10, 200, 16});
+    RadioButton1 = new QRadioButton(kWholeLog, this);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton1->setGeometry(16, 28, 120, 21);
+    RadioButton2 = new QRadioButton(kSelection, this);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    RadioButton2->setGeometry(144, 28, 120, 21);
+    scope_ = new QButtonGroup(this);
+    scope_->addButton(RadioButton1);
+    scope_->addButton(RadioButton2);
+    RadioButton1->setChecked(true);
+    RadioButton1->setAccessibleDescription(QStringLiteral("Все уловы загруженного журнала"));
+
+    days_ = new TotalsTableModel(TotalsTableModel::Table::Days, this);
+    species_ = new TotalsTableModel(TotalsTableModel::Table::Species, this);
+
+    Label2 = controls::label(this, "Label2", QStringLiteral("По дням"), captionFont, {16, 58, 300, 16});
+    DayTable = makeTable(this, "DayTable", days_, QStringLiteral("Итоги по дням"), {16, 76, 728, 200}, 0);
+    Label2->setBuddy(DayTable);
+    DayTotal = new QLabel(this);
+    DayTotal->setObjectName(QStringLiteral("DayTotal"));
+    DayTotal->setGeometry(16, 280, 728, 32);
+    DayTotal->setWordWrap(true);
+    DayTotal->setTextFormat(Qt::PlainText);
+
+    Label3 = controls::label(this, "Label3", QStringLiteral("По видам рыб"), captionFont, {16, 318, 300, 16});
+    RadioButton3 = new QRadioButton(QStringLiteral("За все дни"), this);
+    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
+    RadioButton3->setGeometry(320, 316, 120, 21);
+    RadioButton4 = new QRadioButton(QStringLiteral("За выбранный день"), this);
+    RadioButton4->setObjectName(QStringLiteral("RadioButton4"));
+    RadioButton4->setGeometry(448, 316, 200, 21);
+    RadioButton4->setAccessibleDescription(QStringLiteral("Виды рыб дня, выбранного в таблице по дням"));
+    speciesScope_ = new QButtonGroup(this);
+    speciesScope_->addButton(RadioButton3);
+    speciesScope_->addButton(RadioButton4);
+    RadioButton3->setChecked(true);
+    SpeciesTable =
+        makeTable(this, "SpeciesTable", species_, QStringLiteral("Итоги по видам рыб"), {16, 340, 728, 200}, 1);
+    Label3->setBuddy(SpeciesTable);
+    SpeciesTotal = new QLabel(this);
+    SpeciesTotal->setObjectName(QStringLiteral("SpeciesTotal"));
+    SpeciesTotal->setGeometry(16, 544, 600, 32);
+    SpeciesTotal->setWordWrap(true);
+    SpeciesTotal->setTextFormat(Qt::PlainText);
+
+    CloseTotals = controls::button(this, "CloseTotals", QStringLiteral("Выход"), captionFont, {663, 562, 81, 25});
+
+    controls::setTabOrder({RadioButton1, RadioButton2, DayTable, RadioButton3, RadioButton4, SpeciesTable, CloseTotals});
+
+    connect(RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) Recount();
+    });
+    connect(RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) Recount();
+    });
+    connect(RadioButton3, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) ShowSpecies();
+    });
+    connect(RadioButton4, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) ShowSpecies();
+    });
+    connect(DayTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        RadioButton4->setEnabled(chosenDay() >= 0);
+        if (RadioButton4->isChecked()) ShowSpecies();
+    });
+    connect(CloseTotals, &QPushButton::clicked, this, &QDialog::close);
+    // Modal as it is, the main window still takes what the game appends
+    // while this is open, and it is counted here at once.
+    if (auto* main = qobject_cast<TForm1*>(owner)) {
+        connect(main, &TForm1::catchesChanged, this, &TCatchTotals::Recount);
+        setProperty(LogFollower::kFollowingWindow, true);
+    }
+
+    Recount();
+    RadioButton1->setFocus();
+}
+
+bool TCatchTotals::selectionChosen() const { return RadioButton2->isChecked() && !selection_.empty(); }
+
+int TCatchTotals::chosenDay() const {
+    const QModelIndex current = DayTable->selectionModel()->currentIndex();
+    return current.isValid() ? days_->sourceRow(current.row()) : -1;
+}
+
+void TCatchTotals::Recount() {
+    // A followed log may have been read again since: its selection is then gone.
+    RadioButton2->setEnabled(!selection_.empty());
+    RadioButton2->setAccessibleDescription(selection_.empty() ? QStringLiteral("Недоступно: таблица выборки пуста")
+                                                              : QStringLiteral("Уловы из таблицы выборки"));
+    if (RadioButton2->isChecked() && selection_.empty()) {
+        // Its toggle counts again.
+        RadioButton1->setChecked(true);
+        return;
+    }
+    const int before = chosenDay();
+    const std::string chosenKey = before >= 0 ? totals_.days[static_cast<std::size_t>(before)].key : std::string();
+
+    totals_ = counted({});
+    days_->setRows(totals_.days);
+
+    const int again = before >= 0 ? days_->rowOf(chosenKey) : -1;
+    if (again >= 0) {
+        DayTable->selectionModel()->setCurrentIndex(days_->index(again, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    RadioButton4->setEnabled(chosenDay() >= 0);
+    if (RadioButton4->isChecked() && chosenDay() < 0) RadioButton3->setChecked(true);
+
+    const QString scope = selectionChosen() ? QStringLiteral("по выборке") : QStringLiteral("по всему журналу");
+    if (totals_.all.catches == 0) {
+        DayTotal->setText(QStringLiteral("Итого ") + scope + QStringLiteral(": уловов нет."));
+    } else {
+        DayTotal->setText(QStringLiteral("Итого ") + scope + QStringLiteral(": дней: ") +
+                          number(static_cast<std::int64_t>(totals_.days.size())) + QStringLiteral(", ") +
+                          sumText(totals_.all) + QStringLiteral(" (") + toQ(totals_.all.heaviestSpecies) +
+                          QStringLiteral(")."));
+    }
+    ShowSpecies();
+}
+
+kl::CatchTotals TCatchTotals::counted(const kl::TotalsOptions& options) const {
+    return selectionChosen() ? kl::catchTotals(catches_, selection_, options) : kl::catchTotals(catches_, options);
+}
+
+void TCatchTotals::ShowSpecies() {
+    const int day = RadioButton4->isChecked() ? chosenDay() : -1;
+    // A day's species are counted when the day is chosen: counting every
+    // day's at once would cost the opening more than all the rest.
+    const kl::CatchTotals dayTotals =
+        day >= 0 ? counted({.day = totals_.days[static_cast<std::size_t>(day)].key}) : kl::CatchTotals{};
+    const kl::TotalsRow& sums = day >= 0 ? dayTotals.all : totals_.all;
+    species_->setRows(day >= 0 ? dayTotals.species : totals_.species);
+    const QString which =
+        day >= 0 ? QStringLiteral("за ") + toQ(totals_.days[static_cast<std::size_t>(day)].key) : QStringLiteral("за все дни");
+    Label3->setText(QStringLiteral("По видам рыб ") + which);
+    SpeciesTable->setAccessibleName(QStringLiteral("Итоги по видам рыб ") + which);
+    if (sums.catches == 0) {
+        SpeciesTotal->setText(QStringLiteral("Итого: уловов нет."));
+    } else {
+        SpeciesTotal->setText(QStringLiteral("Итого ") + which + QStringLiteral(": видов: ") +
+                              number(static_cast<std::int64_t>(species_->rowCount())) + QStringLiteral(", ") +
+                              sumText(sums) + QStringLiteral("."));
+    }
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "catch_totals.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QString>
+#include <QTableView>
+
+#include <cstdint>
+#include <vector>
+
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace kl {
+class CatchStore;
+}
+
+// The rows of one totals table, in the order a header click chose: dates as
+// dates (those that do not read as dates last, in log order, whichever way),
+// numbers as numbers, names as text; rows that compare equal keep the
+// totals' own order.
+class TotalsTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum class Table { Days, Species };
+
+    TotalsTableModel(Table table, QObject* parent);
+
+    // Rows in the totals' own order; the chosen sorting is kept.
+    void setRows(std::vector<kl::TotalsRow> rows);
+    // The row shown at row, or null.
+    const kl::TotalsRow* rowAt(int row) const;
+    // Where the row shown at row stood in the rows given, or -1.
+    int sourceRow(int row) const;
+    // The shown row whose key is key, or -1.
+    int rowOf(const std::string& key) const;
+    // The cells of the shown row, as `fishlog totals` prints them.
+    QString rowText(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void sort(int column, Qt::SortOrder order) override;
+
+private:
+    std::vector<std::string> fieldsOf(std::size_t row) const;
+    bool textColumn(int column) const;
+
+    Table table_;
+    std::vector<kl::TotalsRow> rows_;  // the totals' order
+    std::vector<std::size_t> shown_;   // rows_ in the order shown
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+};
+
+// A totals table: Ctrl+C copies the chosen rows as tab-separated lines.
+class TotalsTableView : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+    void copyChosenRows();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// «Итоги»: the catches of each day and of each species, their total and
+// average weight and the heaviest, over the whole log or the selection.
+class TCatchTotals : public QDialog {
+    Q_OBJECT
+public:
+    // The store and the selection outlive the window. While it is open the
+    // log may grow (the main window follows it): when the owner is the main
+    // window, every change it shows is counted again here.
+    TCatchTotals(QWidget* owner, const kl::CatchStore& catches, const std::vector<std::uint32_t>& selection);
+
+    QLabel* Label1 = nullptr;  // "Какие уловы"
+    QRadioButton* RadioButton1 = nullptr;  // whole log
+    QRadioButton* RadioButton2 = nullptr;  // selection
+    QLabel* Label2 = nullptr;  // "По дням"
+    TotalsTableView* DayTable = nullptr;
+    QLabel* DayTotal = nullptr;
+    QLabel* Label3 = nullptr;  // "По видам рыб" and for which days
+    QRadioButton* RadioButton3 = nullptr;  // every day
+    QRadioButton* RadioButton4 = nullptr;  // the day chosen above
+    TotalsTableView* SpeciesTable = nullptr;
+    QLabel* SpeciesTotal = nullptr;
+    QPushButton* CloseTotals = nullptr;
+
+    TotalsTableModel* dayModel() const { return days_; }
+    TotalsTableModel* speciesModel() const { return species_; }
+
+    // Counts again what the scope holds, keeping the chosen day and sorting.
+    void Recount();
+
+private:
+    void ShowSpecies();
+    bool selectionChosen() const;
+    // The totals of the scope chosen: the whole log or the selection.
+    kl::CatchTotals counted(const kl::TotalsOptions& options) const;
+    // The day's place in totals_.days, or -1 when no day is chosen.
+    int chosenDay() const;
+
+    const kl::CatchStore& catches_;
+    const std::vector<std::uint32_t>& selection_;
+    kl::CatchTotals totals_;
+    TotalsTableModel* days_ = nullptr;
+    TotalsTableModel* species_ = nullptr;
+    QButtonGroup* scope_ = nullptr;
+    QButtonGroup* speciesScope_ = nullptr;
+};

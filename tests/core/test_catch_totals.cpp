@@ -1,0 +1,306 @@
+#include "catch_log.h"
+#include "catch_totals.h"
+#include "chart_series.h"
+#include "reference_lists.h"
+#include "selection.h"
+#include "selection_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace kl;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+CatchStore load(const std::string& log) {
+    CatchStore store;
+    CatchTally tally;
+    parseCatchLog(log, store, tally);
+    return store;
+}
+
+// A catch line with the fields the totals read; the rest are the same everywhere.
+std::string line(const std::string& species, const std::string& weight, const std::string& date,
+                 const std::string& time = "12-00") {
+    return species + ":" + weight + ":Мотыль:Волга:Островки:" + date + ":" + time + ":100\n";
+}
+
+LogSource sourceOf(const std::string& log) {
+    auto at = std::make_shared<std::size_t>(0);
+    return LogSource::fromReader([log, at](char* into, std::size_t max) {
+        const std::size_t n = std::min(max, log.size() - *at);
+        log.copy(into, n, *at);
+        *at += n;
+        return n;
+    });
+}
+
+}  // namespace
+
+TEST(CatchDate, OnlyDaysOfTheCalendarWrittenDdMmYyyyRead) {
+    struct Case {
+        const char* text;
+        std::optional<std::int32_t> date;
+    };
+    const Case cases[] = {
+        {"05.06.2024", 20240605},
+        {"31.12.1999", 19991231},
+        {"29.02.2024", 20240229},  // a leap year
+        {"29.02.2000", 20000229},  // divisible by 400
+        {"29.02.2023", std::nullopt},
+        {"29.02.1900", std::nullopt},  // divisible by 100, not by 400
+        {"31.04.2024", std::nullopt},
+        {"00.01.2024", std::nullopt},
+        {"01.13.2024", std::nullopt},
+        {"01.00.2024", std::nullopt},
+        {"5.06.2024", std::nullopt},  // another spelling of a day would make two rows of it
+        {"05.06.24", std::nullopt},
+        {"05-06-2024", std::nullopt},
+        {"05.06.2024 ", std::nullopt},
+        {" 5.06.2024", std::nullopt},
+        {"2024.06.05", std::nullopt},
+        {"+5.06.2024", std::nullopt},
+        {"", std::nullopt},
+        {"d", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(readCatchDate(c.text), c.date) << c.text;
+}
+
+TEST(WeightSum, TextAndAverageRoundedHalfUp) {
+    struct Case {
+        std::vector<std::int32_t> weights;
+        const char* total;
+        std::int32_t average;
+    };
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const Case cases[] = {
+        {{}, "0", 0},
+        {{1000}, "1000", 1000},
+        {{300, 301}, "601", 301},        // 300.5 goes up
+        {{1, 2, 2}, "5", 2},             // 1.67
+        {{1, 1, 2}, "4", 1},             // 1.33
+        {{-3, -4}, "-7", -3},            // -3.5 goes up too
+        {{-1, -1, -2}, "-4", -1},        // -1.33
+        {{-2, -2, -1}, "-5", -2},        // -1.67
+        {{kMax, kMax, kMax}, "6442450941", kMax},
+        {{kMax, kMax - 1}, "4294967293", kMax},  // kMax - 0.5 goes up
+        {{kMin, kMin}, "-4294967296", kMin},
+        {{kMin, kMax}, "-1", 0},  // -0.5 goes up
+    };
+    for (const Case& c : cases) {
+        WeightSum sum;
+        for (const std::int32_t w : c.weights) sum.add(w);
+        EXPECT_EQ(sum.text(), c.total) << c.total;
+        EXPECT_EQ(sum.average(c.weights.size()), c.average) << c.total;
+    }
+}
+
+TEST(WeightSum, NoLogOverflowsIt) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    // 24 million catches of the heaviest weight a log can hold, through the
+    // counter as a reader feeds it.
+    constexpr std::uint64_t kLines = 24'000'000;
+    TotalsCounter counter;
+    for (std::uint64_t i = 0; i < kLines; ++i) counter.add("Щука", kMax, i < kLines / 2 ? "01.06.2024" : "02.06.2024");
+    const CatchTotals totals = counter.totals();
+    EXPECT_EQ(totals.all.catches, kLines);
+    EXPECT_EQ(totals.all.weight.text(), "51539607528000000");
+    EXPECT_EQ(totals.all.average(), kMax);
+    ASSERT_EQ(totals.days.size(), 2u);
+    EXPECT_EQ(totals.days[0].weight.text(), "25769803764000000");
+    EXPECT_EQ(dayTotalsLines(totals.days)[1], "01.06.2024\t12000000\t25769803764000000\t2147483647\tЩука\t2147483647");
+
+    // Far past what 64 bits hold: 2^31 - 1 grams 2^40 times over, either way.
+    WeightSum heavy, light;
+    heavy.add(kMax);
+    light.add(std::numeric_limits<std::int32_t>::min());
+    for (int i = 0; i < 40; ++i) {
+        heavy += heavy;
+        light += light;
+    }
+    EXPECT_EQ(heavy.text(), "2361183240335310979072");   // (2^31 - 1) * 2^40
+    EXPECT_EQ(light.text(), "-2361183241434822606848");  // -2^71
+    EXPECT_EQ(heavy.average(std::uint64_t{1} << 40), kMax);
+    EXPECT_EQ(light.average(std::uint64_t{1} << 40), std::numeric_limits<std::int32_t>::min());
+    EXPECT_GT(heavy, light);
+}
+
+TEST(CatchTotals, SmallLogsWithKnownTotals) {
+    struct Case {
+        const char* name;
+        std::string log;
+        std::optional<std::vector<std::uint32_t>> rows;  // none: every row
+        Lines days;
+        Lines species;
+        std::uint64_t catches;
+        const char* weight;
+    };
+    const Case cases[] = {
+        {"several days, newest first and as dates, not as text",
+         line("Щука", "1000", "31.12.2023") + line("Окунь", "200", "01.01.2024") + line("Щука", "3000", "15.06.2023") +
+             line("Окунь", "300", "01.01.2024") + line("Щука", "500", "31.12.2023") +
+             line("Окунь", "250", "02.01.2023"),
+         std::nullopt,
+         {"01.01.2024\t2\t500\t250\tОкунь\t300", "31.12.2023\t2\t1500\t750\tЩука\t1000",
+          "15.06.2023\t1\t3000\t3000\tЩука\t3000", "02.01.2023\t1\t250\t250\tОкунь\t250"},
+         {"Окунь\t3\t750\t250\t300", "Щука\t3\t4500\t1500\t3000"},
+         6,
+         "5250"},
+        {"an outing across midnight is two days",
+         line("Щука", "700", "01.06.2024", "23-40") + line("Щука", "900", "01.06.2024", "23-59") +
+             line("Окунь", "100", "02.06.2024", "00-05") + line("Щука", "900", "02.06.2024", "00-30"),
+         std::nullopt,
+         {"02.06.2024\t2\t1000\t500\tЩука\t900", "01.06.2024\t2\t1600\t800\tЩука\t900"},
+         {"Щука\t3\t2500\t833\t900", "Окунь\t1\t100\t100\t100"},
+         4,
+         "2600"},
+        {"unreadable dates last, in log order, as written",
+         line("Щука", "100", "вчера") + line("Щука", "200", "05.06.2024") + line("Окунь", "50", "") +
+             line("Щука", "10", "31.02.2024") + line("Окунь", "60", "вчера") + line("Окунь", "70", "01.06.2024"),
+         std::nullopt,
+         {"05.06.2024\t1\t200\t200\tЩука\t200", "01.06.2024\t1\t70\t70\tОкунь\t70", "вчера\t2\t160\t80\tЩука\t100",
+          "\t1\t50\t50\tОкунь\t50", "31.02.2024\t1\t10\t10\tЩука\t10"},
+         {"Окунь\t3\t180\t60\t70", "Щука\t3\t310\t103\t200"},
+         6,
+         "490"},
+        {"one species only; the first of equal heaviest stays",
+         line("Сом", "5000", "03.07.2024") + line("Сом", "7000", "03.07.2024") + line("Сом", "7000", "04.07.2024") +
+             line("Сом", "-20", "04.07.2024"),
+         std::nullopt,
+         {"04.07.2024\t2\t6980\t3490\tСом\t7000", "03.07.2024\t2\t12000\t6000\tСом\t7000"},
+         {"Сом\t4\t18980\t4745\t7000"},
+         4,
+         "18980"},
+        {"equal counts by list order, names the list lacks after them in log order",
+         line("Щука", "1", "01.01.2024") + line("щука", "1", "01.01.2024") + line("Атлантический Осетр", "1", "01.01.2024") +
+             line("Окунь", "1", "01.01.2024") + line("Атлантический Осетр ", "1", "01.01.2024") +
+             line("Окунь", "1", "01.01.2024"),
+         std::nullopt,
+         {"01.01.2024\t6\t6\t1\tЩука\t1"},
+         {"Окунь\t2\t2\t1\t1", "Атлантический Осетр \t1\t1\t1\t1", "Щука\t1\t1\t1\t1", "щука\t1\t1\t1\t1",
+          "Атлантический Осетр\t1\t1\t1\t1"},
+         6,
+         "6"},
+        {"the selection's rows only",
+         line("Щука", "1000", "01.06.2024") + line("Окунь", "200", "01.06.2024") + line("Щука", "3000", "02.06.2024"),
+         std::vector<std::uint32_t>{1, 2},
+         {"02.06.2024\t1\t3000\t3000\tЩука\t3000", "01.06.2024\t1\t200\t200\tОкунь\t200"},
+         {"Окунь\t1\t200\t200\t200", "Щука\t1\t3000\t3000\t3000"},
+         2,
+         "3200"},
+        {"an empty selection", line("Щука", "1000", "01.06.2024"), std::vector<std::uint32_t>{}, {}, {}, 0, "0"},
+        {"an empty log", "", std::nullopt, {}, {}, 0, "0"},
+    };
+    for (const Case& c : cases) {
+        const CatchStore store = load(c.log);
+        const CatchTotals totals = c.rows ? catchTotals(store, *c.rows) : catchTotals(store);
+        EXPECT_EQ(dayTotalsLines(totals.days), c.days) << c.name;
+        EXPECT_EQ(speciesTotalsLines(totals.species), c.species) << c.name;
+        EXPECT_EQ(totals.all.catches, c.catches) << c.name;
+        EXPECT_EQ(totals.all.weight.text(), c.weight) << c.name;
+    }
+}
+
+TEST(CatchTotals, SpeciesOfOneDay) {
+    const std::string log = line("Щука", "1000", "01.06.2024") + line("Окунь", "200", "01.06.2024") +
+                            line("Окунь", "300", "02.06.2024") + line("Щука", "3000", "01.06.2024") +
+                            line("Окунь", "100", "01.06.2024") + line("Рак", "40", "x");
+    const CatchStore store = load(log);
+    const CatchTotals totals = catchTotals(store);
+    ASSERT_EQ(totals.days.size(), 3u);
+    const std::vector<Lines> expected = {
+        {"Окунь\t1\t300\t300\t300"},
+        {"Окунь\t2\t300\t150\t200", "Щука\t2\t4000\t2000\t3000"},
+        {"Рак\t1\t40\t40\t40"},
+    };
+    for (std::size_t day = 0; day < 3; ++day) {
+        const CatchTotals alone = catchTotals(store, {.day = totals.days[day].key});
+        EXPECT_EQ(speciesTotalsLines(alone.species), expected[day]) << totals.days[day].key;
+        // The day's own row, from the totals of every day.
+        EXPECT_EQ(dayTotalsLines(alone.days), dayTotalsLines(std::span(&totals.days[day], 1)));
+        EXPECT_EQ(alone.all.weight, totals.days[day].weight);
+    }
+    EXPECT_TRUE(catchTotals(store, {.day = "03.06.2024"}).species.empty());
+}
+
+TEST(CatchTotals, ReadingAgreesWithTheLoadedStoreOnRandomLogs) {
+    std::mt19937 random(24);
+    const std::vector<std::string> dates = {"01.06.2024", "02.06.2024", "31.12.2023", "01.01.2024", "вчера",
+                                            "29.02.2023", "",           "15.07.2022"};
+    const auto species = speciesList();
+    for (int round = 0; round < 20; ++round) {
+        std::string log;
+        const int lines = static_cast<int>(random() % 300);
+        for (int i = 0; i < lines; ++i) {
+            const std::string name = random() % 10 == 0 ? std::string("Не рыба") : std::string(species[random() % 12]);
+            const std::int32_t weight = random() % 50 == 0 ? std::numeric_limits<std::int32_t>::max()
+                                                           : static_cast<std::int32_t>(random() % 5000) - 10;
+            log += line(name, std::to_string(weight), dates[random() % dates.size()],
+                        std::to_string(random() % 24) + "-00");
+        }
+        const CatchStore store = load(log);
+        SelectionCriteria criteria;
+        criteria.minTime = "6";
+        criteria.maxTime = "18";
+        const SelectionResult selected = runSelection(store, criteria);
+        for (const SelectionCriteria* given : {static_cast<const SelectionCriteria*>(nullptr),
+                                               static_cast<const SelectionCriteria*>(&criteria)}) {
+            const CatchTotals expected = given ? catchTotals(store, selected.rows) : catchTotals(store);
+            LogSource source = sourceOf(log);
+            const ReadTotals read = totalsWhileReading(source, {}, given);
+            ASSERT_EQ(read.status, SelectionStatus::Done);
+            EXPECT_EQ(dayTotalsLines(read.totals.days), dayTotalsLines(expected.days)) << round;
+            EXPECT_EQ(speciesTotalsLines(read.totals.species), speciesTotalsLines(expected.species)) << round;
+            EXPECT_EQ(read.totals.all.weight, expected.all.weight) << round;
+        }
+    }
+}
+
+TEST(CatchTotals, ReadingEndsAsSelectDoes) {
+    const std::string log = line("Щука", "100", "01.06.2024") + "Щука:100:a:b:c:01.06.2024:xx-00:1\n";
+    SelectionCriteria reversed;
+    reversed.minWeight = "500";
+    reversed.maxWeight = "100";
+    LogSource first = sourceOf(log);
+    EXPECT_EQ(totalsWhileReading(first, {}, &reversed).status, SelectionStatus::ReversedBounds);
+    // The query stops on the row whose hour does not convert; with no criterion no query runs.
+    SelectionCriteria species;
+    species.species = speciesIndex("Щука");
+    LogSource second = sourceOf(log);
+    EXPECT_THROW(totalsWhileReading(second, {}, &species), ConversionError);
+    LogSource third = sourceOf(log);
+    EXPECT_EQ(totalsWhileReading(third, {}, nullptr).totals.all.catches, 2u);
+}
+
+TEST(ChartSeries, DaysInDateOrderUnreadableLast) {
+    const std::string log = line("Щука", "1", "02.06.2024") + line("Щука", "1", "вчера") +
+                            line("Щука", "1", "31.12.2023") + line("Щука", "1", "02.06.2024") +
+                            line("Щука", "1", "") + line("Щука", "1", "10.01.2024") + line("Щука", "1", "вчера");
+    const CatchStore store = load(log);
+    const Lines expected = {"31.12.2023\t1", "10.01.2024\t1", "02.06.2024\t2", "вчера\t2", "\t1"};
+    EXPECT_EQ(chartSeriesLines(chartSeries(store, ChartKind::Day)), expected);
+    EXPECT_EQ(chartSeriesLines(chartSeries(store, ChartKind::Day, std::vector<std::uint32_t>{4, 0})),
+              (Lines{"02.06.2024\t1", "\t1"}));
+    EXPECT_EQ(chartKindNamed("day"), ChartKind::Day);
+    EXPECT_EQ(chartField(ChartKind::Day), Field::Date);
+
+    // The bars' keys live with the series, wherever it is moved.
+    ChartSeries moved = [&] {
+        ChartSeries series = chartSeries(store, ChartKind::Day);
+        return series;
+    }();
+    std::vector<ChartSeries> many;
+    for (int i = 0; i < 20; ++i) many.push_back(moved);
+    EXPECT_EQ(chartSeriesLines(many.back()), expected);
+    EXPECT_EQ(moved.unkeyed, 0);
+    EXPECT_EQ(moved.counted, 7);
+}

@@ -1,0 +1,63 @@
+#include "args.h"
+#include "commands.h"
+
+#include "catch_totals.h"
+#include "criteria_options.h"
+#include "selection.h"
+
+#include <iostream>
+#include <optional>
+
+namespace fishlog {
+
+int runTotals(const Args& args) {
+    std::optional<std::string> logPath;
+    std::optional<bool> byDay;
+    kl::TotalsOptions options;
+    kl::SelectionCriteria criteria;
+    bool anyCriterion = false;
+    OptionValues values(args);
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--by") {
+            const std::string& name = values.take(i, 1)[0];
+            if (name != "day" && name != "species") throw UsageError("--by: '" + name + "' — нужно day или species");
+            byDay = name == "day";
+        } else if (arg == "--day") {
+            // Any text: a date the log writes in another form is a day of the window's table too.
+            options.day = values.take(i, 1)[0];
+        } else if (takeCriterion(args, i, values, criteria)) {
+            anyCriterion = true;
+        } else if (isOptionLike(arg)) {
+            unknownOption(arg);
+        } else if (!logPath) {
+            logPath = arg;
+        } else {
+            throw UsageError("лишний параметр '" + arg + "'");
+        }
+    }
+    if (!logPath) throw UsageError("не указан журнал улова");
+    if (!byDay) throw UsageError("не указано, какие итоги: --by day|species");
+    if (*byDay && options.day) throw UsageError("--day только вместе с --by species");
+
+    // With criteria, the rows select would print, refused or stopped exactly as there.
+    const auto counted = totalsLog(*logPath, options, anyCriterion ? &criteria : nullptr);
+    if (!counted) return kDataError;
+    if (counted->status == kl::SelectionStatus::ReversedBounds) {
+        printError(std::string(kl::kReversedBoundsMessage));
+        return kDataError;
+    }
+    const kl::CatchTotals& totals = counted->totals;
+
+    std::string out;
+    for (const std::string& line : *byDay ? kl::dayTotalsLines(totals.days) : kl::speciesTotalsLines(totals.species)) {
+        out += line;
+        out += '\n';
+    }
+    // A failed write is reported once, for every command, by main.
+    std::cout << out;
+    return kDone;
+}
+
+}  // namespace fishlog
