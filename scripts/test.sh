@@ -22,9 +22,9 @@ run_suite() {
 }
 
 echo "== Tests, sanitizers =="
-run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKLEVORA_SANITIZE=ON
+run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKLEVORA_SANITIZE=ON -DKLEVORA_WERROR=ON
 echo "== Tests =="
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLEVORA_WERROR=ON
 
 # A scratch copy of the seeds takes what the fuzzer finds, so the repository's
 # corpus stays small. A crash leaves its input in build-fuzz for a test case.
@@ -32,7 +32,7 @@ fuzz_seconds=${KLEVORA_FUZZ_SECONDS:-20}
 if command -v clang++ >/dev/null 2>&1; then
   echo "== Fuzzing, ${fuzz_seconds} s each =="
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DKLEVORA_FUZZ=ON -DKLEVORA_GUI=OFF >/dev/null
+    -DKLEVORA_FUZZ=ON -DKLEVORA_GUI=OFF -DKLEVORA_WERROR=ON >/dev/null
   cmake --build build-fuzz -j "$jobs"
   for target in catch_log text_codec log_fields; do
     corpus=$(mktemp -d)

@@ -192,7 +192,10 @@ TEST(XlsWriter, NumbersReadBackExactlyInShortAndFullForm) {
         {1234567.25, "1234567.25"},
     };
     xls::Worksheet sheet{u"N", {}, {}};
-    for (std::uint32_t i = 0; i < std::size(numbers); ++i) sheet.cells.push_back({i, 0, numbers[i].first});
+    for (std::uint32_t i = 0; i < std::size(numbers); ++i) {
+        sheet.cells.emplace_back().row = i;
+        sheet.cells.back().value = numbers[i].first;
+    }
     const XlsReadBack back = saveAndRead(folder, {sheet});
     EXPECT_EQ(back.problems, std::vector<std::string>{});
     const auto cells = back.starting("cell ");

@@ -89,7 +89,7 @@ int fishlog::fishlogMain(int argc, char** argv) {
         printError("fishlog " + command + ": " + e.what());
         return kUsageError;
     } catch (const kl::Error& e) {
-        printError(kl::withFullStop(e.what()));
+        printError(kl::withFullStop(e.message()));
         return kDataError;
     } catch (const std::exception& e) {
         printError(kl::withFullStop(e.what()));
