@@ -1,6 +1,7 @@
 // Every way a log reaches the store must give the fields a plain reading of
 // the format gives: the whole buffer at once, a stream handed over in pieces
-// of any size, a mapped file, and a followed file that grows by an append.
+// of any size, a file scanned by the counting commands, and a followed file
+// that grows by an append.
 // The reading below is the slow and obvious one: split at LF, drop one CR
 // before it, cut at the first seven colons.
 //

@@ -15,10 +15,18 @@ done
 work=$(mktemp -d)
 xvfb_pid=""
 wm_pid=""
+# The server and the window manager end by the signal sent here, so their
+# exit statuses say nothing of the test's, which is the one kept.
 cleanup() {
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+  local status=$?
+  set +e
+  for pid in "$wm_pid" "$xvfb_pid"; do
+    if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then
+      wait "$pid" 2>/dev/null
+    fi
+  done
   rm -rf "$work"
+  exit "$status"
 }
 trap cleanup EXIT
 
