@@ -25,6 +25,6 @@ fi
 # Wine runs the tests when ctest is asked to (scripts/test-windows.sh).
 cmake -S . -B "$out" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKLEVORA_GUI=OFF -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
+  -DKLEVORA_GUI=OFF -DKLEVORA_WERROR=ON -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
   -DCMAKE_CROSSCOMPILING_EMULATOR=wine >/dev/null
 cmake --build "$out" -j "$jobs" --target fishlog core_tests cli_tests

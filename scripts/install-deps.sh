@@ -44,7 +44,6 @@ if [ "${1:-}" = "--windows" ]; then
     googletest
     wine
     wine64
-    procps
   )
 fi
 

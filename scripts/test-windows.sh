@@ -28,8 +28,7 @@ fi
 jobs=$(nproc 2>/dev/null || echo 2)
 status=0
 ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 600 || status=$?
-# Stop the Wine server this run started, so no process outlives the tests.
-if pgrep -u "$(id -u)" wineserver >/dev/null; then
-  wineserver -k
-fi
+# The Wine server ends by itself a moment after its last program: waiting
+# for it means no process of this run outlives it.
+wineserver -w
 exit $status
