@@ -319,8 +319,10 @@ void followed(const std::string& log, std::size_t split) {
         checkFollowLoad(all, again, againTally, &point);
         return;
     }
-    // Whole lines only: a last line without its end waits for it.
-    const Expected expected = readPlainly(all.substr(0, point.size), point.size == all.size());
+    // Whole lines only: a last line without its end waits for it, unless the
+    // first load took it as it stood and nothing has ended it since.
+    const Expected expected =
+        readPlainly(all.substr(0, point.size), point.size == all.size() || point.endsInsideLine);
     checkStore(store, tally, expected, false, "follow, append");
 }
 
