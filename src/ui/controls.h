@@ -52,6 +52,11 @@ void pasteGuard(QWidget* edit);
 QComboBox* chooser(QWidget* parent, const char* name, std::span<const std::string_view> entries,
                    const QRect& place);
 
+// Drop-downs that have an accessible name are called by it, not by their
+// current entry, on every platform. chooser installs it; a window making
+// its own QComboBox calls it.
+void installChooserAccessibility();
+
 // Tab visits the controls in the order given.
 void setTabOrder(std::initializer_list<QWidget*> order);
 
