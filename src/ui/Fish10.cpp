@@ -210,6 +210,7 @@ TForm1::~TForm1() = default;
 void TForm1::buildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
+    bar->setAccessibleName(QStringLiteral("Главное меню"));
     QMenu* file = bar->addMenu(QStringLiteral("&Файл"));
     file->setObjectName(QStringLiteral("N1"));
     QMenu* help = bar->addMenu(QStringLiteral("&Помощь"));
@@ -398,10 +399,10 @@ void TForm1::buildControls(QWidget* client) {
         caption->setBuddy(b.edit);
         b.edit->setAccessibleName(QString::fromUtf8(b.spoken));
     }
-    ComboBox1->setAccessibleName(QStringLiteral("Вид рыбы"));
-    ComboBox3->setAccessibleName(QStringLiteral("Наживка"));
-    ComboBox4->setAccessibleName(QStringLiteral("База"));
-    ComboBox5->setAccessibleName(QStringLiteral("Локация"));
+    controls::nameChooser(ComboBox1, QStringLiteral("Вид рыбы"));
+    controls::nameChooser(ComboBox3, QStringLiteral("Наживка"));
+    controls::nameChooser(ComboBox4, QStringLiteral("База"));
+    controls::nameChooser(ComboBox5, QStringLiteral("Локация"));
 
     Label13 = makeLabel(client, "Label13", 16, 568, {}, labelFont(12, false, true));
     Label12 = makeLabel(client, "Label12", 16, 592, {}, labelFont(12, false, true));

@@ -37,8 +37,8 @@ TGraph::TGraph(QWidget* owner, const kl::CatchStore& catches) : QDialog(owner), 
     ListBox2 = new QListWidget(this);
     ListBox2->setObjectName(QStringLiteral("ListBox2"));
     ListBox2->setGeometry(16, 112, 353, 209);
-    ComboBox1->setAccessibleName(QStringLiteral("Выбрать рыбу"));
-    ComboBox2->setAccessibleName(QStringLiteral("Выбрать наживку"));
+    controls::nameChooser(ComboBox1, QStringLiteral("Выбрать рыбу"));
+    controls::nameChooser(ComboBox2, QStringLiteral("Выбрать наживку"));
     ListBox2->setAccessibleName(Label1->text());
     Label3->setBuddy(ComboBox1);
     Label4->setBuddy(ComboBox2);

@@ -190,6 +190,11 @@ QComboBox* chooser(QWidget* parent, const char* name, std::span<const std::strin
     return made;
 }
 
+void nameChooser(QComboBox* combo, const QString& name) {
+    combo->setAccessibleName(name);
+    combo->view()->setAccessibleName(name);
+}
+
 void setTabOrder(std::initializer_list<QWidget*> order) {
     QWidget* previous = nullptr;
     for (QWidget* next : order) {

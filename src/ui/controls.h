@@ -57,6 +57,10 @@ QComboBox* chooser(QWidget* parent, const char* name, std::span<const std::strin
 // its own QComboBox calls it.
 void installChooserAccessibility();
 
+// Names a drop-down for assistive technology, and the list it drops down
+// with it, which a screen reader shows as its child.
+void nameChooser(QComboBox* combo, const QString& name);
+
 // Tab visits the controls in the order given.
 void setTabOrder(std::initializer_list<QWidget*> order);
 

@@ -142,6 +142,9 @@ TEST_F(DailyUseTest, AChosenEntryIsTheValueOfADropDownNotItsName) {
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Наживка"));
     EXPECT_EQ(accessible->text(QAccessible::Value), combo("ComboBox3")->itemText(1));
     EXPECT_EQ(accessible->role(), QAccessible::ComboBox);
+    // The list it drops down, its child to a screen reader, is named alike.
+    ASSERT_EQ(accessible->childCount(), 1);
+    EXPECT_EQ(accessible->child(0)->text(QAccessible::Name), QStringLiteral("Наживка"));
 }
 
 TEST_F(DailyUseTest, TabVisitsTheCriteriaBoundsInPairsAsOnScreen) {
