@@ -25,6 +25,11 @@ int main(int argc, char** argv) {
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.path());
+    // Each test starts as a first run: nothing remembered from another test.
+    struct ForgetSettings : testing::EmptyTestEventListener {
+        void OnTestStart(const testing::TestInfo&) override { QSettings().clear(); }
+    };
+    testing::UnitTest::GetInstance()->listeners().Append(new ForgetSettings);
     Dialogs::setTestMode(true);
     return RUN_ALL_TESTS();
 }

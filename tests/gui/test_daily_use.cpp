@@ -428,3 +428,19 @@ TEST(WindowClass, IsAsciiAndTheDesktopEntrysOwn) {
     EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 128; }));
     EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("ru.klevora.Statistics"));
 }
+
+// A secondary window opens where it was last closed, as the main window does.
+TEST_F(DailyUseTest, ASecondaryWindowOpensWhereItWasClosed) {
+    QPoint movedTo;
+    whenModalShown([&](QWidget* modal) {
+        movedTo = modal->pos() + QPoint(45, 33);
+        modal->move(movedTo);
+        QApplication::processEvents();
+    });
+    trigger("FindFishlogFile");
+    ASSERT_FALSE(movedTo.isNull());
+    QPoint openedAt;
+    whenModalShown([&](QWidget* modal) { openedAt = modal->pos(); });
+    trigger("FindFishlogFile");
+    EXPECT_EQ(openedAt, movedTo);
+}

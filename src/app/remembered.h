@@ -18,7 +18,7 @@ QStringList recentLogs();
 void addRecentLog(const QString& file);
 void removeRecentLog(const QString& file);
 
-// Where window stood, by its object name.
+// Where window stood, by its object name, or its class when it has none.
 void saveWindowPlace(const QWidget& window);
 // Moves window to its remembered place when that place is on a screen now.
 void restoreWindowPlace(QWidget& window);

@@ -14,7 +14,9 @@ namespace {
 const QString kRecentKey = QStringLiteral("recentLogs");
 
 QString placeKey(const QWidget& window) {
-    return QStringLiteral("windows/%1/position").arg(window.objectName());
+    const QString name = window.objectName();
+    return QStringLiteral("windows/%1/position")
+        .arg(name.isEmpty() ? QString::fromLatin1(window.metaObject()->className()) : name);
 }
 
 void storeRecent(const QStringList& logs) { QSettings().setValue(kRecentKey, logs); }
