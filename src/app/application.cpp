@@ -10,7 +10,11 @@
 #include <QTranslator>
 
 KlevoraApplication::KlevoraApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName(QStringLiteral("Статистика 3.0"));
+    // The name becomes the window class on X11, which the desktop entry's
+    // StartupWMClass must match byte for byte: ASCII, whatever the locale.
+    // It also names the settings file.
+    setOrganizationName(QStringLiteral("Klevora"));
+    setApplicationName(QStringLiteral("KlevoraStatistics"));
     // Ties the windows to the desktop entry installed beside the program.
     setDesktopFileName(QStringLiteral("ru.klevora.Statistics"));
     QIcon icon;

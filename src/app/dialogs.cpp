@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QScreen>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 
@@ -45,6 +47,7 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, co
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
     // A log's text is data: markup in it is shown as typed, never obeyed.
     box.setTextFormat(Qt::PlainText);
+    keepTitleWhole(box);
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         box.adjustSize();
@@ -73,6 +76,17 @@ QString runFileDialog(QWidget* parent, const FileRequest& request, bool save) {
 }
 
 }  // namespace
+
+void keepTitleWhole(QMessageBox& box) {
+    // The box sizes itself to its text and buttons, and sets that size as
+    // fixed when shown; only its layout's minimum width widens it. The title
+    // bar also holds the window manager's buttons and icon.
+    const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarExtra;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    grid->addItem(new QSpacerItem(std::max(kMinimumBoxWidth, titleWidth), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 QString getOpenFileName(QWidget* parent, const FileRequest& request) {
     if (test().on) {
@@ -130,6 +144,7 @@ QMessageBox::StandardButton question(QWidget* parent, const QString& text, QMess
     }
     QMessageBox box(QMessageBox::Question, kAppTitle, text, buttons, parent);
     box.setTextFormat(Qt::PlainText);
+    keepTitleWhole(box);
     box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

@@ -39,6 +39,13 @@ void errorBox(QWidget* parent, const QString& caption, const QString& text);
 QMessageBox::StandardButton question(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
                                      QMessageBox::StandardButton defaultButton);
 
+// Widens a message box so that the window manager shows its whole title:
+// at least kMinimumBoxWidth, and the title's width with kTitleBarExtra for
+// the title bar's buttons. Every box of the program goes through it.
+constexpr int kMinimumBoxWidth = 320;
+constexpr int kTitleBarExtra = 160;
+void keepTitleWhole(QMessageBox& box);
+
 // The system beep of a refused key.
 void beep();
 

@@ -18,6 +18,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     window->show();
-    openLogFromCommandLine(*window, QCoreApplication::arguments());
+    openLogAtStart(*window, QCoreApplication::arguments());
     return app.exec();
 }

@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTextBlock>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -55,7 +58,7 @@ QString TFindFishlog::hintText() {
 #endif
 }
 
-TFindFishlog::TFindFishlog(QWidget* owner) : QDialog(owner) {
+TFindFishlog::TFindFishlog(QWidget* owner, QString* chosenLog) : QDialog(owner), chosenLog_(chosenLog) {
     setObjectName(QStringLiteral("FindFishlog"));
     setWindowTitle(QStringLiteral("Поиск файла"));
     setFixedSize(432, 412);
@@ -75,12 +78,20 @@ TFindFishlog::TFindFishlog(QWidget* owner) : QDialog(owner) {
 
     Edit1 = controls::lineEdit(this, "Edit1", QString(), QRect(32, 72, 121, 21));
     Edit2 = controls::lineEdit(this, "Edit2", QStringLiteral("Fishlog.txt"), QRect(240, 72, 129, 21));
+    Edit1->setAccessibleName(QStringLiteral("Путь для поиска"));
+    Edit2->setAccessibleName(QStringLiteral("Имя файла"));
+    Label1->setBuddy(Edit1);
+    Label4->setBuddy(Edit2);
 
     Memo1 = controls::textEditor(this, "Memo1", QRect(24, 104, 377, 145));
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setAccessibleName(QStringLiteral("Найденные файлы"));
+    Memo1->setAccessibleDescription(QStringLiteral("Двойной щелчок или Enter открывает найденный журнал"));
+    Memo1->installEventFilter(this);
+    Memo1->viewport()->installEventFilter(this);
 
     // Sized to its text from the left edge it keeps; opaque once coloured.
     Label3 = label("Label3", QString(), 12, QRect(104, 264, 0, 15));
@@ -151,6 +162,31 @@ void TFindFishlog::Button1Click() {
 }
 
 void TFindFishlog::Button2Click() { close(); }
+
+bool TFindFishlog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Memo1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto* click = static_cast<QMouseEvent*>(event);
+        if (click->button() == Qt::LeftButton) {
+            takeFoundLog(Memo1->cursorForPosition(click->position().toPoint()).block().text());
+            return true;
+        }
+    }
+    if (watched == Memo1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            takeFoundLog(Memo1->textCursor().block().text());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// The list holds one found path a line; a blank line is no log.
+void TFindFishlog::takeFoundLog(const QString& line) {
+    if (line.isEmpty() || !chosenLog_) return;
+    *chosenLog_ = line;
+    done(Accepted);
+}
 
 void TFindFishlog::done(int result) {
     if (searching_) {

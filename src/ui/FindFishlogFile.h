@@ -13,7 +13,9 @@ class QPushButton;
 class TFindFishlog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFindFishlog(QWidget* owner);
+    // A found log double-clicked, or taken with Enter, closes the window
+    // and is put in *chosenLog for the owner to open.
+    explicit TFindFishlog(QWidget* owner, QString* chosenLog = nullptr);
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -34,6 +36,9 @@ public:
     // The hint under the folder text, with an example in this platform's form.
     static QString hintText();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 public slots:
     // A close asked for while a search runs waits for the search's end.
     void done(int result) override;
@@ -41,9 +46,11 @@ public slots:
 private:
     void Button1Click();
     void Button2Click();
+    void takeFoundLog(const QString& line);
     void setStatus(const QString& text, const QColor& background);
 
     QString WantedName;
+    QString* chosenLog_ = nullptr;
     bool searching_ = false;
     bool closeRequested_ = false;
     int closeResult_ = Rejected;

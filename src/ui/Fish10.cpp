@@ -21,6 +21,7 @@
 #include "log_follower.h"
 #include "records_sheet.h"
 #include "records_workbook.h"
+#include "remembered.h"
 #include "reference_lists.h"
 #include "secondary_window.h"
 #include "selection.h"
@@ -31,6 +32,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QScrollArea>
 #include <QFileInfo>
@@ -43,6 +45,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 #include <optional>
 
 
@@ -194,6 +197,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     wireFollowing();
     resize(kOuterSize);
     move(-1, -1);
+    // Before the outer size is kept: that takes the place given as the
+    // frame's, which is how the place was saved.
+    remembered::restoreWindowPlace(*this);
     OuterSize::keep(this, kOuterSize);
     new FileDrop(this, [this](const QString& file) { OpenFile(file); });
     animateWindowOpening(this);  // FormCreate
@@ -204,15 +210,16 @@ TForm1::~TForm1() = default;
 void TForm1::buildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu* file = bar->addMenu(QStringLiteral("Файл"));
+    bar->setAccessibleName(QStringLiteral("Главное меню"));
+    QMenu* file = bar->addMenu(QStringLiteral("&Файл"));
     file->setObjectName(QStringLiteral("N1"));
-    QMenu* help = bar->addMenu(QStringLiteral("Помощь"));
+    QMenu* help = bar->addMenu(QStringLiteral("&Помощь"));
     help->setObjectName(QStringLiteral("N5"));
-    QMenu* find = bar->addMenu(QStringLiteral("Найти"));
+    QMenu* find = bar->addMenu(QStringLiteral("&Найти"));
     find->setObjectName(QStringLiteral("N2"));
-    QMenu* charts = bar->addMenu(QStringLiteral("Графики"));
+    QMenu* charts = bar->addMenu(QStringLiteral("&Графики"));
     charts->setObjectName(QStringLiteral("N3"));
-    QMenu* statistics = bar->addMenu(QStringLiteral("Статистика"));
+    QMenu* statistics = bar->addMenu(QStringLiteral("&Статистика"));
     statistics->setObjectName(QStringLiteral("N4"));
 
     auto item = [this](QMenu* menu, const char* name, const QString& caption, void (TForm1::*handler)()) {
@@ -221,24 +228,70 @@ void TForm1::buildMenu() {
         connect(action, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
     item(file, "Open", QStringLiteral("&Открыть"), &TForm1::OpenClick);
-    item(file, "Follow", QStringLiteral("Следить за журналом"), &TForm1::FollowClick);
+    item(file, "Follow", QStringLiteral("Следить за &журналом"), &TForm1::FollowClick);
     followItem_ = file->actions().constLast();
     followItem_->setCheckable(true);
     followItem_->setEnabled(false);
+    connect(followItem_, &QAction::toggled, this, [this] { showTitle(); });
+    recentMenu_ = file->addMenu(QStringLiteral("&Недавние журналы"));
+    recentMenu_->setObjectName(QStringLiteral("RecentLogs"));
+    fillRecentMenu();
     item(file, "Save", QStringLiteral("&Сохранить как"), &TForm1::SaveClick);
     item(file, "Exit", QStringLiteral("&Выход"), &TForm1::ExitClick);
-    item(help, "Story", QStringLiteral("Описание"), &TForm1::StoryClick);
-    item(help, "About", QStringLiteral("О программе"), &TForm1::AboutClick);
-    item(find, "FindFishlogFile", QStringLiteral("Найти файл"), &TForm1::FindFishlogFileClick);
-    item(charts, "CatchCharts", QStringLiteral("Графики улова"), &TForm1::CatchChartsClick);
-    item(statistics, "CatchTotals", QStringLiteral("Итоги по дням и видам"), &TForm1::CatchTotalsClick);
+    item(help, "Story", QStringLiteral("&Описание"), &TForm1::StoryClick);
+    item(help, "About", QStringLiteral("О &программе"), &TForm1::AboutClick);
+    item(find, "FindFishlogFile", QStringLiteral("&Найти файл"), &TForm1::FindFishlogFileClick);
+    item(charts, "CatchCharts", QStringLiteral("&Графики улова"), &TForm1::CatchChartsClick);
+    item(statistics, "CatchTotals", QStringLiteral("&Итоги по дням и видам"), &TForm1::CatchTotalsClick);
+
+    // F10 reaches the menu bar as it does in the desktops' own programs.
+    auto* menuKey = new QAction(this);
+    menuKey->setObjectName(QStringLiteral("MenuKey"));
+    menuKey->setShortcut(Qt::Key_F10);
+    menuKey->setShortcutContext(Qt::WindowShortcut);
+    addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this, [bar, file] {
+        bar->setFocus(Qt::MenuBarFocusReason);
+        bar->setActiveAction(file->menuAction());
+    });
+}
+
+void TForm1::fillRecentMenu() {
+    recentMenu_->clear();
+    const QStringList logs = remembered::recentLogs();
+    for (int i = 0; i < logs.size(); ++i) {
+        const QString& log = logs[i];
+        QString shown = QDir::toNativeSeparators(log);
+        shown.replace(u'&', QStringLiteral("&&"));
+        QAction* entry = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        entry->setObjectName(QStringLiteral("RecentLog%1").arg(i + 1));
+        entry->setData(log);
+        connect(entry, &QAction::triggered, this, [this, log] { guarded([this, log] { OpenRecentLog(log); }); });
+    }
+    recentMenu_->setEnabled(!logs.isEmpty());
+}
+
+void TForm1::showTitle() {
+    QString title = QStringLiteral("Klevora Statistics 3.0");
+    const QString player = follower_->hasLog() ? QFileInfo(follower_->file()).absoluteDir().dirName() : QString();
+    if (!player.isEmpty()) title += QStringLiteral(" — ") + player;
+    if (followItem_->isChecked()) title += QStringLiteral(" — слежу за журналом");
+    setWindowTitle(title);
+}
+
+void TForm1::fileNotice(const QString& message, const QString& file, const QString& after) {
+    QString text = message + u'\n' + QDir::toNativeSeparators(file);
+    if (!after.isEmpty()) text += u'\n' + after;
+    Dialogs::notice(this, text);
 }
 
 void TForm1::buildControls(QWidget* client) {
     makeLabel(client, "Label8", 320, 1, QStringLiteral("Статистика в \"Klevora 3.0 Offline\""), fonts::timesNewRoman(19));
     makeLabel(client, "Label9", 8, 33, QStringLiteral("Статистика для выловленных рыб"), labelFont(15, true));
-    makeLabel(client, "Label21", 84, 185, QStringLiteral("Количество пойманной рыбы каждого вида"), labelFont(13));
-    makeLabel(client, "Label26", 497, 185, QStringLiteral("Максимальный вес рыбы"), labelFont(13));
+    QLabel* countsCaption =
+        makeLabel(client, "Label21", 84, 185, QStringLiteral("Количество пойманной рыбы каждого вида"), labelFont(13));
+    QLabel* recordsCaption =
+        makeLabel(client, "Label26", 497, 185, QStringLiteral("Максимальный вес рыбы"), labelFont(13));
     makeLabel(client, "Label10", 8, 345, QStringLiteral("Статистика для выбранных параметров"), labelFont(15, true));
     makeLabel(client, "Label6", 292, 502, QStringLiteral("Выбрать параметры для статистики"), labelFont(13));
 
@@ -302,6 +355,11 @@ void TForm1::buildControls(QWidget* client) {
     ListBox12 = new ClickList(client);
     ListBox12->setObjectName(QStringLiteral("ListBox12"));
     ListBox12->setGeometry(432, 207, 297, 122);
+    const std::pair<QListWidget*, QLabel*> summaries[] = {{ListBox11, countsCaption}, {ListBox12, recordsCaption}};
+    for (auto [list, caption] : summaries) {
+        list->setAccessibleName(caption->text());
+        caption->setBuddy(list);
+    }
     connect(ListBox12, &ClickList::userClicked, this, [this] { guarded([this] { ListBox12Click(); }); });
 
     ComboBox1 = controls::chooser(client, "ComboBox1", kl::speciesList(), {8, 528, 161, 21});
@@ -323,12 +381,28 @@ void TForm1::buildControls(QWidget* client) {
 
     const QString from = QStringLiteral("C");
     const QString upTo = QStringLiteral(" до");
-    makeLabel(client, "Label29", 185, 524, from, labelFont());
-    makeLabel(client, "Label30", 179, 549, upTo, labelFont());
-    makeLabel(client, "Label24", 825, 508, from, labelFont());
-    makeLabel(client, "Label25", 819, 557, upTo, labelFont());
-    makeLabel(client, "Label27", 899, 509, from, labelFont());
-    makeLabel(client, "Label28", 894, 556, upTo, labelFont());
+    // The captions beside the edits say only "from" and "to"; a screen
+    // reader is told the whole of it, and that the caption belongs to the edit.
+    const struct {
+        const char* labelName;
+        QPoint place;
+        const QString& caption;
+        QLineEdit* edit;
+        const char* spoken;
+    } bounds[] = {
+        {"Label29", {185, 524}, from, MinWeight, "Вес от"},   {"Label30", {179, 549}, upTo, MaxWeight, "Вес до"},
+        {"Label24", {825, 508}, from, MinTime, "Время от"},   {"Label25", {819, 557}, upTo, MaxTime, "Время до"},
+        {"Label27", {899, 509}, from, MinDepth, "Глубина от"}, {"Label28", {894, 556}, upTo, MaxDepth, "Глубина до"},
+    };
+    for (const auto& b : bounds) {
+        QLabel* caption = makeLabel(client, b.labelName, b.place.x(), b.place.y(), b.caption, labelFont());
+        caption->setBuddy(b.edit);
+        b.edit->setAccessibleName(QString::fromUtf8(b.spoken));
+    }
+    controls::nameChooser(ComboBox1, QStringLiteral("Вид рыбы"));
+    controls::nameChooser(ComboBox3, QStringLiteral("Наживка"));
+    controls::nameChooser(ComboBox4, QStringLiteral("База"));
+    controls::nameChooser(ComboBox5, QStringLiteral("Локация"));
 
     Label13 = makeLabel(client, "Label13", 16, 568, {}, labelFont(12, false, true));
     Label12 = makeLabel(client, "Label12", 16, 592, {}, labelFont(12, false, true));
@@ -354,12 +428,13 @@ void TForm1::buildControls(QWidget* client) {
         ListBox12,               Button1,                 ComboBox1,             ComboBox3,
         ComboBox4,               Button2,                 But_SaveMaxWeight,     But_FishNote,
         load(Field::Location),   select(Field::Location), ComboBox5,             load(Field::Time),
-        select(Field::Time),     load(Field::Depth),      select(Field::Depth),  MaxTime,
-        MinDepth,                MaxDepth,                MinTime,               MinWeight,
-        MaxWeight});
+        select(Field::Time),     load(Field::Depth),      select(Field::Depth),  MinWeight,
+        MaxWeight,               MinTime,                 MaxTime,               MinDepth,
+        MaxDepth});
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    remembered::saveWindowPlace(*this);
     animateWindowClosing(this);  // FormClose
     QMainWindow::closeEvent(event);
 }
@@ -381,11 +456,24 @@ void TForm1::OpenFile(const QString& file) {
         // The open dialog lets only an existing file be chosen; a name from
         // elsewhere that is none moves no folder.
         if (!QFileInfo(file).isFile()) {
-            Dialogs::notice(this, toQ(kl::CannotOpenFile().what()));
+            fileNotice(toQ(kl::CannotOpenFile().what()), QFileInfo(file).absoluteFilePath());
             return;
         }
         loadChosenFile(QFileInfo(file).absoluteFilePath());
     });
+}
+
+void TForm1::OpenRecentLog(const QString& file) {
+    if (!QFileInfo(file).isFile()) {
+        remembered::removeRecentLog(file);
+        fillRecentMenu();
+    }
+    OpenFile(file);
+}
+
+void TForm1::OpenLastLog() {
+    const QStringList logs = remembered::recentLogs();
+    if (!logs.isEmpty() && QFileInfo(logs.constFirst()).isFile()) OpenFile(logs.constFirst());
 }
 
 void TForm1::resetForOpen() {
@@ -426,20 +514,28 @@ void TForm1::loadChosenFile(const QString& chosen, kl::UnendedLine lastLine) {
         followPoint_ = kl::loadCatchLogToFollow(kl::qt::toPath(chosen), store_, tally_, lastLine);
     } catch (const kl::CannotOpenFile& e) {
         busy.reset();
-        Dialogs::notice(this, toQ(e.what()));
+        fileNotice(toQ(e.what()), chosen);
         return;
     } catch (const kl::Error&) {
         showLoaded();
+        rememberOpened(chosen);
         throw;
     }
     showLoaded();
+    rememberOpened(chosen);
     // The columns in log order; selectRow does nothing in an empty one.
     for (ColumnList* list : loadLists_) list->selectRow(0);
     appState().loadRow = 0;
     fillSummaryLists(tally_, store_.rowCount());
     follower_->setLoaded(chosen);
     followItem_->setEnabled(true);
+    showTitle();
     finishOpenAttempt();
+}
+
+void TForm1::rememberOpened(const QString& file) {
+    remembered::addRecentLog(file);
+    fillRecentMenu();
 }
 
 void TForm1::finishOpenAttempt() {
@@ -450,6 +546,10 @@ void TForm1::finishOpenAttempt() {
 void TForm1::fillSummaryLists(const kl::CatchTally& tally, std::uint64_t catches) {
     ListBox11->addItems(toQ(kl::countLines(tally, catches)));
     ListBox12->addItems(toQ(kl::recordLines(appState().speciesRecords)));
+    // A new log's lists start at their top, whatever place the last one's had.
+    for (QListWidget* list : {static_cast<QListWidget*>(ListBox11), static_cast<QListWidget*>(ListBox12)}) {
+        list->scrollToTop();
+    }
 }
 
 void TForm1::enableActionButtons() {
@@ -656,7 +756,13 @@ void TForm1::But_SaveMaxWeightClick() {
 void TForm1::ExitClick() { close(); }
 void TForm1::StoryClick() { openSecondaryWindow<THelp>(this); }
 void TForm1::AboutClick() { openSecondaryWindow<TAboutBox>(this); }
-void TForm1::FindFishlogFileClick() { openSecondaryWindow<TFindFishlog>(this); }
+void TForm1::FindFishlogFileClick() {
+    QString chosen;
+    openSecondaryWindow<TFindFishlog>(this, &chosen);
+    // Opened as the command line and a drop open a log, now that the modal
+    // finder is gone.
+    if (!chosen.isEmpty()) OpenFile(chosen);
+}
 void TForm1::CatchChartsClick() {
     openSecondaryWindow<TCatchCharts>(this, static_cast<const kl::CatchStore&>(store_),
                                       std::span<const std::uint32_t>(selectionRows_));

@@ -60,6 +60,11 @@ public:
     // Opens file as if it had been chosen in the open dialog of OpenClick
     // (the command line, a drop); its errors go to the general error report.
     void OpenFile(const QString& file);
+    // A log from «Недавние журналы»: one that is gone leaves the list.
+    void OpenRecentLog(const QString& file);
+    // At start without a log named on the command line: the log opened
+    // last, when it is still there; nothing is said when it is not.
+    void OpenLastLog();
     void FollowClick();
     void SaveClick();
     void ExitClick();
@@ -87,6 +92,11 @@ protected:
 
 private:
     void buildMenu();
+    void fillRecentMenu();
+    void rememberOpened(const QString& file);
+    void showTitle();
+    // A notice about file: the message, then the file on its own line.
+    void fileNotice(const QString& message, const QString& file, const QString& after = {});
     void buildControls(QWidget* client);
     void NullDepth();
     void MinTimeChange();
@@ -143,6 +153,7 @@ private:
     QPushButton* But_SaveMaxWeight = nullptr;
     QPushButton* But_FishNote = nullptr;
     QAction* followItem_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
     LogFollower* follower_ = nullptr;
 
     // The record most recently chosen in the heaviest-catch list.

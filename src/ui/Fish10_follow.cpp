@@ -12,6 +12,7 @@
 
 #include <QAction>
 
+#include <array>
 #include <vector>
 
 using kl::qt::toQ;
@@ -36,6 +37,7 @@ void TForm1::stopFollowing(bool forgetLog) {
         follower_->stop();
     }
     followItem_->setChecked(false);
+    showTitle();
 }
 
 void TForm1::followLook() {
@@ -75,7 +77,14 @@ void TForm1::followLook() {
 
 void TForm1::showAppendedRows(bool selectFirst) {
     appState().speciesRecords = tally_.records();
+    // A column scrolled to its end keeps showing its end as catches come,
+    // as a terminal does; one scrolled back to read stays where it is.
+    std::array<bool, kl::kFieldCount> atEnd{};
+    for (std::size_t i = 0; i < loadLists_.size(); ++i) atEnd[i] = loadLists_[i]->atBottom();
     for (ColumnModel* model : loadModels_) model->showAddedRows();
+    for (std::size_t i = 0; i < loadLists_.size(); ++i) {
+        if (atEnd[i]) loadLists_[i]->scrollToBottom();
+    }
     if (selectFirst && store_.rowCount() > 0) {
         // The first rows of an empty log: as a load of them would show them.
         for (ColumnList* list : loadLists_) list->selectRow(0);
@@ -122,5 +131,6 @@ void TForm1::followReload() {
 
 void TForm1::followVanished() {
     stopFollowing(false);
-    Dialogs::notice(this, toQ(kl::CannotOpenFile().what()));
+    fileNotice(toQ(kl::CannotOpenFile().what()), follower_->file(),
+               QStringLiteral("Слежение за журналом остановлено."));
 }

@@ -86,6 +86,11 @@ TFishNote::TFishNote(QWidget* owner, const std::filesystem::path& startFolder)
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setTabChangesFocus(true);
+    // Until a species is chosen the note is nobody's.
+    Memo1->setAccessibleName(QStringLiteral("Заметка"));
+    ListBox1->setAccessibleName(Label1->text());
+    Label1->setBuddy(ListBox1);
+    Label2->setBuddy(Memo1);
 
     SaveNote = controls::button(this, "SaveNote", QStringLiteral("Сохранить"), fonts::arial(12), {24, 304, 145, 25});
     FishNoteClose =
@@ -162,6 +167,8 @@ void TFishNote::ListBox1Click() {
     Memo1->clear();
     NotePath = kl::notePath(startFolder_, kl::speciesList()[static_cast<std::size_t>(row)]);
     shownRow_ = row;
+    Memo1->setAccessibleName(
+        QStringLiteral("Заметка: %1").arg(kl::qt::toQ(kl::speciesList()[static_cast<std::size_t>(row)])));
     try {
         QString text = kl::qt::toQ(kl::loadNote(NotePath));
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

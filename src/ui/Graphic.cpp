@@ -37,6 +37,12 @@ TGraph::TGraph(QWidget* owner, const kl::CatchStore& catches) : QDialog(owner), 
     ListBox2 = new QListWidget(this);
     ListBox2->setObjectName(QStringLiteral("ListBox2"));
     ListBox2->setGeometry(16, 112, 353, 209);
+    controls::nameChooser(ComboBox1, QStringLiteral("Выбрать рыбу"));
+    controls::nameChooser(ComboBox2, QStringLiteral("Выбрать наживку"));
+    ListBox2->setAccessibleName(Label1->text());
+    Label3->setBuddy(ComboBox1);
+    Label4->setBuddy(ComboBox2);
+    Label1->setBuddy(ListBox2);
     Button1 = button("Button1", QStringLiteral("Очистить статистику"), QRect(16, 344, 153, 33));
     Button2 = button("Button2", QStringLiteral("Вывести статистику"), QRect(216, 344, 153, 33));
     CloseGraph = button("CloseGraph", QStringLiteral("Выход"), QRect(152, 392, 81, 25));

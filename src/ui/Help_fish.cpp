@@ -59,11 +59,22 @@ QString THelp::helpText() {
         QStringLiteral("файла через меню Найти > Найти файл. Укажите путь и нажмите \"Искать\": будут показаны"),
         QStringLiteral("все файлы с этим именем, каждый с полным путём. Поиск по всему диску может занять"),
         QStringLiteral("некоторое время. Так же можно найти любой другой файл, написав его имя вместо"),
-        QStringLiteral("\"Fishlog.txt\"."),
+        QStringLiteral("\"Fishlog.txt\". Двойной щелчок по найденному журналу или Enter на нём открывает его."),
         QStringLiteral("    Окно \"Заметки по рыбам\" хранит сведения о выбранной рыбе: где, на что и когда она"),
         QStringLiteral("клюёт. Заметки сохраняются в файлы, по одному на рыбу, в папке \"Заметки по рыбам\"."),
         QStringLiteral("    В разделе загруженных уловов меню Файл, пункт Сохранить как, сохраняет сделанную"),
         QStringLiteral("выборку в текстовый файл."),
+        QStringLiteral("    Журнал можно открыть и без меню: назвать его в командной строке при запуске"),
+        QStringLiteral("программы, например klevora-stats Fishlog.txt, или перетащить файл мышью в окно."),
+        QStringLiteral("Меню Файл > Недавние журналы помнит восемь последних журналов, а при запуске снова"),
+        QStringLiteral("открывается журнал, открытый последним, если он ещё на месте."),
+        QStringLiteral("    Пункт меню Файл > Следить за журналом включает слежение: пока идёт игра, новые"),
+        QStringLiteral("уловы сразу добавляются в таблицу и в списки, а заголовок окна говорит"),
+        QStringLiteral("\"слежу за журналом\". Если журнал пропадёт, слежение остановится."),
+        QStringLiteral("    Меню Графики > Графики улова рисует графики улова для всего журнала или для"),
+        QStringLiteral("сделанной выборки. Меню Статистика > Итоги по дням и видам открывает окно \"Итоги\":"),
+        QStringLiteral("сколько рыбы поймано в каждый день и сколько каждого вида."),
+        QStringLiteral("    Ctrl+C в таблице копирует выбранный улов строкой журнала, а в списке - его строку."),
     };
     return lines.join(QLatin1Char('\n'));
 }
@@ -83,7 +94,8 @@ THelp::THelp(QWidget* owner) : QDialog(owner) {
     Memo1->setFont(fonts::arial(12, false));
     Memo1->setReadOnly(true);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The text is longer than the window is tall; the rest is a scroll away.
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // The toolkit names no colour for an active window's border; the
     // window colour of the active group is what frames a window here.

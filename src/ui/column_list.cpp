@@ -1,10 +1,12 @@
 #include "column_list.h"
 
+#include "catch_log.h"
 #include "column_list_accessible.h"
 #include "text.h"
 
 #include <QAccessible>
-
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +28,14 @@ QString ColumnModel::text(int row) const {
     if (row < 0 || row >= count_) return {};
     const std::size_t storeRow = rows_ ? (*rows_)[static_cast<std::size_t>(row)] : static_cast<std::size_t>(row);
     return kl::qt::shownText(store_.field(storeRow, field_));
+}
+
+QString ColumnModel::catchLine(int row) const {
+    if (row < 0 || row >= count_) return {};
+    const std::size_t storeRow = rows_ ? (*rows_)[static_cast<std::size_t>(row)] : static_cast<std::size_t>(row);
+    // The name of a line cut short by a bad weight has no catch behind it.
+    if (storeRow >= store_.rowCount()) return {};
+    return kl::qt::toQ(kl::formatCatchLine(store_, storeRow));
 }
 
 QVariant ColumnModel::data(const QModelIndex& index, int role) const {
@@ -163,7 +173,19 @@ void ColumnList::mousePressEvent(QMouseEvent* event) {
     if (row >= 0 && row < count()) userSelects(row);
 }
 
+bool ColumnList::atBottom() const { return topRow() >= verticalScrollBar()->maximum(); }
+
+void ColumnList::scrollToBottom() { setTopRow(verticalScrollBar()->maximum()); }
+
 void ColumnList::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        // The whole catch, as the log holds it, so that it can be pasted
+        // into a message or back into a log.
+        const QString line = model_ ? model_->catchLine(selected_) : QString();
+        if (!line.isEmpty()) QGuiApplication::clipboard()->setText(line);
+        event->accept();
+        return;
+    }
     if (count() == 0) return QAbstractScrollArea::keyPressEvent(event);
     const int from = selected_ < 0 ? topRow() - 1 : selected_;
     switch (event->key()) {

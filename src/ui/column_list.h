@@ -22,6 +22,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     // The row's field as the list shows it (kl::qt::shownText): cut when long.
     QString text(int row) const;
+    // The row's catch as a log line, or an empty text when there is none.
+    QString catchLine(int row) const;
     // Call after the store or the row list changed.
     void refresh();
     // Call after rows were added at the end of the store; unlike refresh,
@@ -59,6 +61,9 @@ public:
     // Where a row stands in the viewport, and scrolling it into sight.
     QRect rowRect(int row) const;
     void scrollToRow(int row);
+    // Whether the last rows are in sight, and scrolling them into it.
+    bool atBottom() const;
+    void scrollToBottom();
     // Counts the refills of the list, so that what was made for its old rows
     // can tell it is out of date.
     int generation() const { return generation_; }

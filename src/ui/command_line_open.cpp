@@ -14,3 +14,13 @@ void openLogFromCommandLine(TForm1& window, const QStringList& arguments) {
         if (target) target->OpenFile(log);
     });
 }
+
+void openLogAtStart(TForm1& window, const QStringList& arguments) {
+    if (!logFileFromArguments(arguments, appState().workingFolder).isEmpty()) {
+        openLogFromCommandLine(window, arguments);
+        return;
+    }
+    QTimer::singleShot(0, &window, [target = QPointer<TForm1>(&window)] {
+        if (target) target->OpenLastLog();
+    });
+}

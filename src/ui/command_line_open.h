@@ -8,3 +8,7 @@ class TForm1;
 // dialog, as soon as the event loop runs, so that its notices and error
 // reports stand over the main window as the dialog's do. No path, nothing.
 void openLogFromCommandLine(TForm1& window, const QStringList& arguments);
+
+// At start: the log named on the command line, or else the log opened last
+// when it is still there (TForm1::OpenLastLog), once the event loop runs.
+void openLogAtStart(TForm1& window, const QStringList& arguments);

@@ -2,6 +2,9 @@
 
 #include "text.h"
 
+#include <QAccessible>
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -58,7 +61,65 @@ protected:
 constexpr int kVisibleEntries = 8;
 const QString kListPopupSheet = QStringLiteral("QComboBox { combobox-popup: 0; }");
 
+// A drop-down list as assistive technology sees it. On Unix the toolkit
+// names a drop-down by its current entry and leaves the name to a label
+// beside it; one with no entry chosen would then be nameless, and one
+// without a caption beside it would be called by its entry. Here a
+// drop-down given an accessible name is called by it, with the entry as
+// its value, as on the other platforms. The interface is made once, often
+// before the name is given, so it reads the name when asked.
+class NamedChooserAccessible : public QAccessibleWidget {
+public:
+    explicit NamedChooserAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return combo()->currentText();
+        if (t == QAccessible::Name) {
+            const QString name = combo()->accessibleName();
+            return name.isEmpty() ? combo()->currentText() : name;
+        }
+        return QAccessibleWidget::text(t);
+    }
+    // Its only child is the list it drops down.
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? QAccessible::queryAccessibleInterface(combo()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->object() == combo()->view() ? 0 : -1;
+    }
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == showMenuAction()) {
+            combo()->showPopup();
+        } else {
+            QAccessibleWidget::doAction(action);
+        }
+    }
+
+private:
+    QComboBox* combo() const { return static_cast<QComboBox*>(object()); }
+};
+
+QAccessibleInterface* namedChooserFactory(const QString& className, QObject* object) {
+    // An editable drop-down's text is its edit's; the toolkit's own
+    // interface shows that.
+    auto* combo = qobject_cast<QComboBox*>(object);
+    if (className != QLatin1String("QComboBox") || !combo || combo->isEditable()) return nullptr;
+    return new NamedChooserAccessible(combo);
+}
+
 }  // namespace
+
+void installChooserAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(namedChooserFactory);
+        return true;
+    }();
+    (void)installed;
+}
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QFont& font, const QRect& place) {
     auto* made = new QLabel(text, parent);
@@ -114,6 +175,7 @@ void pasteGuard(QWidget* edit) { edit->installEventFilter(new PasteGuard(edit));
 
 QComboBox* chooser(QWidget* parent, const char* name, std::span<const std::string_view> entries,
                    const QRect& place) {
+    installChooserAccessibility();
     auto* made = new QComboBox(parent);
     made->setObjectName(QString::fromLatin1(name));
     made->setGeometry(place);
@@ -126,6 +188,11 @@ QComboBox* chooser(QWidget* parent, const char* name, std::span<const std::strin
     made->addItems(items);
     made->setCurrentIndex(-1);
     return made;
+}
+
+void nameChooser(QComboBox* combo, const QString& name) {
+    combo->setAccessibleName(name);
+    combo->view()->setAccessibleName(name);
 }
 
 void setTabOrder(std::initializer_list<QWidget*> order) {

@@ -52,6 +52,15 @@ void pasteGuard(QWidget* edit);
 QComboBox* chooser(QWidget* parent, const char* name, std::span<const std::string_view> entries,
                    const QRect& place);
 
+// Drop-downs that have an accessible name are called by it, not by their
+// current entry, on every platform. chooser installs it; a window making
+// its own QComboBox calls it.
+void installChooserAccessibility();
+
+// Names a drop-down for assistive technology, and the list it drops down
+// with it, which a screen reader shows as its child.
+void nameChooser(QComboBox* combo, const QString& name);
+
 // Tab visits the controls in the order given.
 void setTabOrder(std::initializer_list<QWidget*> order);
 

@@ -4,6 +4,9 @@
 #include "application.h"
 #include "dialogs.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -15,6 +18,18 @@ int main(int argc, char** argv) {
     }
     testing::InitGoogleTest(&argc, argv);
     KlevoraApplication app(argc, argv);
+    // The remembered logs and window places of a test run go to a folder of
+    // the run's own, never into the settings of whoever runs the tests.
+    QTemporaryDir settings;
+    if (!settings.isValid()) return 1;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.path());
+    // Each test starts as a first run: nothing remembered from another test.
+    struct ForgetSettings : testing::EmptyTestEventListener {
+        void OnTestStart(const testing::TestInfo&) override { QSettings().clear(); }
+    };
+    testing::UnitTest::GetInstance()->listeners().Append(new ForgetSettings);
     Dialogs::setTestMode(true);
     return RUN_ALL_TESTS();
 }

@@ -12,10 +12,12 @@
 #include "text.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,8 +31,13 @@
 
 class MainWindowTest : public testing::Test {
 protected:
-    void SetUp() override { startFresh(); }
-    // A new run of the program: fresh state and dialogs, a new main window.
+    // Nothing remembered from another test's runs of the program.
+    void SetUp() override {
+        QSettings().clear();
+        startFresh();
+    }
+    // A new run of the program: fresh state and dialogs, a new main window;
+    // what the program remembers between runs stays.
     void startFresh() {
         window_.reset();
         appState() = AppState{};

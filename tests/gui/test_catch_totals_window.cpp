@@ -91,7 +91,7 @@ protected:
 }  // namespace
 
 TEST_F(CatchTotalsWindow, MenuOpensAFreshModalWindowWithBothTables) {
-    EXPECT_EQ(window_->findChild<QMenu*>(QStringLiteral("N4"))->title(), QStringLiteral("Статистика"));
+    EXPECT_EQ(window_->findChild<QMenu*>(QStringLiteral("N4"))->title(), QStringLiteral("&Статистика"));
     EXPECT_EQ(window_->findChild<QMenu*>(QStringLiteral("N4"))->actions(),
               QList<QAction*>{window_->findChild<QAction*>(QStringLiteral("CatchTotals"))});
     open(write("Fishlog.txt", kLog));

@@ -6,6 +6,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include <functional>
@@ -110,7 +111,7 @@ TEST_F(FollowTest, TheMenuItemIsUsableOnceALogIsLoaded) {
     ASSERT_GE(items.size(), 2);
     EXPECT_EQ(items[0]->objectName(), "Open");
     EXPECT_EQ(items[1], followItem());
-    EXPECT_EQ(followItem()->text(), QStringLiteral("Следить за журналом"));
+    EXPECT_EQ(followItem()->text(), QStringLiteral("Следить за &журналом"));
     EXPECT_TRUE(followItem()->isCheckable());
     EXPECT_FALSE(followItem()->isChecked());
     EXPECT_FALSE(followItem()->isEnabled());
@@ -221,7 +222,10 @@ TEST_F(FollowTest, AVanishedLogStopsFollowingAndKeepsWhatWasShown) {
     const QStringList names = column(load(Field::FishName));
     std::filesystem::remove(path("Fishlog.txt"));
     ASSERT_TRUE(waitFor([&] { return lastShown(Dialogs::Kind::Notice) != nullptr; }));
-    EXPECT_EQ(lastShown(Dialogs::Kind::Notice)->text, QStringLiteral("Файл не открывается."));
+    // What went, and that following went with it.
+    EXPECT_EQ(lastShown(Dialogs::Kind::Notice)->text,
+              QStringLiteral("Файл не открывается.\n%1\nСлежение за журналом остановлено.")
+                  .arg(QDir::toNativeSeparators(kl::qt::fromPath(path("Fishlog.txt")))));
     EXPECT_EQ(lastShown(Dialogs::Kind::Notice)->caption, Dialogs::kAppTitle);
     EXPECT_FALSE(followItem()->isChecked());
     EXPECT_EQ(column(load(Field::FishName)), names);
@@ -368,4 +372,58 @@ TEST_F(FollowTest, AnUnendedLastLineThatEndsBadStopsAsALoadStoppedThereWould) {
     EXPECT_EQ(window_->selectColumn(Field::Depth)->count(), 20);
     EXPECT_EQ(column(window_->selectColumn(Field::Depth)), column(load(Field::Depth)));
     EXPECT_EQ(list("ListBox11")->item(0)->text(), QStringLiteral("Всего выловлено рыбы: 20 штук"));
+}
+
+// New catches come into sight in a column scrolled to its end, as lines do
+// in a terminal; a column scrolled back to read stays where it was put.
+TEST_F(FollowTest, AColumnAtItsEndKeepsShowingItsEnd) {
+    openLog(twentyCatches());
+    follow();
+    ColumnList* atEnd = load(Field::Weight);
+    ColumnList* readingBack = load(Field::Bait);
+    atEnd->scrollToBottom();
+    ASSERT_TRUE(atEnd->atBottom());
+    readingBack->setTopRow(2);
+    ASSERT_FALSE(readingBack->atBottom());
+
+    for (int i = 20; i < 30; ++i) append(catchLine("Лещ", 500 + i, i));
+    ASSERT_TRUE(waitFor([&] { return atEnd->count() == 30; }));
+    EXPECT_TRUE(atEnd->atBottom());
+    EXPECT_TRUE(atEnd->rowRect(29).intersects(atEnd->viewport()->rect()));
+    EXPECT_EQ(readingBack->topRow(), 2);
+}
+
+// The title tells whose log is open and whether it is being followed.
+TEST_F(FollowTest, TheTitleNamesThePlayerAndFollowing) {
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Klevora Statistics 3.0"));
+    log_ = write("Рыбак/Fishlog.txt", twentyCatches());
+    open(log_);
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Klevora Statistics 3.0 — Рыбак"));
+    followItem()->trigger();
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Klevora Statistics 3.0 — Рыбак — слежу за журналом"));
+    followItem()->trigger();
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Klevora Statistics 3.0 — Рыбак"));
+
+    // A log that vanishes while followed: the title stops saying so too.
+    followItem()->trigger();
+    std::filesystem::remove(path("Рыбак/Fishlog.txt"));
+    ASSERT_TRUE(waitFor([&] { return lastShown(Dialogs::Kind::Notice) != nullptr; }));
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Klevora Statistics 3.0 — Рыбак"));
+}
+
+// A log read again because the game rewrote it starts both summary lists
+// at their top, as every open does.
+TEST_F(FollowTest, AReloadStartsTheSummaryListsAtTheirTop) {
+    openLog(twentyCatches());
+    follow();
+    for (const char* name : {"ListBox11", "ListBox12"}) {
+        list(name)->scrollToBottom();
+        ASSERT_GT(list(name)->verticalScrollBar()->value(), 0) << name;
+    }
+    write("Fishlog.txt", catchLine("Лещ", 700, 1) + twentyCatches());
+    ASSERT_TRUE(waitFor([&] { return column(load(Field::FishName)).value(0) == QStringLiteral("Лещ"); }));
+    QApplication::processEvents();
+    for (const char* name : {"ListBox11", "ListBox12"}) {
+        EXPECT_EQ(list(name)->verticalScrollBar()->value(), 0) << name;
+    }
 }

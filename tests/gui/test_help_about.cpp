@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTest>
 #include <QTextBlock>
@@ -25,7 +26,7 @@ void expectTextFits(const QLabel* label) {
 
 }  // namespace
 
-TEST(HelpWindow, ShowsTheDescriptionInThirteenParagraphs) {
+TEST(HelpWindow, ShowsTheDescriptionInSeventeenParagraphs) {
     QWidget owner;
     THelp window(&owner);
     window.show();
@@ -34,7 +35,7 @@ TEST(HelpWindow, ShowsTheDescriptionInThirteenParagraphs) {
     EXPECT_TRUE(window.Memo1->isReadOnly());
 
     const QStringList lines = window.Memo1->toPlainText().split(QLatin1Char('\n'));
-    EXPECT_EQ(lines.size(), 36);
+    EXPECT_EQ(lines.size(), 47);
     int paragraphs = 0;
     for (const QString& line : lines) {
         EXPECT_LE(line.size(), 95) << line.toStdString();
@@ -44,7 +45,7 @@ TEST(HelpWindow, ShowsTheDescriptionInThirteenParagraphs) {
             EXPECT_FALSE(line.startsWith(QStringLiteral("     "))) << line.toStdString();
         }
     }
-    EXPECT_EQ(paragraphs, 13);
+    EXPECT_EQ(paragraphs, 17);
     EXPECT_TRUE(lines.constFirst().startsWith(QStringLiteral("   ")));
 
     // The example path is a whole line ending in the log's name.
@@ -54,7 +55,17 @@ TEST(HelpWindow, ShowsTheDescriptionInThirteenParagraphs) {
     EXPECT_TRUE(hasPath);
 }
 
-TEST(HelpWindow, TextFitsWithoutScrollBarsOrExtraWraps) {
+// What a player can do beyond the menu's first items is told too.
+TEST(HelpWindow, TellsOfEveryWayToOpenAndWatchALog) {
+    const QString text = THelp::helpText();
+    for (const char* topic : {"Следить за журналом", "слежу за журналом", "Графики улова", "\"Итоги\"",
+                              "командной строке", "перетащить файл", "Недавние журналы", "Ctrl+C",
+                              "Двойной щелчок по найденному журналу"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(topic))) << topic;
+    }
+}
+
+TEST(HelpWindow, TextFitsWithoutExtraWrapsAndScrollsToItsEnd) {
     QWidget owner;
     THelp window(&owner);
     window.show();
@@ -67,9 +78,13 @@ TEST(HelpWindow, TextFitsWithoutScrollBarsOrExtraWraps) {
         ASSERT_NE(block.layout(), nullptr);
         EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
     }
+    // The last line is a scroll away; no line is cut on the right.
+    window.Memo1->verticalScrollBar()->setValue(window.Memo1->verticalScrollBar()->maximum());
+    QApplication::processEvents();
     QTextCursor end(window.Memo1->document());
     end.movePosition(QTextCursor::End);
     EXPECT_LE(window.Memo1->cursorRect(end).bottom(), window.Memo1->viewport()->height());
+    EXPECT_FALSE(window.Memo1->horizontalScrollBar()->isVisible());
 }
 
 TEST(HelpWindow, OkClosesItWithOkAtTheTopOfTheScreen) {

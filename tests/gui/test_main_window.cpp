@@ -48,11 +48,11 @@ TEST_F(MainWindowTest, StartsAsDesigned) {
 
     QStringList menus;
     for (QAction* menu : window_->menuBar()->actions()) menus << menu->text();
-    EXPECT_EQ(menus, (QStringList{"Файл", "Помощь", "Найти", "Графики", "Статистика"}));
+    EXPECT_EQ(menus, (QStringList{"&Файл", "&Помощь", "&Найти", "&Графики", "&Статистика"}));
     const std::pair<const char*, const char*> items[] = {
         {"Open", "&Открыть"}, {"Save", "&Сохранить как"}, {"Exit", "&Выход"},
-        {"Story", "Описание"}, {"About", "О программе"}, {"FindFishlogFile", "Найти файл"},
-        {"CatchCharts", "Графики улова"}, {"CatchTotals", "Итоги по дням и видам"}};
+        {"Story", "&Описание"}, {"About", "О &программе"}, {"FindFishlogFile", "&Найти файл"},
+        {"CatchCharts", "&Графики улова"}, {"CatchTotals", "&Итоги по дням и видам"}};
     for (const auto& [name, caption] : items) {
         EXPECT_EQ(child<QAction>(name)->text(), QString::fromUtf8(caption)) << name;
     }
@@ -166,11 +166,12 @@ TEST_F(MainWindowTest, CancelledFirstOpenEmptiesEverythingAndEnablesTheButtons) 
 }
 
 TEST_F(MainWindowTest, FileThatCannotBeOpenedChangesNothingElse) {
-    open(kl::qt::fromPath(path("elsewhere/vanished.txt")));
+    const QString vanished = kl::qt::fromPath(path("elsewhere/vanished.txt"));
+    open(vanished);
 
     const auto* shown = lastShown(Dialogs::Kind::Notice);
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->text, QStringLiteral("Файл не открывается."));
+    EXPECT_EQ(shown->text, QStringLiteral("Файл не открывается.\n") + QDir::toNativeSeparators(vanished));
     EXPECT_EQ(shown->caption, QStringLiteral("Статистика 3.0"));
     EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport), nullptr);
     EXPECT_FALSE(button("Button2")->isEnabled());
@@ -190,7 +191,7 @@ TEST_F(MainWindowTest, FifosAndDevicesAreRefusedWithoutWaiting) {
         open(chosen);
         const auto* shown = lastShown(Dialogs::Kind::Notice);
         ASSERT_NE(shown, nullptr) << chosen.toStdString();
-        EXPECT_EQ(shown->text, QStringLiteral("Файл не открывается."));
+        EXPECT_EQ(shown->text, QStringLiteral("Файл не открывается.\n") + chosen);
         EXPECT_EQ(list("ListBox11")->count(), 0);
     }
 }

@@ -154,7 +154,9 @@ TEST_F(OpenPathsTest, MissingFileIsNotOpenedAndMovesNoFolder) {
     const QString missing = kl::qt::fromPath(folder_ / "Нет такого" / "Fishlog.txt");
     for (Route route : {Route::CommandLine, Route::Drop}) {
         const QStringList s = openedBy(route, missing);
-        EXPECT_TRUE(s.contains(QStringLiteral("Статистика 3.0: Файл не открывается."))) << routeName(route);
+        EXPECT_TRUE(s.contains(QStringLiteral("Статистика 3.0: Файл не открывается.\n") +
+                               QDir::toNativeSeparators(missing)))
+            << routeName(route);
         // The reset happened; the buttons and the folders stay as they were.
         for (const char* reset : {"MinWeight=0", "MaxTime=0", "ComboBox1=-1", "ComboBox3=-1", "load row 0"}) {
             EXPECT_TRUE(s.contains(QString::fromLatin1(reset))) << routeName(route) << " " << reset;

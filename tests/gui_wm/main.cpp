@@ -4,12 +4,22 @@
 #include "application.h"
 #include "dialogs.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", QByteArray("xcb"));
     testing::InitGoogleTest(&argc, argv);
     KlevoraApplication app(argc, argv);
+    // Window places the program remembers go to a folder of this run's own:
+    // none of the user's moves the windows, and the tests move none of theirs.
+    QTemporaryDir settings;
+    if (!settings.isValid()) return 1;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.path());
     Dialogs::setTestMode(true);
     return RUN_ALL_TESTS();
 }

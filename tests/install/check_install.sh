@@ -25,5 +25,16 @@ desktop-file-validate "$stage/share/applications/$id.desktop"
 appstreamcli validate --no-net "$stage/share/metainfo/$id.metainfo.xml"
 # The entry starts the installed program, and that program knows its options.
 grep -qx 'Exec=klevora-stats %f' "$stage/share/applications/$id.desktop"
+# The window program's class (its application name) is what the entry
+# names, so a dock groups its window under the entry; it offers to open
+# text logs.
+grep -qx 'StartupWMClass=KlevoraStatistics' "$stage/share/applications/$id.desktop"
+grep -qx 'MimeType=text/plain;' "$stage/share/applications/$id.desktop"
+# Debian policy: the licence in machine-readable form in the package's doc folder.
+copyright=$stage/share/doc/klevora-stats/copyright
+[ -s "$copyright" ] || { echo "not installed: share/doc/klevora-stats/copyright"; exit 1; }
+head -n1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  { echo "copyright file is not in the machine-readable format"; exit 1; }
+grep -q '^License: Expat$' "$copyright" || { echo "copyright file names no licence"; exit 1; }
 "$stage/bin/fishlog" --help >/dev/null
 echo "staged install validated"
