@@ -10,10 +10,6 @@ packages=(
   pkg-config
   qt6-base-dev
   qt6-base-dev-tools
-  qt6-charts-dev
-  # Qt Charts' CMake package needs Qt6OpenGL's, which Debian ships here
-  # although qt6-charts-dev does not depend on it.
-  libqt6opengl6-dev
   qt6-translations-l10n
   libgl-dev
   libgtest-dev

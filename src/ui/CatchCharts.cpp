@@ -13,28 +13,20 @@
 #include "text.h"
 #include "window_size.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QBuffer>
 #include <QButtonGroup>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QHorizontalBarSeries>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLegend>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QValueAxis>
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
 
 using kl::qt::toQ;
 
@@ -81,19 +73,6 @@ const QString kNothingToCount = QStringLiteral("В журнале улова н�
 const QString kPngFilter = QStringLiteral("Рисунок PNG (*.png);;Все файлы (*)");
 
 QString number(std::int64_t value) { return toQ(kl::intToText(value)); }
-
-// Whole-number ticks, no more than eight of them, and room past the longest
-// bar for its count.
-void setCountRange(QValueAxis* axis, std::int64_t most) {
-    const double top = std::max(1.0, static_cast<double>(most) * 1.15);
-    double step = 1;
-    for (int i = 0; top / step > 8; ++i) step *= (i % 3 == 1) ? 2.5 : 2;  // 1, 2, 5, 10, 20, 50, ...
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(0);
-    axis->setTickInterval(step);
-    axis->setRange(0, std::ceil(top / step) * step);
-    axis->setLabelFormat(QStringLiteral("%d"));
-}
 
 }  // namespace
 
@@ -143,9 +122,9 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
     ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The chart view itself takes the focus and passes scrolling keys on.
     ScrollBox1->setFocusPolicy(Qt::NoFocus);
-    ChartView1 = new QChartView;
+    ChartView1 = new BarChart;
     ChartView1->setObjectName(QStringLiteral("ChartView1"));
-    ChartView1->setRenderHint(QPainter::Antialiasing);
+    ChartView1->setFont(fonts::windowFont());
     ChartView1->setFocusPolicy(Qt::StrongFocus);
     ChartView1->installEventFilter(this);
     ScrollBox1->setWidget(ChartView1);
@@ -212,80 +191,36 @@ void TCatchCharts::Redraw() {
     const kl::ChartSeries series =
         onSelection ? kl::chartSeries(catches_, kind, selection_) : kl::chartSeries(catches_, kind);
 
-    QStringList keys;
-    QList<qreal> counts;
-    std::int64_t most = 0;
-    for (const kl::ChartBar& bar : series.bars) {
-        keys << toQ(bar.key);
-        counts << static_cast<qreal>(bar.count);
-        most = std::max(most, bar.count);
-    }
-    if (series.unkeyed > 0) {
-        keys << toQ(kl::kNoChartKey);
-        counts << static_cast<qreal>(series.unkeyed);
-        most = std::max(most, series.unkeyed);
-    }
+    BarChart::Content content;
+    content.title = title;
+    content.keyTitle = texts.keyAxis;
+    content.countTitle = kCountAxis;
+    // Hours read left to right, names top to bottom in list order.
+    content.orientation = kind == kl::ChartKind::Hour ? Qt::Vertical : Qt::Horizontal;
+    content.bars.reserve(series.bars.size() + 1);
+    for (const kl::ChartBar& bar : series.bars) content.bars.push_back({toQ(bar.key), bar.count});
+    if (series.unkeyed > 0) content.bars.push_back({toQ(kl::kNoChartKey), series.unkeyed});
 
     // What a screen reader says about the chart: what a bar is, and every bar.
-    QStringList spoken;
-    for (qsizetype i = 0; i < keys.size(); ++i) spoken << keys[i] + QStringLiteral(" — ") + number(std::llround(counts[i]));
     QString description = QStringLiteral("Столбчатая диаграмма: ") + texts.whatCounted + QStringLiteral(". ");
     if (series.unkeyed > 0) description += QStringLiteral("Столбец «-» — уловы ") + texts.noKey + QStringLiteral(". ");
     description += QStringLiteral("Учтено уловов: ") + number(series.counted) + QStringLiteral(". ");
-    description += spoken.isEmpty() ? QStringLiteral("Столбцов нет.")
-                                     : QStringLiteral("Столбцы: ") + spoken.join(QStringLiteral("; ")) + QChar('.');
-
-    // Hours read left to right; names read top to bottom in list order,
-    // while a horizontal chart puts its first category at the bottom.
-    const bool horizontal = kind != kl::ChartKind::Hour;
-    if (horizontal) {
-        std::reverse(keys.begin(), keys.end());
-        std::reverse(counts.begin(), counts.end());
+    if (content.bars.empty()) {
+        description += QStringLiteral("Столбцов нет.");
+    } else {
+        description += QStringLiteral("Столбцы: ");
+        for (std::size_t i = 0; i < content.bars.size(); ++i) {
+            if (i > 0) description += QStringLiteral("; ");
+            description += content.bars[i].key + QStringLiteral(" — ") + number(content.bars[i].count);
+        }
+        description += QChar('.');
     }
 
-    auto* set = new QBarSet(kCountAxis);
-    set->append(counts);
-    set->setLabelColor(Qt::black);
-    set->setLabelFont(fonts::windowFont());
-    QAbstractBarSeries* bars = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
-                                          : static_cast<QAbstractBarSeries*>(new QBarSeries);
-    bars->append(set);
-    bars->setBarWidth(0.7);
-    bars->setLabelsVisible(true);
-    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    bars->setLabelsFormat(QStringLiteral("@value"));
-
-    auto* chart = new QChart;
-    chart->addSeries(bars);
-    auto* keyAxis = new QBarCategoryAxis;
-    keyAxis->append(keys);
-    keyAxis->setTitleText(texts.keyAxis);
-    auto* countAxis = new QValueAxis;
-    countAxis->setTitleText(kCountAxis);
-    setCountRange(countAxis, most);
-    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(keyAxis), static_cast<QAbstractAxis*>(countAxis)}) {
-        axis->setLabelsFont(fonts::windowFont());
-        axis->setTitleFont(fonts::arial(12));
-    }
-    chart->addAxis(keyAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
-    chart->addAxis(countAxis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
-    bars->attachAxis(keyAxis);
-    bars->attachAxis(countAxis);
-    chart->legend()->hide();
-    chart->setTitle(title);
-    chart->setTitleFont(fonts::arial(13));
-    chart->setBackgroundRoundness(0);
-
-    // Every name gets a line of its own, scrolled when there are many. The
-    // view takes its height before the chart arrives: labels laid out in too
-    // little room stay cut short.
-    const int height = horizontal ? static_cast<int>(keys.size()) * 30 + 120 : 0;
+    // Every name gets a line of its own, scrolled when there are many.
+    ChartView1->setContent(std::move(content));
+    const int height = ChartView1->neededHeight();
     ChartView1->setMinimumHeight(height);
     ChartView1->resize(ScrollBox1->viewport()->width(), std::max(height, ScrollBox1->viewport()->height()));
-
-    QChart* previous = ChartView1->chart();
-    ChartView1->setChart(chart);
-    delete previous;  // the view gives up the chart it held
     ChartView1->setAccessibleName(title);
     ChartView1->setAccessibleDescription(description);
 

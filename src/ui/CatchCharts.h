@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bar_chart.h"
 #include "chart_series.h"
 
 #include <QDialog>
@@ -9,7 +10,6 @@
 #include <span>
 
 class QButtonGroup;
-class QChartView;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -35,7 +35,7 @@ public:
     QRadioButton* RadioButton1 = nullptr;  // whole log
     QRadioButton* RadioButton2 = nullptr;  // selection
     QScrollArea* ScrollBox1 = nullptr;
-    QChartView* ChartView1 = nullptr;
+    BarChart* ChartView1 = nullptr;
     QLabel* Label3 = nullptr;  // said instead of the chart when there is nothing to count
     QLabel* Label4 = nullptr;  // how many catches were counted
     QPushButton* Button1 = nullptr;  // "Сохранить картинку"

@@ -2,17 +2,12 @@
 
 #include "main_window_fixture.h"
 
-#include <QAbstractBarSeries>
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
+#include <QAccessible>
 #include <QImage>
 #include <QMenu>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <utility>
@@ -41,28 +36,33 @@ struct Drawn {
 
 Drawn drawn(const TCatchCharts& window) {
     Drawn result;
-    QChart* chart = window.ChartView1->chart();
-    EXPECT_EQ(chart->series().size(), 1);
-    if (chart->series().size() != 1) return result;
-    auto* series = qobject_cast<QAbstractBarSeries*>(chart->series().constFirst());
-    EXPECT_NE(series, nullptr);
-    if (!series || series->barSets().size() != 1) return result;
-    EXPECT_TRUE(series->isLabelsVisible());  // the count beside each bar
-    result.vertical = series->type() == QAbstractSeries::SeriesTypeBar;
-    const QBarSet* set = series->barSets().constFirst();
-    for (QAbstractAxis* axis : series->attachedAxes()) {
-        if (auto* keys = qobject_cast<QBarCategoryAxis*>(axis)) {
-            result.keyTitle = keys->titleText();
-            EXPECT_EQ(keys->count(), set->count());
-            for (int i = 0; i < keys->count() && i < set->count(); ++i) {
-                result.bars.emplace_back(keys->at(i), static_cast<int>(set->at(i)));
-            }
-        } else if (auto* counts = qobject_cast<QValueAxis*>(axis)) {
-            result.countTitle = counts->titleText();
-            result.countMax = counts->max();
+    const BarChart& chart = *window.ChartView1;
+    const BarChart::Content& content = chart.content();
+    result.vertical = content.orientation == Qt::Vertical;
+    result.keyTitle = content.keyTitle;
+    result.countTitle = content.countTitle;
+    result.countMax = static_cast<double>(chart.countMax());
+    const QRect inside = chart.rect();
+    for (std::size_t i = 0; i < content.bars.size(); ++i) {
+        result.bars.emplace_back(content.bars[i].key, static_cast<int>(content.bars[i].count));
+        // The count beside each bar: past its end, level with it, within the chart.
+        const QRect bar = chart.barRect(i);
+        const QRect count = chart.countRect(i);
+        EXPECT_FALSE(count.isEmpty()) << i;
+        EXPECT_TRUE(inside.contains(count)) << i;
+        if (result.vertical) {
+            EXPECT_LE(count.bottom(), bar.top()) << i;
+            EXPECT_NEAR(count.center().x(), bar.center().x(), 1) << i;
+        } else {
+            EXPECT_GE(count.left(), bar.left() + bar.width()) << i;
+            EXPECT_NEAR(count.center().y(), bar.center().y(), 1) << i;
+        }
+        // Reading order on the picture: each bar right of or below the one before.
+        if (i > 0) {
+            const QRect before = chart.barRect(i - 1);
+            EXPECT_GT(result.vertical ? bar.left() : bar.top(), result.vertical ? before.right() : before.bottom()) << i;
         }
     }
-    if (!result.vertical) std::reverse(result.bars.begin(), result.bars.end());
     return result;
 }
 
@@ -282,6 +282,12 @@ TEST_F(CatchChartsWindow, LookKeyboardAndReaders) {
         EXPECT_FALSE(window.ComboBox1->accessibleName().isEmpty());
         EXPECT_FALSE(window.ChartView1->accessibleName().isEmpty());
         EXPECT_TRUE(window.ChartView1->accessibleDescription().contains(QStringLiteral("Учтено уловов: 5")));
+        // Assistive technology hears it as a chart, with the same words.
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(window.ChartView1);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->role(), QAccessible::Chart);
+        EXPECT_EQ(reader->text(QAccessible::Name), window.ChartView1->accessibleName());
+        EXPECT_EQ(reader->text(QAccessible::Description), window.ChartView1->accessibleDescription());
 
         // Tab walks the controls in this order, the chart itself among them.
         window.activateWindow();

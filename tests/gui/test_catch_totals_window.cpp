@@ -8,11 +8,6 @@
 #include "reference_lists.h"
 #include "selection.h"
 
-#include <QAbstractBarSeries>
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
@@ -354,20 +349,14 @@ TEST_F(CatchTotalsWindow, ChartByDay) {
         ASSERT_NE(window, nullptr);
         ran = true;
         window->ComboBox1->setCurrentIndex(window->ComboBox1->findText(QStringLiteral("По дням")));
-        QChart* chart = window->ChartView1->chart();
-        auto* series = qobject_cast<QAbstractBarSeries*>(chart->series().constFirst());
-        ASSERT_NE(series, nullptr);
         QStringList keys;
         QList<int> counts;
-        for (QAbstractAxis* axis : series->attachedAxes()) {
-            if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) keys = categories->categories();
+        for (const BarChart::Bar& bar : window->ChartView1->content().bars) {
+            keys << bar.key;
+            counts << static_cast<int>(bar.count);
         }
-        for (int i = 0; i < series->barSets().constFirst()->count(); ++i) {
-            counts << static_cast<int>(series->barSets().constFirst()->at(i));
-        }
-        // Drawn bottom up, so that the first date reads at the top.
-        std::reverse(keys.begin(), keys.end());
-        std::reverse(counts.begin(), counts.end());
+        // Read top down, the first date first.
+        EXPECT_EQ(window->ChartView1->content().orientation, Qt::Horizontal);
         EXPECT_EQ(keys, (QStringList{"10.06.2023", "31.12.2023", "01.01.2024", "вчера"}));
         EXPECT_EQ(counts, (QList<int>{1, 2, 3, 1}));
         EXPECT_EQ(window->Label4->text(), QStringLiteral("Учтено уловов: 7"));
