@@ -84,27 +84,15 @@ std::uint32_t CatchDays::dayOf(std::string_view text) {
     return it->second;
 }
 
-std::vector<std::uint32_t> CatchDays::newestFirst() const {
+std::vector<std::uint32_t> CatchDays::inDateOrder(bool newestOnTop) const {
     std::vector<std::uint32_t> order(texts_.size());
     for (std::uint32_t day = 0; day < order.size(); ++day) order[day] = day;
     // Unreadable dates keep their first-seen numbers, which are their log order.
-    std::stable_sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+    std::stable_sort(order.begin(), order.end(), [this, newestOnTop](std::uint32_t a, std::uint32_t b) {
         const auto& da = dates_[a];
         const auto& db = dates_[b];
         if (da.has_value() != db.has_value()) return da.has_value();
-        return da && *da > *db;
-    });
-    return order;
-}
-
-std::vector<std::uint32_t> CatchDays::oldestFirst() const {
-    std::vector<std::uint32_t> order(texts_.size());
-    for (std::uint32_t day = 0; day < order.size(); ++day) order[day] = day;
-    std::stable_sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const auto& da = dates_[a];
-        const auto& db = dates_[b];
-        if (da.has_value() != db.has_value()) return da.has_value();
-        return da && *da < *db;
+        return da && (newestOnTop ? *da > *db : *da < *db);
     });
     return order;
 }

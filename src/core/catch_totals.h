@@ -75,10 +75,11 @@ public:
 
     // Every day, newest date first or oldest first; either way the dates
     // that do not read as dates come last, in the order the log first has them.
-    std::vector<std::uint32_t> newestFirst() const;
-    std::vector<std::uint32_t> oldestFirst() const;
+    std::vector<std::uint32_t> newestFirst() const { return inDateOrder(true); }
+    std::vector<std::uint32_t> oldestFirst() const { return inDateOrder(false); }
 
 private:
+    std::vector<std::uint32_t> inDateOrder(bool newestOnTop) const;
     std::vector<std::string> texts_;
     std::vector<std::optional<std::int32_t>> dates_;
     totals_detail::ByText<std::uint32_t> byText_;
