@@ -10,6 +10,7 @@
 //   bench_chart_gui LOG REFERENCE_PROGRAM [PAIRS]
 //   bench_chart_gui --open LOG          (one process of a pair)
 
+#include "private_settings.h"
 #include "CatchCharts.h"
 #include "Fish10.h"
 #include "application.h"
@@ -34,6 +35,7 @@ double cpuSince(std::clock_t start) { return static_cast<double>(std::clock() - 
 
 int openOnce(int argc, char** argv, const std::filesystem::path& log) {
     KlevoraApplication app(argc, argv);
+    bench::keepSettingsApart();
     Dialogs::setTestMode(true);
     TForm1 window;
     window.show();

@@ -12,6 +12,7 @@
 // form compares, in alternating runs of this program, a log whose first line
 // holds a bait of MIB MiB with the same log without it.
 
+#include "private_settings.h"
 #include "Fish10.h"
 #include "app_state.h"
 #include "application.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
     const auto fileBytes = std::filesystem::file_size(logPath);
 
     KlevoraApplication app(argc, argv);
+    bench::keepSettingsApart();
     Dialogs::setTestMode(true);
     TForm1 window;
     window.show();

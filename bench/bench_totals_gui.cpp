@@ -8,6 +8,7 @@
 //   bench_totals_gui [LINES [PAIRS]]
 //   bench_totals_gui --open CatchTotals|CatchCharts LOG   (one process of a pair)
 
+#include "private_settings.h"
 #include "Fish10.h"
 #include "app_state.h"
 #include "application.h"
@@ -35,6 +36,7 @@ double cpuSince(std::clock_t start) { return static_cast<double>(std::clock() - 
 // processor seconds the opening took.
 int openOnce(int argc, char** argv, const QString& item, const std::filesystem::path& log) {
     KlevoraApplication app(argc, argv);
+    bench::keepSettingsApart();
     Dialogs::setTestMode(true);
     TForm1 window;
     window.show();

@@ -198,7 +198,8 @@ void TCatchCharts::Redraw() {
     // Hours read left to right, names top to bottom in list order.
     content.orientation = kind == kl::ChartKind::Hour ? Qt::Vertical : Qt::Horizontal;
     content.bars.reserve(series.bars.size() + 1);
-    for (const kl::ChartBar& bar : series.bars) content.bars.push_back({toQ(bar.key), bar.count});
+    // Dates are the log's own text, of any length.
+    for (const kl::ChartBar& bar : series.bars) content.bars.push_back({kl::qt::shownText(bar.key), bar.count});
     if (series.unkeyed > 0) content.bars.push_back({toQ(kl::kNoChartKey), series.unkeyed});
 
     // What a screen reader says about the chart: what a bar is, and every bar.

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <numeric>
 
+using kl::qt::shownText;
 using kl::qt::toQ;
 
 namespace {
@@ -105,7 +106,13 @@ QVariant TotalsTableModel::data(const QModelIndex& index, int role) const {
     const int at = sourceRow(index.row());
     if (!index.isValid() || at < 0) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        const std::vector<std::string> fields = fieldsOf(static_cast<std::size_t>(at));
+        // Texts come from the log and may be of any length: shown cut, and
+        // never copied whole for a paint.
+        const kl::TotalsRow& row = rows_[static_cast<std::size_t>(at)];
+        if (textColumn(index.column())) return shownText(index.column() == 0 ? row.key : row.heaviestSpecies);
+        const kl::TotalsRow numbers{{}, row.date, row.catches, row.weight, row.heaviest, {}};
+        const std::vector<std::string> fields =
+            table_ == Table::Days ? kl::dayTotalsFields(numbers) : kl::speciesTotalsFields(numbers);
         const auto column = static_cast<std::size_t>(index.column());
         return column < fields.size() ? QVariant(toQ(fields[column])) : QVariant();
     }
@@ -138,12 +145,14 @@ void TotalsTableModel::sort(int column, Qt::SortOrder order) {
         switch (column) {
             case 0:
                 if (table_ == Table::Days) return three(a.date.value_or(0), b.date.value_or(0));
-                return toQ(a.key).localeAwareCompare(toQ(b.key));
+                return shownText(a.key).localeAwareCompare(shownText(b.key));
             case 1: return three(a.catches, b.catches);
             case 2: return three(a.weight, b.weight);
             case 3: return three(a.average(), b.average());
             case 4:
-                if (table_ == Table::Days) return toQ(a.heaviestSpecies).localeAwareCompare(toQ(b.heaviestSpecies));
+                if (table_ == Table::Days) {
+                    return shownText(a.heaviestSpecies).localeAwareCompare(shownText(b.heaviestSpecies));
+                }
                 return three(a.heaviest, b.heaviest);
             case 5: return three(a.heaviest, b.heaviest);
             default: return 0;
@@ -355,7 +364,7 @@ void TCatchTotals::Recount() {
     } else {
         DayTotal->setText(QStringLiteral("Итого ") + scope + QStringLiteral(": дней: ") +
                           number(static_cast<std::int64_t>(totals_.days.size())) + QStringLiteral(", ") +
-                          sumText(totals_.all) + QStringLiteral(" (") + toQ(totals_.all.heaviestSpecies) +
+                          sumText(totals_.all) + QStringLiteral(" (") + shownText(totals_.all.heaviestSpecies) +
                           QStringLiteral(")."));
     }
     ShowSpecies();
@@ -374,7 +383,8 @@ void TCatchTotals::ShowSpecies() {
     const kl::TotalsRow& sums = day >= 0 ? dayTotals.all : totals_.all;
     species_->setRows(day >= 0 ? dayTotals.species : totals_.species);
     const QString which =
-        day >= 0 ? QStringLiteral("за ") + toQ(totals_.days[static_cast<std::size_t>(day)].key) : QStringLiteral("за все дни");
+        day >= 0 ? QStringLiteral("за ") + shownText(totals_.days[static_cast<std::size_t>(day)].key)
+                 : QStringLiteral("за все дни");
     Label3->setText(QStringLiteral("По видам рыб ") + which);
     SpeciesTable->setAccessibleName(QStringLiteral("Итоги по видам рыб ") + which);
     if (sums.catches == 0) {

@@ -365,3 +365,34 @@ TEST_F(CatchTotalsWindow, ChartByDay) {
     trigger("CatchCharts");
     EXPECT_TRUE(ran);
 }
+
+// A date is the log's own text and may be of any length: the tables, their
+// captions and the chart show it cut, as every window shows a long field.
+TEST_F(CatchTotalsWindow, ALongDateIsShownCutInTheTablesAndTheChart) {
+    std::string date;
+    for (int i = 0; i < 150; ++i) date += "д";
+    open(write("Fishlog.txt", "Щука:1000:Мотыль:Волга:Турбаза:" + date + ":05-10:10\n"));
+    QString shownDate;
+    for (int i = 0; i < 100; ++i) shownDate += QStringLiteral("д");
+    shownDate += QChar(0x2026);
+
+    withTotals([&](TCatchTotals& window) {
+        EXPECT_EQ(window.dayModel()->index(0, 0).data().toString(), shownDate);
+        EXPECT_EQ(window.dayModel()->index(0, 4).data().toString(), QStringLiteral("Щука"));
+        chooseDay(window, 0);
+        window.RadioButton4->click();
+        EXPECT_EQ(window.Label3->text(), QStringLiteral("По видам рыб за ") + shownDate);
+    });
+
+    bool ran = false;
+    whenModalShown([&](QWidget* modal) {
+        auto* window = qobject_cast<TCatchCharts*>(modal);
+        ASSERT_NE(window, nullptr);
+        ran = true;
+        window->ComboBox1->setCurrentIndex(window->ComboBox1->findText(QStringLiteral("По дням")));
+        ASSERT_EQ(window->ChartView1->content().bars.size(), 1U);
+        EXPECT_EQ(window->ChartView1->content().bars[0].key, shownDate);
+    });
+    trigger("CatchCharts");
+    EXPECT_TRUE(ran);
+}
