@@ -158,7 +158,6 @@ void beep() {
 }
 
 void setTestMode(bool on) { test().on = on; }
-bool testMode() { return test().on; }
 void queueFile(const QString& path) { test().files.push_back(path); }
 void queueButton(QMessageBox::StandardButton button) { test().buttons.push_back(button); }
 void failNext(const QString& message) { test().failure = message; }

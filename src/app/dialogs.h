@@ -63,7 +63,6 @@ struct Shown {
 // queued button (none queued: the default button), and every box is
 // recorded instead.
 void setTestMode(bool on);
-bool testMode();
 void queueFile(const QString& path);
 void queueButton(QMessageBox::StandardButton button);
 // The next file dialog, notice or question throws kl::Error(message)

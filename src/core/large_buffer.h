@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <new>
 
 namespace kl {
 
@@ -23,22 +22,5 @@ using LargeBytes = std::unique_ptr<char[], LargeDeleter>;
 inline LargeBytes makeLargeBytes(std::size_t bytes) {
     return LargeBytes(static_cast<char*>(allocateLarge(bytes)), LargeDeleter{bytes});
 }
-
-template <typename T>
-struct LargeAllocator {
-    using value_type = T;
-    LargeAllocator() = default;
-    template <typename U>
-    LargeAllocator(const LargeAllocator<U>&) noexcept {}
-    T* allocate(std::size_t count) {
-        if (count > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-        return static_cast<T*>(allocateLarge(count * sizeof(T)));
-    }
-    void deallocate(T* memory, std::size_t count) noexcept { releaseLarge(memory, count * sizeof(T)); }
-    template <typename U>
-    bool operator==(const LargeAllocator<U>&) const noexcept {
-        return true;
-    }
-};
 
 }  // namespace kl

@@ -55,7 +55,6 @@ public:
     int count() const;
     int selectedRow() const { return selected_; }  // -1 when none
     void selectRow(int row);                        // a row outside the list clears the selection
-    void clearSelectedRow() { selectRow(-1); }
     int topRow() const;
     void setTopRow(int row);
     // Where a row stands in the viewport, and scrolling it into sight.

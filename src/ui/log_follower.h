@@ -31,7 +31,6 @@ public:
     // following was off shows without waiting.
     void start();
     void stop();
-    bool active() const { return active_; }
 
     void checkNow();
 
