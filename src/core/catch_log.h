@@ -18,7 +18,8 @@ namespace kl {
 // the store, replacing what it held, and feeds every catch to the tally. A
 // weight that does not convert throws ConversionError; the store then keeps
 // every earlier row and the failing line's name, and the tally what earlier
-// lines gave it. A line that is not valid UTF-8 reads as the empty text. A
+// lines gave it. A line that is not valid UTF-8 reads as the empty text,
+// whose empty weight stops the load there as any bad weight does. A
 // UTF-8 byte-order mark at the very start is no part of the first line.
 void parseCatchLog(std::string bytes, CatchStore& store, CatchTally& tally);
 
@@ -71,8 +72,8 @@ enum class AppendResult {
 // rewrite), and moves point past them. A row loaded from a last line without
 // its end is replaced by the whole line once its end is there, so the rows
 // before it, and what the window shows of them, stay. The load's rules hold:
-// a line that is not UTF-8 reads as the empty text and the first bad weight
-// throws ConversionError, leaving the rows before it and its name, as a
+// a line that is not UTF-8 reads as the empty text, so its empty weight
+// stops there, and the first bad weight throws ConversionError, leaving the rows before it and its name, as a
 // stopped load does. A file that cannot be opened throws CannotOpenFile.
 AppendResult appendCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
                             FollowPoint& point);

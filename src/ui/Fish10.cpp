@@ -202,7 +202,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     remembered::restoreWindowPlace(*this);
     OuterSize::keep(this, kOuterSize);
     new FileDrop(this, [this](const QString& file) { OpenFile(file); });
-    animateWindowOpening(this);  // FormCreate
+    animateWindowOpening(this);
 }
 
 TForm1::~TForm1() = default;
@@ -435,7 +435,7 @@ void TForm1::buildControls(QWidget* client) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     remembered::saveWindowPlace(*this);
-    animateWindowClosing(this);  // FormClose
+    animateWindowClosing(this);
     QMainWindow::closeEvent(event);
 }
 
