@@ -10,12 +10,12 @@
 //   bench_chart_gui LOG REFERENCE_PROGRAM [PAIRS]
 //   bench_chart_gui --open LOG          (one process of a pair)
 
-#include "private_settings.h"
 #include "CatchCharts.h"
 #include "Fish10.h"
 #include "application.h"
 #include "dialogs.h"
 #include "process_measure.h"
+#include "window_run.h"
 #include "text.h"
 
 #include <QAction>
@@ -35,14 +35,9 @@ double cpuSince(std::clock_t start) { return static_cast<double>(std::clock() - 
 
 int openOnce(int argc, char** argv, const std::filesystem::path& log) {
     KlevoraApplication app(argc, argv);
-    bench::keepSettingsApart();
-    Dialogs::setTestMode(true);
-    TForm1 window;
-    window.show();
-    Dialogs::queueFile(kl::qt::fromPath(log));
-    window.findChild<QAction*>(QStringLiteral("Open"))->trigger();
-    QApplication::processEvents();
-    if (window.catches().rowCount() == 0) {
+    bench::WindowRun run;
+    TForm1& window = run.window;
+    if (!run.open(log)) {
         std::cerr << "the log did not load\n";
         return 1;
     }

@@ -113,7 +113,7 @@ int deep(int argc, char** argv) {
     std::vector<std::size_t> depths;
     for (int i = 4; i < argc; ++i) depths.push_back(std::stoull(argv[i]));
     if (depths.empty()) depths = {1250, 2500, 5000};
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string self = bench::selfPath(argv[0]);
     int status = 0;
     for (const std::size_t depth : depths) {
         std::random_device random;

@@ -19,15 +19,6 @@
 
 namespace {
 
-std::string selfPath(const char* argv0) {
-#ifdef __linux__
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) return self.string();
-#endif
-    return argv0;
-}
-
 // The child: load and tally, then print seconds, rows and peak KiB (0 when unknown).
 int loadChild(const std::string& path) {
     const auto start = std::chrono::steady_clock::now();
@@ -61,7 +52,7 @@ int main(int argc, char** argv) {
     std::uint64_t rows = 0, coreHwm = 0;
     std::uint64_t coreMaxRss = 0;
     for (int run = 0; run < 3; ++run) {
-        const auto measured = bench::runMeasured(bench::quoted(selfPath(argv[0])) + " --child " +
+        const auto measured = bench::runMeasured(bench::quoted(bench::selfPath(argv[0])) + " --child " +
                                                  bench::quoted(log.str()) + " > " + bench::quoted(childOut.str()));
         if (measured.status != 0) {
             std::cerr << "the loading child failed\n";

@@ -12,12 +12,12 @@
 // form compares, in alternating runs of this program, a log whose first line
 // holds a bait of MIB MiB with the same log without it.
 
-#include "private_settings.h"
 #include "Fish10.h"
 #include "app_state.h"
 #include "application.h"
 #include "dialogs.h"
 #include "process_measure.h"
+#include "window_run.h"
 #include "reference_lists.h"
 #include "synthetic_log.h"
 #include "text.h"
@@ -46,15 +46,6 @@ void writeLog(const std::filesystem::path& path, std::uint64_t lines, std::size_
     }
 }
 
-std::string selfPath(const char* argv0) {
-#ifdef __linux__
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) return self.string();
-#endif
-    return argv0;
-}
-
 // Runs of this program over a log with one huge field and over the same log
 // without it, alternating, each figure's spread and the ratio run by run.
 int compareLongField(const char* argv0, std::size_t mib, std::uint64_t lines, int runs) {
@@ -70,7 +61,7 @@ int compareLongField(const char* argv0, std::size_t mib, std::uint64_t lines, in
     for (int run = 0; run < runs; ++run) {
         for (int which = 0; which < 2; ++which) {
             const bench::TempFile& log = which == 0 ? plain : huge;
-            const std::string command = bench::quoted(selfPath(argv0)) + " " + std::to_string(lines) + " " +
+            const std::string command = bench::quoted(bench::selfPath(argv0)) + " " + std::to_string(lines) + " " +
                                         bench::quoted(log.str()) + " >" + bench::quoted(out.str()) + " 2>&1";
             if (std::system(command.c_str()) != 0) {
                 std::cerr << "a run failed:\n" << bench::readText(out.path());
@@ -118,17 +109,13 @@ int main(int argc, char** argv) {
     const auto fileBytes = std::filesystem::file_size(logPath);
 
     KlevoraApplication app(argc, argv);
-    bench::keepSettingsApart();
-    Dialogs::setTestMode(true);
-    TForm1 window;
-    window.show();
-    QApplication::processEvents();
+    bench::WindowRun run;
+    TForm1& window = run.window;
     const std::uint64_t baseline = bench::peakMemoryKiB().value_or(0);
 
-    Dialogs::queueFile(kl::qt::fromPath(logPath));
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();
-    window.findChild<QAction*>(QStringLiteral("Open"))->trigger();
+    run.chooseOpen(logPath);
     // Painted once with the data, as the user first sees it.
     window.repaint();
     QApplication::processEvents();

@@ -118,15 +118,6 @@ int loadChild(const std::string& path) {
     return 0;
 }
 
-std::string selfPath(const char* argv0) {
-#ifdef __linux__
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) return self.string();
-#endif
-    return argv0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,7 +137,7 @@ int main(int argc, char** argv) {
     std::cout << "logs: " << lines << " lines, " << kNames << " distinct eight-byte names, "
               << std::filesystem::file_size(flood.path()) / (1024.0 * 1024.0) << " MiB each\n";
 
-    const std::string self = selfPath(argv[0]);
+    const std::string self = bench::selfPath(argv[0]);
     std::vector<double> floodSeconds, plainSeconds, floodCpu, plainCpu, ratios;
     for (int run = 0; run < runs; ++run) {
         const bench::CommandRun a = bench::runMeasured(bench::quoted(self) + " --child " + flood.str() + " >/dev/null");

@@ -8,12 +8,12 @@
 //   bench_totals_gui [LINES [PAIRS]]
 //   bench_totals_gui --open CatchTotals|CatchCharts LOG   (one process of a pair)
 
-#include "private_settings.h"
 #include "Fish10.h"
 #include "app_state.h"
 #include "application.h"
 #include "dialogs.h"
 #include "process_measure.h"
+#include "window_run.h"
 #include "synthetic_log.h"
 #include "text.h"
 
@@ -36,14 +36,9 @@ double cpuSince(std::clock_t start) { return static_cast<double>(std::clock() - 
 // processor seconds the opening took.
 int openOnce(int argc, char** argv, const QString& item, const std::filesystem::path& log) {
     KlevoraApplication app(argc, argv);
-    bench::keepSettingsApart();
-    Dialogs::setTestMode(true);
-    TForm1 window;
-    window.show();
-    Dialogs::queueFile(kl::qt::fromPath(log));
-    window.findChild<QAction*>(QStringLiteral("Open"))->trigger();
-    QApplication::processEvents();
-    if (window.catches().rowCount() == 0) {
+    bench::WindowRun run;
+    TForm1& window = run.window;
+    if (!run.open(log)) {
         std::cerr << "the log did not load\n";
         return 1;
     }

@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace bench {
@@ -133,6 +134,16 @@ inline CommandRun runMeasured(const std::string& command) {
         if (fields >> run.peakKiB >> user >> system) run.cpuSeconds = user + system;
     }
     return run;
+}
+
+// This program's own file, for starting it again as one side of a pair.
+inline std::string selfPath(const char* argv0) {
+#ifdef __linux__
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) return self.string();
+#endif
+    return argv0;
 }
 
 }  // namespace bench

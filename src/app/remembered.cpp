@@ -66,4 +66,10 @@ void restoreWindowPlace(QWidget& window) {
     }
 }
 
+void keepIn(const QString& folder) {
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, folder);
+}
+
 }  // namespace remembered

@@ -23,4 +23,9 @@ void saveWindowPlace(const QWidget& window);
 // Moves window to its remembered place when that place is on a screen now.
 void restoreWindowPlace(QWidget& window);
 
+// Keeps all of it in folder from now on, apart from the user's own: for runs
+// that open logs in the real window (tests, benchmarks) and must neither
+// read nor change what the user's program remembers.
+void keepIn(const QString& folder);
+
 }  // namespace remembered

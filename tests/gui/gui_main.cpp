@@ -3,6 +3,7 @@
 
 #include "application.h"
 #include "dialogs.h"
+#include "remembered.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -22,9 +23,7 @@ int main(int argc, char** argv) {
     // the run's own, never into the settings of whoever runs the tests.
     QTemporaryDir settings;
     if (!settings.isValid()) return 1;
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.path());
+    remembered::keepIn(settings.path());
     // Each test starts as a first run: nothing remembered from another test.
     struct ForgetSettings : testing::EmptyTestEventListener {
         void OnTestStart(const testing::TestInfo&) override { QSettings().clear(); }

@@ -3,8 +3,8 @@
 
 #include "application.h"
 #include "dialogs.h"
+#include "remembered.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,9 +17,7 @@ int main(int argc, char** argv) {
     // none of the user's moves the windows, and the tests move none of theirs.
     QTemporaryDir settings;
     if (!settings.isValid()) return 1;
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.path());
+    remembered::keepIn(settings.path());
     Dialogs::setTestMode(true);
     return RUN_ALL_TESTS();
 }
