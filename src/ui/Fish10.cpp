@@ -273,7 +273,10 @@ void TForm1::fillRecentMenu() {
 
 void TForm1::showTitle() {
     QString title = QStringLiteral("Klevora Statistics 3.0");
-    const QString player = follower_->hasLog() ? QFileInfo(follower_->file()).absoluteDir().dirName() : QString();
+    // The name the records workbook is given, by the same rule.
+    const QString player = follower_->hasLog() ? toQ(kl::playerNameFromFolder(
+                                                     kl::qt::toPath(QFileInfo(follower_->file()).absolutePath())))
+                                               : QString();
     if (!player.isEmpty()) title += QStringLiteral(" — ") + player;
     if (followItem_->isChecked()) title += QStringLiteral(" — слежу за журналом");
     setWindowTitle(title);
