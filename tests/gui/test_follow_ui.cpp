@@ -78,6 +78,37 @@ protected:
         return texts;
     }
 
+    // What the player chose before following brought more: row 12 and its
+    // scroll place, the weight criteria and their selection, a record row.
+    struct Chosen {
+        int top = 0;
+        QString countLine;
+        std::vector<std::uint32_t> selection;
+    };
+    void choose(Chosen& chosen) {
+        clickRow(load(Field::Depth), 12);
+        chosen.top = load(Field::Depth)->topRow();
+        ASSERT_GT(chosen.top, 0);
+        edit("MinWeight")->setText("110");
+        edit("MaxWeight")->setText("2000");
+        button("Button3")->click();
+        chosen.countLine = label("Label13");
+        chosen.selection = window_->selectionRows();
+        list("ListBox12")->setCurrentRow(3);
+    }
+    // All of it as it was, with following still on.
+    void expectKept(const Chosen& chosen) const {
+        for (Field field : TForm1::kWalkOrder) {
+            EXPECT_EQ(load(field)->selectedRow(), 12);
+            EXPECT_EQ(load(field)->topRow(), chosen.top);
+        }
+        EXPECT_EQ(list("ListBox12")->currentRow(), 3);
+        EXPECT_EQ(edit("MinWeight")->text(), "110");
+        EXPECT_EQ(window_->selectionRows(), chosen.selection);
+        EXPECT_EQ(label("Label13"), chosen.countLine);
+        EXPECT_TRUE(followItem()->isChecked());
+    }
+
     void expectShowsWholeFile() const {
         const FreshLoad fresh(path("Fishlog.txt"));
         for (int f = 0; f < kl::kFieldCount; ++f) {
@@ -127,16 +158,9 @@ TEST_F(FollowTest, TheMenuItemIsUsableOnceALogIsLoaded) {
 
 TEST_F(FollowTest, AppendedCatchesShowWhileTheRestStaysAsItWas) {
     openLog(twentyCatches());
-    clickRow(load(Field::Depth), 12);
-    const int top = load(Field::Depth)->topRow();
-    ASSERT_GT(top, 0);
-    edit("MinWeight")->setText("110");
-    edit("MaxWeight")->setText("2000");
-    button("Button3")->click();
-    const QString countLine = label("Label13");
-    const auto selection = window_->selectionRows();
-    ASSERT_FALSE(countLine.isEmpty());
-    list("ListBox12")->setCurrentRow(3);
+    Chosen chosen;
+    ASSERT_NO_FATAL_FAILURE(choose(chosen));
+    ASSERT_FALSE(chosen.countLine.isEmpty());
     follow();
 
     // A heavier pike becomes its record; the last line is still being written.
@@ -145,16 +169,7 @@ TEST_F(FollowTest, AppendedCatchesShowWhileTheRestStaysAsItWas) {
     EXPECT_EQ(load(Field::FishName)->count(), 22);
     expectShowsWholeFile();
     EXPECT_EQ(column(load(Field::Weight)).last(), "9000");
-
-    for (Field field : TForm1::kWalkOrder) {
-        EXPECT_EQ(load(field)->selectedRow(), 12);
-        EXPECT_EQ(load(field)->topRow(), top);
-    }
-    EXPECT_EQ(list("ListBox12")->currentRow(), 3);
-    EXPECT_EQ(edit("MinWeight")->text(), "110");
-    EXPECT_EQ(window_->selectionRows(), selection);
-    EXPECT_EQ(label("Label13"), countLine);
-    EXPECT_TRUE(followItem()->isChecked());
+    expectKept(chosen);
 
     append("ец:Озеро:Берег:02.05.2024:07-00:2\n");
     ASSERT_TRUE(waitFor([&] { return load(Field::Depth)->count() == 23; }));
@@ -291,16 +306,9 @@ TEST_F(FollowTest, AnAppendEndingTheOpenedLogsLastLineKeepsWhatThePlayerChose) {
     // as it stood, and its end, written later, makes it whole in place.
     openLog(twentyCatches() + "Щука:77:Живец:Озеро:Берег:02.05.2024:07-00:1");
     ASSERT_EQ(load(Field::Depth)->count(), 21);
-    clickRow(load(Field::Depth), 12);
-    const int top = load(Field::Depth)->topRow();
-    ASSERT_GT(top, 0);
-    edit("MinWeight")->setText("110");
-    edit("MaxWeight")->setText("2000");
-    button("Button3")->click();
-    const QString countLine = label("Label13");
-    const auto selection = window_->selectionRows();
-    ASSERT_FALSE(selection.empty());
-    list("ListBox12")->setCurrentRow(3);
+    Chosen chosen;
+    ASSERT_NO_FATAL_FAILURE(choose(chosen));
+    ASSERT_FALSE(chosen.selection.empty());
     follow();
     ASSERT_TRUE(lookNow());
     EXPECT_EQ(load(Field::Depth)->count(), 21);
@@ -309,15 +317,7 @@ TEST_F(FollowTest, AnAppendEndingTheOpenedLogsLastLineKeepsWhatThePlayerChose) {
     ASSERT_TRUE(waitFor([&] { return load(Field::Depth)->count() == 22; }));
     expectShowsWholeFile();
     EXPECT_EQ(column(load(Field::Depth))[20], "15");
-    for (Field field : TForm1::kWalkOrder) {
-        EXPECT_EQ(load(field)->selectedRow(), 12);
-        EXPECT_EQ(load(field)->topRow(), top);
-    }
-    EXPECT_EQ(edit("MinWeight")->text(), "110");
-    EXPECT_EQ(window_->selectionRows(), selection);
-    EXPECT_EQ(label("Label13"), countLine);
-    EXPECT_EQ(list("ListBox12")->currentRow(), 3);
-    EXPECT_TRUE(followItem()->isChecked());
+    expectKept(chosen);
     EXPECT_EQ(boxes(), 0);
 }
 
