@@ -11,6 +11,12 @@ bool isOptionLike(const std::string& arg) { return arg.size() > 1 && arg.front()
 
 void unknownOption(const std::string& arg) { throw UsageError("неизвестный параметр '" + arg + "'"); }
 
+void takeLogArgument(const std::string& arg, std::optional<std::string>& logPath) {
+    if (isOptionLike(arg)) unknownOption(arg);
+    if (logPath) throw UsageError("лишний параметр '" + arg + "'");
+    logPath = arg;
+}
+
 const std::string& plainArgument(const std::string& arg) {
     if (!arg.empty() && arg.front() == '-') unknownOption(arg);
     return arg;

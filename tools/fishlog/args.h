@@ -5,6 +5,7 @@
 
 #include "commands.h"
 
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -19,6 +20,11 @@ bool isOptionLike(const std::string& arg);
 // Throws the usage error for an argument that is not an option of this
 // command; the message names it.
 [[noreturn]] void unknownOption(const std::string& arg);
+
+// Any other argument of a command that takes LOG: an option the command
+// does not know is a usage error, the first plain argument is the log, and
+// a second one is a usage error.
+void takeLogArgument(const std::string& arg, std::optional<std::string>& logPath);
 
 // A positional argument that is not LOG (a workbook, a folder, a name): a lone
 // "-" means nothing there and is refused like any other unknown option.

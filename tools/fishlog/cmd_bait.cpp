@@ -19,12 +19,8 @@ int runBait(const Args& args) {
         if (arg == "--species" || arg == "--bait") {
             auto& target = arg == "--species" ? species : bait;
             target = values.take(i, 1)[0];
-        } else if (isOptionLike(arg)) {
-            unknownOption(arg);
-        } else if (!log) {
-            log = arg;
         } else {
-            throw UsageError("лишний параметр '" + arg + "'");
+            takeLogArgument(arg, log);
         }
     }
     if (!log) throw UsageError("не указан журнал улова");

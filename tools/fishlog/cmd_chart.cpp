@@ -25,12 +25,8 @@ int runChart(const Args& args) {
             if (!kind) throw UsageError("--by: '" + name + "' — нужно hour, bait, base, species или day");
         } else if (takeCriterion(args, i, values, criteria)) {
             anyCriterion = true;
-        } else if (isOptionLike(arg)) {
-            unknownOption(arg);
-        } else if (!logPath) {
-            logPath = arg;
         } else {
-            throw UsageError("лишний параметр '" + arg + "'");
+            takeLogArgument(arg, logPath);
         }
     }
     if (!logPath) throw UsageError("не указан журнал улова");
@@ -39,10 +35,7 @@ int runChart(const Args& args) {
     // With criteria, the rows select would print, refused or stopped exactly as there.
     const auto counted = chartLog(*logPath, *kind, anyCriterion ? &criteria : nullptr);
     if (!counted) return kDataError;
-    if (counted->status == kl::SelectionStatus::ReversedBounds) {
-        printError(std::string(kl::kReversedBoundsMessage));
-        return kDataError;
-    }
+    if (refusedAsReversed(counted->status)) return kDataError;
     const kl::ChartSeries& series = counted->series;
 
     std::string out;

@@ -17,16 +17,11 @@ int runSelect(const Args& args) {
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (!isOptionLike(arg)) {
-            if (logPath) throw UsageError("лишний параметр '" + arg + "'");
-            logPath = arg;
-            continue;
-        }
         if (takeCriterion(args, i, values, criteria)) continue;
         if (arg == "--output") {
             outputPath = values.take(i, 1)[0];
         } else {
-            unknownOption(arg);
+            takeLogArgument(arg, logPath);
         }
     }
     if (!logPath) throw UsageError("не указан журнал улова");
@@ -34,10 +29,7 @@ int runSelect(const Args& args) {
     // A bad row throws from here, before anything is printed.
     const auto result = selectFromLog(*logPath, criteria);
     if (!result) return kDataError;
-    if (result->status == kl::SelectionStatus::ReversedBounds) {
-        printError(std::string(kl::kReversedBoundsMessage));
-        return kDataError;
-    }
+    if (refusedAsReversed(result->status)) return kDataError;
     // Written before anything is printed, so a failed write leaves standard output empty.
     if (outputPath) kl::saveSelection(kl::utf8ToPath(*outputPath), *result);
     if (result->count == 0) return kDone;

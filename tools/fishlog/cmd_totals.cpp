@@ -29,12 +29,8 @@ int runTotals(const Args& args) {
             options.day = values.take(i, 1)[0];
         } else if (takeCriterion(args, i, values, criteria)) {
             anyCriterion = true;
-        } else if (isOptionLike(arg)) {
-            unknownOption(arg);
-        } else if (!logPath) {
-            logPath = arg;
         } else {
-            throw UsageError("лишний параметр '" + arg + "'");
+            takeLogArgument(arg, logPath);
         }
     }
     if (!logPath) throw UsageError("не указан журнал улова");
@@ -44,10 +40,7 @@ int runTotals(const Args& args) {
     // With criteria, the rows select would print, refused or stopped exactly as there.
     const auto counted = totalsLog(*logPath, options, anyCriterion ? &criteria : nullptr);
     if (!counted) return kDataError;
-    if (counted->status == kl::SelectionStatus::ReversedBounds) {
-        printError(std::string(kl::kReversedBoundsMessage));
-        return kDataError;
-    }
+    if (refusedAsReversed(counted->status)) return kDataError;
     const kl::CatchTotals& totals = counted->totals;
 
     std::string out;

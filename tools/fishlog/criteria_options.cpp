@@ -62,4 +62,10 @@ bool takeCriterion(const Args& args, std::size_t& i, OptionValues& values, kl::S
     return true;
 }
 
+bool refusedAsReversed(kl::SelectionStatus status) {
+    if (status != kl::SelectionStatus::ReversedBounds) return false;
+    printError(std::string(kl::kReversedBoundsMessage));
+    return true;
+}
+
 }  // namespace fishlog

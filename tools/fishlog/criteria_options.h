@@ -14,4 +14,8 @@ namespace fishlog {
 // true. A value the controls could not take is a UsageError.
 bool takeCriterion(const Args& args, std::size_t& i, OptionValues& values, kl::SelectionCriteria& criteria);
 
+// The criteria were refused as the window refuses them (bounds the wrong
+// way round): prints the window's notice and gives true.
+bool refusedAsReversed(kl::SelectionStatus status);
+
 }  // namespace fishlog
