@@ -2,6 +2,7 @@
 #include "app_state.h"
 #include "application.h"
 #include "command_line_open.h"
+#include "start_report.h"
 
 #include <memory>
 
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
     }
     window->show();
     openLogAtStart(*window, QCoreApplication::arguments());
+    reportStartWhenAsked(*window);
     return app.exec();
 }
