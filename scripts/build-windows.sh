@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Cross-builds the core, the workbook writer, fishlog.exe and the core and
-# command-line tests for 64-bit Windows with Debian's MinGW-w64, into
-# build-windows/. Optional, for contributors: the Linux build does not need it.
-# The programs are linked statically, so each .exe runs alone.
+# Cross-builds both programs for 64-bit Windows with Debian's MinGW-w64 into
+# build-windows/: klevora-stats.exe and fishlog.exe, each one file that runs
+# alone, the tests of the core, the command line and the windows, and in
+# build-windows/package/ the installer and the portable archive. Qt for
+# Windows is built from Debian's sources the first time, into a cache outside
+# the checkout (scripts/build-qt-windows.sh); later runs reuse it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +13,8 @@ cd "$(dirname "$0")/.."
 out=build-windows
 toolchain=$PWD/cmake/mingw-w64.cmake
 jobs=$(nproc 2>/dev/null || echo 2)
+
+qt_prefix=$(./scripts/build-qt-windows.sh | tail -n 1)
 
 # GoogleTest for the target, from Debian's GoogleTest sources.
 gtest_prefix=$PWD/$out/googletest-install
@@ -25,6 +29,8 @@ fi
 # Wine runs the tests when ctest is asked to (scripts/test-windows.sh).
 cmake -S . -B "$out" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKLEVORA_GUI=OFF -DKLEVORA_WERROR=ON -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR=wine >/dev/null
-cmake --build "$out" -j "$jobs" --target fishlog core_tests cli_tests
+  -DKLEVORA_QT_PREFIX="$qt_prefix" -DKLEVORA_GUI=ON -DKLEVORA_WERROR=ON \
+  -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" -DCMAKE_CROSSCOMPILING_EMULATOR=wine >/dev/null
+cmake --build "$out" -j "$jobs"
+echo "Windows programs: $out/klevora-stats.exe, $out/tools/fishlog/fishlog.exe"
+echo "Installer and portable archive: $(ls "$out"/package/*.exe "$out"/package/*.zip | tr '\n' ' ')"

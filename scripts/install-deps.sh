@@ -32,14 +32,19 @@ packages=(
 )
 
 # scripts/build-windows.sh and scripts/test-windows.sh add the Windows
-# cross-compiler, GoogleTest's sources to build for it, and Wine to run the
-# tests under.
+# cross-compiler, GoogleTest's sources to build for it, Wine to run the
+# tests under, and what building Qt and the installer takes.
 if [ "${1:-}" = "--windows" ]; then
   packages+=(
     g++-mingw-w64-x86-64-posix
     googletest
     wine
     wine64
+    # Qt for Windows is built from Debian's own source package, which
+    # dpkg-source unpacks; the installer is made by NSIS.
+    dpkg-dev
+    perl
+    nsis
   )
 fi
 

@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "text.h"
 
+#include <QFile>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -27,7 +28,13 @@ KlevoraApplication::KlevoraApplication(int& argc, char** argv) : QApplication(ar
 
 void KlevoraApplication::installRussianTranslations() {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // Where Qt is not the system's (the Windows build links it in), its
+    // Russian texts are built into the program; elsewhere they are the
+    // system's, beside its Qt.
+    const QString builtIn = QStringLiteral(":/translations");
+    const QString folder = QFile::exists(builtIn + QStringLiteral("/qtbase_ru.qm"))
+                               ? builtIn
+                               : QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const char* name : {"qtbase_ru", "qt_ru"}) {
         auto* translator = new QTranslator(qApp);
         if (translator->load(QString::fromLatin1(name), folder)) {

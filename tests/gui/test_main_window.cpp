@@ -180,10 +180,12 @@ TEST_F(MainWindowTest, FileThatCannotBeOpenedChangesNothingElse) {
     EXPECT_EQ(list("ListBox11")->count(), 0);
 }
 
-#ifndef _WIN32
 // A FIFO nobody writes to would keep the window waiting for ever, and a
 // device is no log: both are refused like a file that cannot be opened.
 TEST_F(MainWindowTest, FifosAndDevicesAreRefusedWithoutWaiting) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs or devices among the files of a folder";
+#else
     const auto fifo = path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const QString& chosen : {kl::qt::fromPath(fifo), QStringLiteral("/dev/zero")}) {
@@ -194,6 +196,7 @@ TEST_F(MainWindowTest, FifosAndDevicesAreRefusedWithoutWaiting) {
         EXPECT_EQ(shown->text, QStringLiteral("Файл не открывается.\n") + chosen);
         EXPECT_EQ(list("ListBox11")->count(), 0);
     }
+#endif
 }
 
 // Mended: a byte-order mark used to hide the first catch's species.
@@ -203,7 +206,6 @@ TEST_F(MainWindowTest, AByteOrderMarkAtTheStartIsNoPartOfTheFirstName) {
     EXPECT_EQ(window_->loadColumn(kl::Field::FishName)->model()->text(0), QStringLiteral("Щука"));
     EXPECT_EQ(list("ListBox11")->item(0)->text(), QStringLiteral("Всего выловлено рыбы: 1 штука"));
 }
-#endif
 
 // The report quotes a bad weight byte for byte: a NUL inside it ends
 // neither the quote nor the message, and the quote's cut at 100 characters
