@@ -226,7 +226,7 @@ TEST(FishlogSelect, ErrorAfterALongSelectionLeavesNothingBehind) {
         lines += kLines[0] + "\n";
         saved += kLines[0] + "\r\n";
     }
-    ASSERT_GT(lines.size(), std::size_t{5} << 20);
+    ASSERT_GT(lines.size(), std::size_t{2} << 20);
     const auto out = folder.write("out.txt", "earlier");
     const auto blocked = folder.path("no/such/dir/x.txt");
     struct Case {

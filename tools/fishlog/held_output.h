@@ -10,13 +10,13 @@ namespace fishlog {
 
 // Text for standard output that may yet be withdrawn: a command whose
 // output is all or nothing gathers it here and sends it only once nothing
-// can stop it any more. A few MiB stay in memory; beyond that the text goes
+// can stop it any more. One MiB stays in memory; beyond that the text goes
 // to an unnamed temporary file, so that what is held costs no memory
 // whatever its length. Where no temporary file can be had, or it fills up,
 // the rest stays in memory.
 class HeldOutput {
 public:
-    HeldOutput() = default;
+    HeldOutput() { memory_.reserve(kInMemory + 4096); }
     ~HeldOutput();
     HeldOutput(const HeldOutput&) = delete;
     HeldOutput& operator=(const HeldOutput&) = delete;
@@ -35,7 +35,7 @@ public:
     void writeTo(std::ostream& out);
 
 private:
-    static constexpr std::size_t kInMemory = std::size_t{4} << 20;
+    static constexpr std::size_t kInMemory = std::size_t{1} << 20;
     void moveOut();
 
     std::string memory_;
