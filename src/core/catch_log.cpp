@@ -223,7 +223,25 @@ std::string formatCatchLog(const CatchStore& store, std::span<const std::uint32_
 
 void saveSelection(const std::filesystem::path& path, const CatchStore& store, std::span<const std::uint32_t> rows) {
     if (rows.empty()) return;
-    saveFile(path, formatCatchLog(store, rows));
+    // Written as it is made, a piece at a time, so a selection of any
+    // length costs one piece of memory.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    SaveWriter writer(path);
+    std::string piece;
+    piece.reserve(kPiece + 1024);
+    for (auto row : rows) {
+        for (int f = 0; f < kFieldCount; ++f) {
+            if (f > 0) piece += ':';
+            piece += store.field(row, static_cast<Field>(f));
+        }
+        piece += "\r\n";
+        if (piece.size() >= kPiece) {
+            writer.write(piece);
+            piece.clear();
+        }
+    }
+    writer.write(piece);
+    writer.commit();
 }
 
 }  // namespace kl

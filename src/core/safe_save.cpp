@@ -8,6 +8,7 @@
 #include <atomic>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace kl {
 namespace safe_save {
@@ -54,9 +55,66 @@ void temporaryFileWritten(const std::filesystem::path& temporary) {
     if (const TemporaryFileHook call = hook.load()) call(temporary);
 }
 
+#ifdef _WIN32
+namespace {
+
+// Until the Windows half writes as it goes, its save gets the text whole.
+class WholeTextSave final : public PlatformSave {
+public:
+    explicit WholeTextSave(std::filesystem::path path) : path_(std::move(path)) {}
+    void write(std::string_view bytes) override { text_.append(bytes); }
+    void commit() override { saveOnThisSystem(path_, text_); }
+
+private:
+    std::filesystem::path path_;
+    std::string text_;
+};
+
+}  // namespace
+
+std::unique_ptr<PlatformSave> beginSaveOnThisSystem(const std::filesystem::path& path) {
+    return std::make_unique<WholeTextSave>(path);
+}
+#endif
+
 }  // namespace safe_save
 
-void saveFile(const std::filesystem::path& path, std::string_view bytes) { safe_save::saveOnThisSystem(path, bytes); }
+SaveWriter::SaveWriter(const std::filesystem::path& path) : save_(safe_save::beginSaveOnThisSystem(path)) {}
+SaveWriter::~SaveWriter() = default;
+SaveWriter::SaveWriter(SaveWriter&&) noexcept = default;
+SaveWriter& SaveWriter::operator=(SaveWriter&&) noexcept = default;
+
+// The save that failed removes what it made at once, not when the writer goes.
+void SaveWriter::fail() {
+    failed_ = std::current_exception();
+    save_.reset();
+}
+
+void SaveWriter::write(std::string_view bytes) {
+    if (failed_) std::rethrow_exception(failed_);
+    try {
+        save_->write(bytes);
+    } catch (...) {
+        fail();
+        throw;
+    }
+}
+
+void SaveWriter::commit() {
+    if (failed_) std::rethrow_exception(failed_);
+    try {
+        save_->commit();
+    } catch (...) {
+        fail();
+        throw;
+    }
+}
+
+void saveFile(const std::filesystem::path& path, std::string_view bytes) {
+    SaveWriter writer(path);
+    writer.write(bytes);
+    writer.commit();
+}
 
 void setTemporaryFileHook(TemporaryFileHook call) { safe_save::hook.store(call); }
 

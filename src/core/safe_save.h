@@ -1,6 +1,8 @@
 #pragma once
 
+#include <exception>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 namespace kl {
@@ -28,6 +30,39 @@ namespace kl {
 // Throws FileError with the message the user reads ("Не удается записать
 // файл <path>: <reason>").
 void saveFile(const std::filesystem::path& path, std::string_view bytes);
+
+namespace safe_save {
+class PlatformSave;
+}
+
+// The same save for a text made as it is written, so that a long one is never
+// held whole: the bytes given to write() go to the temporary file as they
+// come, and only commit() puts them in the target's place. A writer dropped
+// without commit(), or one whose write failed, leaves the target as it was
+// and its temporary file removed. The refusals saveFile makes come from the
+// constructor; a failed write or commit throws the same FileError, after
+// which every further call throws it again.
+//
+// Where the target is written in place, the text must first be complete:
+// a hard-linked file takes it from the temporary file, but a file in a folder
+// closed to new files has the text held in memory until commit().
+class SaveWriter {
+public:
+    explicit SaveWriter(const std::filesystem::path& path);
+    ~SaveWriter();
+    SaveWriter(SaveWriter&&) noexcept;
+    SaveWriter& operator=(SaveWriter&&) noexcept;
+    SaveWriter(const SaveWriter&) = delete;
+    SaveWriter& operator=(const SaveWriter&) = delete;
+
+    void write(std::string_view bytes);
+    void commit();
+
+private:
+    void fail();
+    std::unique_ptr<safe_save::PlatformSave> save_;
+    std::exception_ptr failed_;
+};
 
 // Called, when set, in the saving process once a save's temporary file
 // exists, is locked and holds the first part of the text; tests stop a save

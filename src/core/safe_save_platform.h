@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,7 +45,20 @@ std::filesystem::path folderOf(const std::filesystem::path& target);
 // Runs the hook tests set, if any.
 void temporaryFileWritten(const std::filesystem::path& temporary);
 
-// The platform's save, behind saveFile.
+// One save under way, behind SaveWriter: write() hands bytes over as they
+// come, commit() replaces the target, and the destructor of a save not
+// committed (or failed) removes what it made. Every failure throws through
+// failSave.
+class PlatformSave {
+public:
+    virtual ~PlatformSave() = default;
+    virtual void write(std::string_view bytes) = 0;
+    virtual void commit() = 0;
+};
+
+std::unique_ptr<PlatformSave> beginSaveOnThisSystem(const std::filesystem::path& path);
+
+// The Windows half saves a whole text at once.
 void saveOnThisSystem(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace kl::safe_save

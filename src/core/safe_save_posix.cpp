@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -255,104 +256,214 @@ void reserveSpace(const fs::path& path, int fd, off_t oldSize, std::size_t size)
 #endif
 }
 
-void writeInPlace(const fs::path& path, const Place& place, std::string_view bytes) {
+// Opens the file checked, not one put in its place since, to be written in
+// place, with the space for size bytes taken.
+Descriptor openInPlace(const fs::path& path, const Place& place, std::uint64_t size) {
     Descriptor out(
         ::openat(place.folder.fd, place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!out.valid()) failSave(path, kNoWriteRight);
-    // The file checked, not one put in its place since.
     struct stat now {};
     if (::fstat(out.fd, &now) != 0 || !S_ISREG(now.st_mode) || !sameFile(now, place.old)) failSave(path, kReplaceFailed);
-    reserveSpace(path, out.fd, now.st_size, bytes.size());
-    if (!writeAll(out.fd, bytes) || ::ftruncate(out.fd, static_cast<off_t>(bytes.size())) != 0 ||
-        !flushToDisk(out.fd) || !out.close()) {
+    reserveSpace(path, out.fd, now.st_size, static_cast<std::size_t>(size));
+    return out;
+}
+
+void finishInPlace(const fs::path& path, Descriptor& out, std::uint64_t size) {
+    if (::ftruncate(out.fd, static_cast<off_t>(size)) != 0 || !flushToDisk(out.fd) || !out.close()) {
         failSave(path, kWrittenInPart);
     }
+}
+
+void writeInPlace(const fs::path& path, const Place& place, std::string_view bytes) {
+    Descriptor out = openInPlace(path, place, bytes.size());
+    if (!writeAll(out.fd, bytes)) failSave(path, kWrittenInPart);
+    finishInPlace(path, out, bytes.size());
+}
+
+// Writes in place the text a complete temporary file holds, a piece at a time.
+void copyInPlace(const fs::path& path, const Place& place, int from, std::uint64_t size) {
+    Descriptor out = openInPlace(path, place, size);
+    std::string piece(kWritePiece, '\0');
+    for (std::uint64_t at = 0; at < size;) {
+        const ssize_t got = ::pread(from, piece.data(), piece.size(), static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0 || !writeAll(out.fd, std::string_view(piece.data(), static_cast<std::size_t>(got)))) {
+            failSave(path, kWrittenInPart);
+        }
+        at += static_cast<std::uint64_t>(got);
+    }
+    finishInPlace(path, out, size);
 }
 
 void flushFolder(const Place& place) {
     if (place.folderReadable) ::fsync(place.folder.fd);
 }
 
-}  // namespace
+class PosixSave final : public PlatformSave {
+public:
+    explicit PosixSave(const fs::path& path) : path_(path), place_(resolve(path)) {
+        const int dir = place_.folder.fd;
+        if (place_.folderReadable) removeLeftovers(dir);
 
-void saveOnThisSystem(const fs::path& path, std::string_view bytes) {
-    const Place place = resolve(path);
-    const int dir = place.folder.fd;
-    if (place.folderReadable) removeLeftovers(dir);
+        if (place_.exists) {
+            if (S_ISDIR(place_.old.st_mode)) failSave(path, kIsFolder);
+            if (!S_ISREG(place_.old.st_mode)) failSave(path, kNotAFile);
+            // Checked against the rights the process acts with: a file the user
+            // may not write is not theirs to replace, even where the folder would
+            // let a rename through.
+            if (::faccessat(dir, place_.name.c_str(), W_OK, AT_EACCESS) != 0) failSave(path, kNoWriteRight);
+            // Replacing one name of several would split the file from its other
+            // names: the text is put together in a temporary file and then
+            // written in place.
+            if (place_.old.st_nlink > 1) mode_ = Mode::InPlace;
+        }
 
-    if (place.exists) {
-        if (S_ISDIR(place.old.st_mode)) failSave(path, kIsFolder);
-        if (!S_ISREG(place.old.st_mode)) failSave(path, kNotAFile);
-        // Checked against the rights the process acts with: a file the user
-        // may not write is not theirs to replace, even where the folder would
-        // let a rename through.
-        if (::faccessat(dir, place.name.c_str(), W_OK, AT_EACCESS) != 0) failSave(path, kNoWriteRight);
-        // Replacing one name of several would split the file from its other
-        // names.
-        if (place.old.st_nlink > 1) {
-            writeInPlace(path, place, bytes);
+        int fd = -1;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temporary_ = temporaryName();
+            // A new file gets the usual mode the user's umask leaves; a
+            // replacement starts private and takes the old file's mode below.
+            fd = ::openat(dir, temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          place_.exists ? 0600 : 0666);
+            if (fd >= 0 || errno != EEXIST) break;
+        }
+        if (fd < 0) {
+            temporary_.clear();
+            // A folder closed to new files: the text waits in memory.
+            if (place_.exists && (errno == EACCES || errno == EPERM)) {
+                mode_ = Mode::InPlaceFromMemory;
+                return;
+            }
+            failSave(path, noSpace(errno) ? kNoSpace : kFolderClosed);
+        }
+        // Held until the file has its final name: while it holds, no later save
+        // takes the file for a leftover. A file system without locks leaves the
+        // file unprovable, and so never removed by another save.
+        out_ = Descriptor(fd);
+        tryLock(out_.fd, true);
+
+        if (place_.exists && mode_ == Mode::Replace) {
+            // Owner before mode: a change of owner clears the set-user-ID bits.
+            // Only root may give a file away; anyone may set a group they belong
+            // to; what cannot be carried over stays the saver's own.
+            if (::fchown(out_.fd, place_.old.st_uid, place_.old.st_gid) != 0) {
+                [[maybe_unused]] const int ignored = ::fchown(out_.fd, static_cast<uid_t>(-1), place_.old.st_gid);
+            }
+            if (::fchmod(out_.fd, place_.old.st_mode & 07777) != 0) discard(kWriteFailed);
+        }
+        pending_.reserve(kWritePiece);
+    }
+
+    ~PosixSave() override {
+        if (!temporary_.empty()) ::unlinkat(place_.folder.fd, temporary_.c_str(), 0);
+    }
+
+    PosixSave(const PosixSave&) = delete;
+    PosixSave& operator=(const PosixSave&) = delete;
+
+    void write(std::string_view bytes) override {
+        if (mode_ == Mode::InPlaceFromMemory) {
+            memory_.append(bytes);
             return;
+        }
+        // Small pieces gather into one write; a large one goes out as it is,
+        // once the first part has reached the file.
+        while (!bytes.empty()) {
+            if (pending_.empty() && bytes.size() >= kWritePiece) {
+                const std::size_t part = temporaryWritten_ ? bytes.size() : kWritePiece;
+                writeOut(bytes.substr(0, part));
+                bytes.remove_prefix(part);
+                continue;
+            }
+            const std::size_t part = std::min(bytes.size(), kWritePiece - pending_.size());
+            pending_.append(bytes.substr(0, part));
+            bytes.remove_prefix(part);
+            if (pending_.size() == kWritePiece) {
+                writeOut(pending_);
+                pending_.clear();
+            }
         }
     }
 
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = temporaryName();
-        // A new file gets the usual mode the user's umask leaves; a
-        // replacement starts private and takes the old file's mode below.
-        fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      place.exists ? 0600 : 0666);
-        if (fd >= 0 || errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        if (place.exists && (errno == EACCES || errno == EPERM)) {
-            writeInPlace(path, place, bytes);
+    void commit() override {
+        if (mode_ == Mode::InPlaceFromMemory) {
+            writeInPlace(path_, place_, memory_);
             return;
         }
-        failSave(path, noSpace(errno) ? kNoSpace : kFolderClosed);
+        if (!pending_.empty() || !temporaryWritten_) writeOut(pending_);
+        pending_.clear();
+        if (mode_ == Mode::InPlace) {
+            copyFromTemporary();
+            return;
+        }
+        if (!flushToDisk(out_.fd)) discard(writeFailure());
+
+        const int dir = place_.folder.fd;
+        if (::renameat(dir, temporary_.c_str(), dir, place_.name.c_str()) != 0) {
+            // A sticky folder (such as /tmp) lets anyone add a file but replace
+            // only their own: another user's file they may write is written in
+            // place, as in a folder closed to new files.
+            const bool replaceRefused = errno == EPERM || errno == EACCES;
+            if (!place_.exists || !replaceRefused) discard(kReplaceFailed);
+            copyFromTemporary();
+            return;
+        }
+        temporary_.clear();
+        // The text reached the disk at the flush above; what closing could still
+        // report concerns nothing left to write.
+        out_.close();
+        flushFolder(place_);
     }
-    // Held until the file has its final name: while it holds, no later save
-    // takes the file for a leftover. A file system without locks leaves the
-    // file unprovable, and so never removed by another save.
-    Descriptor out(fd);
-    tryLock(out.fd, true);
-    auto discard = [&](const char* reason) {
-        ::unlinkat(dir, temporary.c_str(), 0);
-        out.close();
-        failSave(path, reason);
+
+private:
+    enum class Mode {
+        Replace,           // the temporary file takes the target's name
+        InPlace,           // the temporary file's text is written over the target
+        InPlaceFromMemory  // no temporary file: the text is held until commit
     };
 
-    if (place.exists) {
-        // Owner before mode: a change of owner clears the set-user-ID bits.
-        // Only root may give a file away; anyone may set a group they belong
-        // to; what cannot be carried over stays the saver's own.
-        if (::fchown(out.fd, place.old.st_uid, place.old.st_gid) != 0) {
-            [[maybe_unused]] const int ignored = ::fchown(out.fd, static_cast<uid_t>(-1), place.old.st_gid);
-        }
-        if (::fchmod(out.fd, place.old.st_mode & 07777) != 0) discard(kWriteFailed);
+    // A failure leaves the temporary file to the destructor.
+    void copyFromTemporary() {
+        copyInPlace(path_, place_, out_.fd, written_);
+        ::unlinkat(place_.folder.fd, temporary_.c_str(), 0);
+        temporary_.clear();
+        out_.close();
     }
-    const std::size_t first = std::min(bytes.size(), kWritePiece);
-    if (!writeAll(out.fd, bytes.substr(0, first))) discard(writeFailure());
-    temporaryFileWritten(place.folderPath / temporary);
-    if (!writeAll(out.fd, bytes.substr(first)) || !flushToDisk(out.fd)) discard(writeFailure());
 
-    if (::renameat(dir, temporary.c_str(), dir, place.name.c_str()) != 0) {
-        // A sticky folder (such as /tmp) lets anyone add a file but replace
-        // only their own: another user's file they may write is written in
-        // place, as in a folder closed to new files.
-        const bool replaceRefused = errno == EPERM || errno == EACCES;
-        ::unlinkat(dir, temporary.c_str(), 0);
-        out.close();
-        if (!place.exists || !replaceRefused) failSave(path, kReplaceFailed);
-        writeInPlace(path, place, bytes);
-        return;
+    [[noreturn]] void discard(const char* reason) {
+        ::unlinkat(place_.folder.fd, temporary_.c_str(), 0);
+        temporary_.clear();
+        out_.close();
+        failSave(path_, reason);
     }
-    // The text reached the disk at the flush above; what closing could still
-    // report concerns nothing left to write.
-    out.close();
-    flushFolder(place);
-}
+
+    void writeOut(std::string_view bytes) {
+        if (!writeAll(out_.fd, bytes)) {
+            // In place, only the target's own limit could stop the text,
+            // and that is what the user is told.
+            discard(mode_ == Mode::InPlace && errno == EFBIG ? kTooLarge : writeFailure());
+        }
+        written_ += bytes.size();
+        if (!temporaryWritten_) {
+            temporaryWritten_ = true;
+            temporaryFileWritten(place_.folderPath / temporary_);
+        }
+    }
+
+    fs::path path_;
+    Place place_;
+    Mode mode_ = Mode::Replace;
+    std::string temporary_;  // the temporary file's name while it is ours to remove
+    Descriptor out_;
+    std::string pending_;  // bytes not yet written, less than a piece
+    std::uint64_t written_ = 0;
+    bool temporaryWritten_ = false;
+    std::string memory_;
+};
+
+}  // namespace
+
+std::unique_ptr<PlatformSave> beginSaveOnThisSystem(const fs::path& path) { return std::make_unique<PosixSave>(path); }
 
 }  // namespace kl::safe_save
 

@@ -59,21 +59,22 @@ bool readSelecting(LogSource& source, const SelectionCriteria& criteria, Take ta
 
 }  // namespace
 
-ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& criteria) {
+ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& criteria, SelectedLines& selected) {
     ReadSelection result;
-    const bool done = readSelecting(source, criteria, [&result](const CatchLine& line, std::int32_t weight) {
+    std::string text;  // one line at a time, its room reused
+    const bool done = readSelecting(source, criteria, [&](const CatchLine& line, std::int32_t weight) {
         if (weight > result.heaviest) result.heaviest = weight;
         ++result.count;
-        // As the store shows the row: the weight as the number prints ("0042" shows 42).
+        text.clear();
         for (int f = 0; f < kFieldCount; ++f) {
-            if (f > 0) result.lines += ':';
+            if (f > 0) text += ':';
             if (f == static_cast<int>(Field::Weight)) {
-                result.lines += intToText(weight);
+                text += intToText(weight);
             } else {
-                result.lines += line.field(f);
+                text += line.field(f);
             }
         }
-        result.lines += '\n';
+        selected.line(text);
     });
     if (!done) {
         result = {};
@@ -124,18 +125,21 @@ ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, c
     return result;
 }
 
-void saveSelection(const std::filesystem::path& path, const ReadSelection& selection) {
-    if (selection.count == 0) return;
-    std::string text;
-    text.reserve(selection.lines.size() + selection.count);
-    std::size_t at = 0;
-    while (at < selection.lines.size()) {
-        const std::size_t end = selection.lines.find('\n', at);
-        text.append(selection.lines, at, end - at);
-        text += "\r\n";
-        at = end + 1;
+void SelectionFile::line(std::string_view text) {
+    if (failed_) return;
+    try {
+        if (!writer_) writer_.emplace(path_);
+        writer_->write(text);
+        writer_->write("\r\n");
+    } catch (const FileError&) {
+        failed_ = std::current_exception();
+        writer_.reset();
     }
-    saveFile(path, text);
+}
+
+void SelectionFile::finish() {
+    if (failed_) std::rethrow_exception(failed_);
+    if (writer_) writer_->commit();
 }
 
 }  // namespace kl

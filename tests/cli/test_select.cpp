@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -208,4 +209,59 @@ TEST(FishlogSelect, OutputFileRoundTrip) {
     const CliResult blocked = runSelect({log, "--species", "Щука", "--output", folder.path("no/such/dir/x.txt")});
     EXPECT_EQ(blocked.exitCode, 1);
     EXPECT_EQ(blocked.out, "");
+}
+
+// A selection long enough that standard output is held in a temporary file
+// and the file of --output is well begun when a row at the very end stops
+// the query: nothing reaches standard output, the earlier file stays whole,
+// nothing is left beside it, and the log's or the query's error is the one
+// reported, before the save's own.
+TEST(FishlogSelect, ErrorAfterALongSelectionLeavesNothingBehind) {
+    TempFolder folder;
+    std::string body;
+    std::string lines;
+    std::string saved;
+    for (int i = 0; i < 150000; ++i) {
+        body += kLines[0] + "\n";
+        lines += kLines[0] + "\n";
+        saved += kLines[0] + "\r\n";
+    }
+    ASSERT_GT(lines.size(), std::size_t{2} << 20);
+    const auto out = folder.write("out.txt", "earlier");
+    const auto blocked = folder.path("no/such/dir/x.txt");
+    struct Case {
+        const char* name;
+        std::string ending;
+        std::string target;
+        int exitCode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"bad depth", "Щука:100:a:b:c:d:05-00:1,5\n", out, 1, "'1,5' is not a valid integer value.\n"},
+        {"bad weight", "Щука:12 :a\n", out, 1, "'12 ' is not a valid integer value.\n"},
+        {"bad weight, file not to be saved", "Щука:12 :a\n", blocked, 1, "'12 ' is not a valid integer value.\n"},
+        {"no error, file not to be saved", "", blocked, 1,
+         "Не удается записать файл " + blocked + ": нет доступа к папке или недопустимое имя.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto log = folder.write("Fishlog.txt", body + c.ending);
+        const CliResult result = runSelect({log, "--species", "Щука", "--output", c.target});
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_TRUE(result.out.empty()) << result.out.size() << " bytes on standard output";
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(readBytes(out), "earlier");
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.root())) {
+            names.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, (std::set<std::string>{"Fishlog.txt", "out.txt"}));
+    }
+
+    const auto log = folder.write("Fishlog.txt", body);
+    const CliResult result = runSelect({log, "--species", "Щука", "--output", out});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.out == lines) << result.out.size() << " bytes on standard output";
+    EXPECT_EQ(result.err, summary(150000, 500));
+    EXPECT_TRUE(readBytes(out) == saved);
 }

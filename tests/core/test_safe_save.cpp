@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -616,6 +617,111 @@ TEST(SafeSaveLeftovers, OnlyOurOwnLeftoversAreRemoved) {
     }
     EXPECT_EQ(readBytes(folder / "target.txt"), "x");
     EXPECT_EQ(readBytes(folder / "kept.txt"), "x");
+}
+
+namespace {
+
+// A text made as it is written: many small pieces, then one larger than the
+// save's own piece, so both ways into the temporary file are taken. Every
+// line differs, so a piece out of place shows.
+std::vector<std::string> piecesOfALongText() {
+    std::vector<std::string> pieces;
+    for (int i = 0; i < 40000; ++i) pieces.push_back("piece " + std::to_string(i) + " of a long text\r\n");
+    std::string large;
+    for (int i = 0; large.size() < (std::size_t{3} << 20); ++i) large += "large " + std::to_string(i) + "\r\n";
+    pieces.push_back(large);
+    return pieces;
+}
+
+struct StreamCase {
+    const char* name;
+    std::function<void(const fs::path& dir)> setUp;  // f.txt is there already
+    unsigned folderMode;
+    std::size_t sizeLimit;  // 0: none
+    bool commit;
+    std::string story;       // what the writer came to, told by writeInPieces
+    bool replaced;           // f.txt (and g.txt, if there) holds the new text afterwards
+    std::set<std::string> namesAfter;
+};
+
+// Writes the pieces to f.txt and tells what happened: the first error, if
+// any, and whether a later call reports it again; whether the target still
+// held its earlier text before commit; and the commit.
+std::string writeInPieces(const fs::path& file, const std::vector<std::string>& pieces, const StreamCase& c) {
+    std::optional<FileSizeLimit> limit;
+    if (c.sizeLimit) limit.emplace(c.sizeLimit);
+    std::string story;
+    kl::SaveWriter writer(file);
+    try {
+        for (const auto& piece : pieces) writer.write(piece);
+    } catch (const FileError& e) {
+        story += e.what();
+        try {
+            writer.commit();
+            story += " | committed after all";
+        } catch (const FileError& again) {
+            story += std::string(again.what()) == e.what() ? " | again" : " | another error";
+        }
+    }
+    story += readBytes(file) == "earlier" ? " | earlier kept" : " | earlier changed";
+    if (c.commit && story.find(kRefused) == std::string::npos) {
+        writer.commit();
+        story += " | committed";
+    }
+    return story;
+}
+
+}  // namespace
+
+// The writer's text reaches the target only at commit: until then, and for
+// ever when it is dropped or a write fails, the earlier file stays whole and
+// no temporary file is left, whichever way the target is written.
+TEST(SafeSaveWriter, TextMadeAsItIsWrittenIsWholeOrNotAtAll) {
+    const std::vector<std::string> pieces = piecesOfALongText();
+    std::string text;
+    for (const auto& piece : pieces) text += piece;
+    const auto hardLink = [](const fs::path& d) { fs::create_hard_link(d / "f.txt", d / "g.txt"); };
+    const auto nothing = [](const fs::path&) {};
+    const StreamCase cases[] = {
+        {"replaced", nothing, 0755, 0, true, " | earlier kept | committed", true, {"f.txt"}},
+        {"dropped before commit", nothing, 0755, 0, false, " | earlier kept", false, {"f.txt"}},
+        {"a write fails half-way", nothing, 0755, std::size_t{3} << 20, true,
+         "ошибка записи | again | earlier kept", false, {"f.txt"}},
+        {"hard-linked, written in place", hardLink, 0755, 0, true, " | earlier kept | committed", true,
+         {"f.txt", "g.txt"}},
+        {"hard-linked, dropped", hardLink, 0755, 0, false, " | earlier kept", false, {"f.txt", "g.txt"}},
+        {"hard-linked, a write fails half-way", hardLink, 0755, std::size_t{3} << 20, true,
+         "файл больше допустимого размера | again | earlier kept", false, {"f.txt", "g.txt"}},
+        {"in a closed folder, written in place", nothing, 0555, 0, true, " | earlier kept | committed", true,
+         {"f.txt"}},
+        {"in a closed folder, dropped", nothing, 0555, 0, false, " | earlier kept", false, {"f.txt"}},
+    };
+
+    const TempFolder folder("klevora-safe-save");
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = folder / std::to_string(number++);
+        fs::create_directory(dir);
+        giveToNobody(dir);
+        makeFile(dir / "f.txt", "earlier", 0644);
+        c.setUp(dir);
+        fs::permissions(dir, static_cast<fs::perms>(c.folderMode));
+
+        const fs::path file = dir / "f.txt";
+        std::string story = asUnprivileged([&] { return writeInPieces(file, pieces, c); });
+        // The error names the file the user chose.
+        const std::string refused = kRefused + file.string() + ": ";
+        if (story.rfind(refused, 0) == 0) story.erase(0, refused.size());
+        EXPECT_EQ(story, c.story);
+        const std::string& expected = c.replaced ? text : std::string("earlier");
+        EXPECT_TRUE(readBytes(file) == expected) << "f.txt holds " << readBytes(file).size() << " bytes";
+        if (c.namesAfter.count("g.txt")) {
+            EXPECT_TRUE(readBytes(dir / "g.txt") == expected) << "g.txt holds " << readBytes(dir / "g.txt").size();
+        }
+        EXPECT_EQ(namesIn(dir), c.namesAfter);
+        fs::permissions(dir, fs::perms::owner_all);
+    }
 }
 
 #endif  // _WIN32

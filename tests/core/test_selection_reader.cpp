@@ -67,9 +67,13 @@ std::string viaStore(const std::string& log, const SelectionCriteria& criteria) 
 std::string whileReading(const std::string& log, const SelectionCriteria& criteria) {
     return outcome([&] {
         LogSource source = smallPieces(log);
-        const ReadSelection result = selectWhileReading(source, criteria);
+        struct Lines final : kl::SelectedLines {
+            std::string text;
+            void line(std::string_view line) override { text.append(line).append("\n"); }
+        } lines;
+        const ReadSelection result = selectWhileReading(source, criteria, lines);
         if (result.status == SelectionStatus::ReversedBounds) return std::string("reversed");
-        return result.lines + std::to_string(result.count) + " " + std::to_string(result.heaviest);
+        return lines.text + std::to_string(result.count) + " " + std::to_string(result.heaviest);
     });
 }
 

@@ -3,12 +3,33 @@
 
 #include "criteria_options.h"
 #include "file_io.h"
+#include "held_output.h"
 #include "selection.h"
+#include "selection_reader.h"
 
 #include <iostream>
 #include <optional>
 
 namespace fishlog {
+namespace {
+
+// Every selected line goes to standard output, held until the query is
+// known to end well, and to the file of --output, if any, as it comes.
+class SelectedOutput final : public kl::SelectedLines {
+public:
+    SelectedOutput(HeldOutput& out, kl::SelectionFile* file) : out_(out), file_(file) {}
+    void line(std::string_view text) override {
+        out_.append(text);
+        out_.append('\n');
+        if (file_) file_->line(text);
+    }
+
+private:
+    HeldOutput& out_;
+    kl::SelectionFile* file_;
+};
+
+}  // namespace
 
 int runSelect(const Args& args) {
     std::optional<std::string> logPath, outputPath;
@@ -26,14 +47,19 @@ int runSelect(const Args& args) {
     }
     if (!logPath) throw UsageError("не указан журнал улова");
 
-    // A bad row throws from here, before anything is printed.
-    const auto result = selectFromLog(*logPath, criteria);
+    // A bad row throws from here, before anything is printed; the file of
+    // --output, begun while the log was read, is then dropped unfinished.
+    HeldOutput out;
+    std::optional<kl::SelectionFile> file;
+    if (outputPath) file.emplace(kl::utf8ToPath(*outputPath));
+    SelectedOutput selected(out, file ? &*file : nullptr);
+    const auto result = selectFromLog(*logPath, criteria, selected);
     if (!result) return kDataError;
     if (refusedAsReversed(result->status)) return kDataError;
-    // Written before anything is printed, so a failed write leaves standard output empty.
-    if (outputPath) kl::saveSelection(kl::utf8ToPath(*outputPath), *result);
+    // Finished before anything is printed, so a failed save leaves standard output empty.
+    if (file) file->finish();
     if (result->count == 0) return kDone;
-    std::cout << result->lines;
+    out.writeTo(std::cout);
     printError(kl::selectionCountLine(result->count));
     printError(kl::selectionWeightLine(result->heaviest));
     return kDone;

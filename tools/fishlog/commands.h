@@ -53,11 +53,12 @@ std::optional<std::uint64_t> tallyLog(const std::string& path, kl::CatchTally& t
 std::optional<std::uint64_t> scanLog(const std::string& path,
                                      const std::function<void(const kl::CatchLine&)>& eachRow);
 
-// For select: runs the query while the log is read, keeping only the
-// selected lines. The same notice as tallyLog; a bad weight anywhere in the
-// log throws before the query's own refusals and errors (see
-// kl::selectWhileReading).
-std::optional<kl::ReadSelection> selectFromLog(const std::string& path, const kl::SelectionCriteria& criteria);
+// For select: runs the query while the log is read, handing each selected
+// line to selected as it is found. The same notice as tallyLog; a bad weight
+// anywhere in the log throws before the query's own refusals and errors
+// (see kl::selectWhileReading).
+std::optional<kl::ReadSelection> selectFromLog(const std::string& path, const kl::SelectionCriteria& criteria,
+                                               kl::SelectedLines& selected);
 
 // For chart: counts while the log is read, with criteria only the rows
 // select would give (see kl::chartWhileReading).

@@ -39,8 +39,9 @@ std::optional<std::uint64_t> scanLog(const std::string& path,
     return withLog(path, [&](kl::LogSource& source) { return kl::scanCatchLog(source, sink); });
 }
 
-std::optional<kl::ReadSelection> selectFromLog(const std::string& path, const kl::SelectionCriteria& criteria) {
-    return withLog(path, [&](kl::LogSource& source) { return kl::selectWhileReading(source, criteria); });
+std::optional<kl::ReadSelection> selectFromLog(const std::string& path, const kl::SelectionCriteria& criteria,
+                                               kl::SelectedLines& selected) {
+    return withLog(path, [&](kl::LogSource& source) { return kl::selectWhileReading(source, criteria, selected); });
 }
 
 std::optional<kl::ReadChart> chartLog(const std::string& path, kl::ChartKind kind,

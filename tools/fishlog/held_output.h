@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace fishlog {
+
+// Text for standard output that may yet be withdrawn: a command whose
+// output is all or nothing gathers it here and sends it only once nothing
+// can stop it any more. One MiB stays in memory; beyond that the text goes
+// to an unnamed temporary file, so that what is held costs no memory
+// whatever its length. Where no temporary file can be had, or it fills up,
+// the rest stays in memory.
+class HeldOutput {
+public:
+    HeldOutput() { memory_.reserve(kInMemory + 4096); }
+    ~HeldOutput();
+    HeldOutput(const HeldOutput&) = delete;
+    HeldOutput& operator=(const HeldOutput&) = delete;
+
+    void append(std::string_view text) {
+        memory_ += text;
+        if (memory_.size() >= kInMemory) moveOut();
+    }
+    void append(char c) {
+        memory_ += c;
+        if (memory_.size() >= kInMemory) moveOut();
+    }
+
+    // Writes everything held, in order. A temporary file that cannot be read
+    // back throws.
+    void writeTo(std::ostream& out);
+
+private:
+    static constexpr std::size_t kInMemory = std::size_t{1} << 20;
+    void moveOut();
+
+    std::string memory_;
+    std::FILE* file_ = nullptr;
+    std::uint64_t inFile_ = 0;
+    bool fileClosed_ = false;  // none to be had, or full: the rest stays in memory
+};
+
+}  // namespace fishlog
