@@ -43,8 +43,11 @@ options=(
   -DFEATURE_system_doubleconversion=OFF
 )
 
+# Mends of our own to Qt's sources, for a Qt this small (see each file).
+patches=("$repo"/packaging/qt/*.patch)
+
 cache_root=${KLEVORA_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/klevora-statistics}
-key=$(printf '%s\n' "$version" "${options[@]}" "$(cat "$toolchain")" \
+key=$(printf '%s\n' "$version" "${options[@]}" "$(cat "$toolchain" "${patches[@]}")" \
   "$(x86_64-w64-mingw32-g++-posix -dumpfullversion)" | sha256sum | cut -c1-12)
 safe_version=$(printf '%s' "$version" | tr -c 'A-Za-z0-9.\n' '_')
 prefix=$cache_root/qt-$safe_version-mingw-$key
@@ -77,6 +80,9 @@ apt_options=(
 apt-get "${apt_options[@]}" update -qq >&2
 (cd "$work/src" && apt-get "${apt_options[@]}" source --download-only "qt6-base=$version" >&2)
 dpkg-source -x "$work"/src/qt6-base_*.dsc "$work/qtbase" >/dev/null
+for p in "${patches[@]}"; do
+  patch -d "$work/qtbase" -p1 --quiet <"$p"
+done
 
 jobs=$(nproc 2>/dev/null || echo 2)
 started=$(date +%s)
