@@ -88,7 +88,6 @@ TFindFishlog::TFindFishlog(QWidget* owner, QString* chosenLog) : QDialog(owner),
     // Sized to its text from the left edge it keeps; opaque once coloured.
     Label3 = label("Label3", QString(), 12, QRect(104, 264, 0, 15));
     Label3->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    Label3->setTextFormat(Qt::PlainText);
 
     Button1 = button("Button1", QStringLiteral("Искать"), QRect(120, 304, 169, 25));
     Button2 = button("Button2", QStringLiteral("Выход"), QRect(168, 345, 75, 25));
