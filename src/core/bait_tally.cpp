@@ -2,28 +2,20 @@
 
 #include "int_text.h"
 
+#include <algorithm>
+
 namespace kl {
 
 BaitCounts TallyBaitsForSpecies(const CatchStore& catches, std::string_view species) {
-    BaitCounts counts{};
-    // rowCount(), not the name column's size: after a stopped load that
-    // column holds one name more than there are baits.
-    for (std::size_t row = 0; row < catches.rowCount(); ++row) {
-        if (catches.field(row, Field::FishName) != species) continue;
-        const int bait = baitIndex(catches.field(row, Field::Bait));
-        if (bait >= 0) ++counts[static_cast<std::size_t>(bait)];
-    }
-    return counts;
+    BaitQuestion question = BaitQuestion::baitsForSpecies(species);
+    question.addRows(catches);
+    return question.baitCounts();
 }
 
 SpeciesCounts TallySpeciesForBait(const CatchStore& catches, std::string_view bait) {
-    SpeciesCounts counts{};
-    for (std::size_t row = 0; row < catches.rowCount(); ++row) {
-        if (catches.field(row, Field::Bait) != bait) continue;
-        const int species = speciesIndex(catches.field(row, Field::FishName));
-        if (species >= 0) ++counts[static_cast<std::size_t>(species)];
-    }
-    return counts;
+    BaitQuestion question = BaitQuestion::speciesForBait(bait);
+    question.addRows(catches);
+    return question.speciesCounts();
 }
 
 std::string baitResultLine(std::string_view entry, std::int64_t count) {
@@ -44,22 +36,40 @@ std::vector<std::string> baitResultLines(std::span<const std::string_view> entri
 }
 
 std::vector<std::string> baitLinesForSpecies(const CatchStore& catches, std::string_view species) {
-    const BaitCounts counts = TallyBaitsForSpecies(catches, species);
-    return baitResultLines(baitList(), counts);
+    BaitQuestion question = BaitQuestion::baitsForSpecies(species);
+    question.addRows(catches);
+    return question.lines();
 }
 
 std::vector<std::string> speciesLinesForBait(const CatchStore& catches, std::string_view bait) {
-    const SpeciesCounts counts = TallySpeciesForBait(catches, bait);
-    return baitResultLines(speciesList(), counts);
+    BaitQuestion question = BaitQuestion::speciesForBait(bait);
+    question.addRows(catches);
+    return question.lines();
 }
 
 BaitQuestion BaitQuestion::baitsForSpecies(std::string_view species) { return BaitQuestion(true, species); }
 
 BaitQuestion BaitQuestion::speciesForBait(std::string_view bait) { return BaitQuestion(false, bait); }
 
+void BaitQuestion::addRows(const CatchStore& catches) {
+    const Field chosen = bySpecies_ ? Field::FishName : Field::Bait;
+    const Field other = bySpecies_ ? Field::Bait : Field::FishName;
+    // rowCount(), not the name column's size: after a stopped load that
+    // column holds one name more than there are baits.
+    for (std::size_t row = 0; row < catches.rowCount(); ++row) {
+        if (catches.field(row, chosen) == chosen_) count(catches.field(row, other));
+    }
+}
+
+SpeciesCounts BaitQuestion::speciesCounts() const {
+    SpeciesCounts counts{};
+    std::copy_n(counts_.begin(), kSpeciesCount, counts.begin());
+    return counts;
+}
+
 std::vector<std::string> BaitQuestion::lines() const {
     if (bySpecies_) return baitResultLines(baitList(), counts_);
-    return baitResultLines(speciesList(), std::span<const std::int64_t>(counts_.data(), kSpeciesCount));
+    return baitResultLines(speciesList(), speciesCounts());
 }
 
 }  // namespace kl

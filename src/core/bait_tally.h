@@ -41,30 +41,32 @@ std::vector<std::string> baitResultLines(std::span<const std::string_view> entri
 std::vector<std::string> baitLinesForSpecies(const CatchStore& catches, std::string_view species);
 std::vector<std::string> speciesLinesForBait(const CatchStore& catches, std::string_view bait);
 
-// Either question asked one catch at a time, for a reader that keeps no rows.
+// Either question, asked of a whole store or one catch at a time for a
+// reader that keeps no rows: the one place that decides what counts.
 class BaitQuestion {
 public:
     static BaitQuestion baitsForSpecies(std::string_view species);
     static BaitQuestion speciesForBait(std::string_view bait);
     void add(std::string_view name, std::string_view bait) {
-        if (bySpecies_) {
-            if (name != chosen_) return;
-            const int index = baitIndex(bait);
-            if (index >= 0) ++counts_[static_cast<std::size_t>(index)];
-        } else {
-            if (bait != chosen_) return;
-            const int index = speciesIndex(name);
-            if (index >= 0) ++counts_[static_cast<std::size_t>(index)];
-        }
+        if ((bySpecies_ ? name : bait) == chosen_) count(bySpecies_ ? bait : name);
     }
+    // Every complete row of the store.
+    void addRows(const CatchStore& catches);
     // The window's answer, as baitLinesForSpecies or speciesLinesForBait give it.
     std::vector<std::string> lines() const;
+    BaitCounts baitCounts() const { return counts_; }
+    SpeciesCounts speciesCounts() const;
 
 private:
     BaitQuestion(bool bySpecies, std::string_view chosen) : bySpecies_(bySpecies), chosen_(chosen) {}
+    // The other field of a catch that matched the chosen one.
+    void count(std::string_view other) {
+        const int index = bySpecies_ ? baitIndex(other) : speciesIndex(other);
+        if (index >= 0) ++counts_[static_cast<std::size_t>(index)];
+    }
     bool bySpecies_;
     std::string chosen_;
-    std::array<std::int64_t, kBaitCount> counts_{};  // by bait, or by species in the first kSpeciesCount
+    BaitCounts counts_{};  // by bait, or by species in the first kSpeciesCount
     static_assert(kBaitCount >= kSpeciesCount);
 };
 

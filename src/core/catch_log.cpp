@@ -203,45 +203,61 @@ std::uint64_t tallyCatchLog(LogSource& source, CatchTally& tally) {
     return scanCatchLog(source, sink);
 }
 
+CatchFields catchFields(const CatchStore& store, std::size_t row) {
+    CatchFields fields;
+    for (int f = 0; f < kFieldCount; ++f) fields[static_cast<std::size_t>(f)] = store.field(row, static_cast<Field>(f));
+    return fields;
+}
+
+void appendCatchLine(std::string& out, const CatchFields& fields) {
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        if (f > 0) out += ':';
+        out += fields[f];
+    }
+}
+
 std::string formatCatchLine(const CatchStore& store, std::size_t row) {
     std::string line;
-    for (int f = 0; f < kFieldCount; ++f) {
-        if (f > 0) line += ':';
-        line += store.field(row, static_cast<Field>(f));
-    }
+    appendCatchLine(line, catchFields(store, row));
     return line;
 }
 
 std::string formatCatchLog(const CatchStore& store, std::span<const std::uint32_t> rows) {
     std::string text;
     for (auto row : rows) {
-        text += formatCatchLine(store, row);
+        appendCatchLine(text, catchFields(store, row));
         text += "\r\n";
     }
     return text;
 }
 
-void saveSelection(const std::filesystem::path& path, const CatchStore& store, std::span<const std::uint32_t> rows) {
-    if (rows.empty()) return;
-    // Written as it is made, a piece at a time, so a selection of any
-    // length costs one piece of memory.
-    constexpr std::size_t kPiece = std::size_t{1} << 20;
-    SaveWriter writer(path);
-    std::string piece;
-    piece.reserve(kPiece + 1024);
-    for (auto row : rows) {
-        for (int f = 0; f < kFieldCount; ++f) {
-            if (f > 0) piece += ':';
-            piece += store.field(row, static_cast<Field>(f));
-        }
-        piece += "\r\n";
-        if (piece.size() >= kPiece) {
-            writer.write(piece);
-            piece.clear();
-        }
+void SelectionFile::line(std::string_view text) {
+    if (failed_) return;
+    try {
+        if (!writer_) writer_.emplace(path_);
+        // The writer gathers small pieces into large writes.
+        writer_->write(text);
+        writer_->write("\r\n");
+    } catch (const FileError&) {
+        failed_ = std::current_exception();
+        writer_.reset();
     }
-    writer.write(piece);
-    writer.commit();
+}
+
+void SelectionFile::finish() {
+    if (failed_) std::rethrow_exception(failed_);
+    if (writer_) writer_->commit();
+}
+
+void saveSelection(const std::filesystem::path& path, const CatchStore& store, std::span<const std::uint32_t> rows) {
+    SelectionFile file(path);
+    std::string line;  // one at a time, its room reused
+    for (auto row : rows) {
+        line.clear();
+        appendCatchLine(line, catchFields(store, row));
+        file.line(line);
+    }
+    file.finish();
 }
 
 }  // namespace kl

@@ -3,14 +3,19 @@
 #include "catch_store.h"
 #include "file_io.h"
 #include "catch_tally.h"
+#include "safe_save.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <exception>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace kl {
 
@@ -208,15 +213,52 @@ std::uint64_t scanCatchLog(LogSource& source, Sink& sink) {
     return counting.rows;
 }
 
-// One catch as a log line: the eight fields joined by ":", no line end.
+// The eight fields of one catch as a saved line spells them: the weight as
+// the number prints ("0042" shows 42), as the store shows it.
+using CatchFields = std::array<std::string_view, kFieldCount>;
+CatchFields catchFields(const CatchStore& store, std::size_t row);
+
+// Appends one catch as a log line: the eight fields joined by ":", no line
+// end. Every catch written back as a line, shown or saved, goes through here.
+void appendCatchLine(std::string& out, const CatchFields& fields);
+
+// One catch as a log line, no line end.
 std::string formatCatchLine(const CatchStore& store, std::size_t row);
 
 // The given rows as a log: UTF-8, CR LF after every line.
 std::string formatCatchLog(const CatchStore& store, std::span<const std::uint32_t> rows);
 
-// Saves a selection as a log through saveFile (whole or nothing, the
-// target's rights, owner and links kept). An empty selection writes no file at all and leaves an existing one as it is.
-// Throws FileError.
+// Where the selected catches go, in log order, each as its log line without
+// a line end (see appendCatchLine).
+class SelectedLines {
+public:
+    virtual void line(std::string_view text) = 0;
+
+protected:
+    ~SelectedLines() = default;
+};
+
+// Saves selected lines as a log as they come: CR LF after every line,
+// through SaveWriter (whole or nothing, the target's rights, owner and links
+// kept). The file is begun at the first line, so an empty selection writes
+// no file at all and leaves an existing one as it is, and takes the
+// target's place only at finish(); one never finished leaves the target as
+// it was. A save that cannot begin or write is kept, not thrown, so that
+// what the log and the query report comes first: finish() throws its
+// FileError.
+class SelectionFile final : public SelectedLines {
+public:
+    explicit SelectionFile(std::filesystem::path path) : path_(std::move(path)) {}
+    void line(std::string_view text) override;
+    void finish();
+
+private:
+    std::filesystem::path path_;
+    std::optional<SaveWriter> writer_;
+    std::exception_ptr failed_;
+};
+
+// Saves the store's rows as a log through SelectionFile. Throws FileError.
 void saveSelection(const std::filesystem::path& path, const CatchStore& store, std::span<const std::uint32_t> rows);
 
 }  // namespace kl

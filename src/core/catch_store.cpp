@@ -5,6 +5,7 @@
 #include "text_codec.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <stdexcept>
 
@@ -28,10 +29,6 @@ std::string_view fieldOf(const char* text, std::size_t length, const Cut* cut, i
     const std::size_t after = cut[f];
     return after == start ? std::string_view{} : std::string_view{text + start, after - 1 - start};
 }
-
-constexpr std::size_t kReference = 3;
-// Shorter texts cost no more in the row than a reference would.
-constexpr std::size_t kReferenceFrom = 6;
 
 std::uint16_t referenceId(std::string_view reference) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(reference[1]) |
@@ -66,7 +63,7 @@ std::string_view CatchStore::field(std::size_t row, Field field) const {
         if (field == Field::Weight && longer.weightLength != 0) return {longer.weightText, longer.weightLength};
         held = fieldOf(text, longer.length, longer.cut.data(), f);
     }
-    if (held.size() == kReference && static_cast<unsigned char>(held[0]) == 0xFF) {
+    if (held.size() == kReference && held[0] == kReferenceMark) {
         return names_[static_cast<std::size_t>(f)].text(referenceId(held));
     }
     return held;
@@ -158,7 +155,7 @@ void CatchStore::appendParsedLine(const CatchLine& line, std::int32_t weight) {
             id = names_[static_cast<std::size_t>(f)].intern(text);
         }
         if (id) {
-            out[at] = static_cast<char>(0xFF);
+            out[at] = kReferenceMark;
             out[at + 1] = static_cast<char>(*id & 0xFF);
             out[at + 2] = static_cast<char>(*id >> 8);
             at += kReference;
@@ -177,6 +174,9 @@ void CatchStore::appendParsedLine(const CatchLine& line, std::int32_t weight) {
     const std::size_t offset = segment.size;
     segment.size += at;
     record(held, offset, weight);
+#ifndef NDEBUG
+    checkRow(rowCount_ - 1);
+#endif
 }
 
 void CatchStore::record(const CatchLine& held, std::size_t offset, std::int32_t weight) {
@@ -204,6 +204,46 @@ void CatchStore::record(const CatchLine& held, std::size_t offset, std::int32_t 
     }
     longRows_.push_back(longer);
 }
+
+#ifndef NDEBUG
+void CatchStore::checkRow(std::size_t row) const {
+    const RowIndex& at = index(row);
+    const Segment& segment = segmentOf(row);
+    const LongRow* longer = at.length == kLongRow ? longRow(row) : nullptr;
+    assert(at.length != kLongRow || longer != nullptr);
+    // longRow() looks rows up by halving: the side list is in row order.
+    assert(!longer || longer == longRows_.data() || (longer - 1)->row < row);
+    const std::size_t length = longer ? longer->length : at.length;
+    assert(at.offset + length <= segment.size);
+    const char* text = segment.data.get() + at.offset;
+    std::size_t previous = 0;
+    for (int f = 0; f < kCutCount; ++f) {
+        const std::size_t cut = longer ? longer->cut[static_cast<std::size_t>(f)] : at.cut[f];
+        assert(cut >= previous && cut <= length);
+        assert(cut == previous || text[cut - 1] == ':');
+        previous = cut;
+    }
+    const auto fieldAt = [&](int f) {
+        return longer ? fieldOf(text, length, longer->cut.data(), f) : fieldOf(text, length, at.cut, f);
+    };
+    for (int f = 0; f < kFieldCount; ++f) {
+        const std::string_view held = fieldAt(f);
+        const std::size_t mark = held.find(kReferenceMark);
+        // The mark only ever opens a whole field, and never the weight's.
+        assert(mark == std::string_view::npos ||
+               (mark == 0 && held.size() == kReference && f != static_cast<int>(Field::Weight) &&
+                referenceId(held) < names_[static_cast<std::size_t>(f)].size()));
+    }
+    // The weight shows as the number prints, from the row or from the side list.
+    const int weight = static_cast<int>(Field::Weight);
+    if (longer && longer->weightLength != 0) {
+        assert(longer->weightLength <= sizeof longer->weightText);
+        assert(isPlainNumber({longer->weightText, longer->weightLength}));
+    } else {
+        assert(isPlainNumber(fieldAt(weight)));
+    }
+}
+#endif
 
 void CatchStore::setPendingName(std::string_view name) { pendingName_ = std::string(name); }
 

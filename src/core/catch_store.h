@@ -22,16 +22,10 @@ inline constexpr int kFieldCount = 8;
 // One catch as eight texts in log order; the weight is its plain decimal text.
 using CatchRow = std::array<std::string, kFieldCount>;
 
-// Every catch of a loaded log. Each row is 12 bytes: where its text starts
-// in its segment and where its seven colons cut it, one byte each. The text
-// is the line's own, except that a name the log repeats (a species, a bait,
-// a place, a date) stands as three bytes, 0xFF and its number in that
-// column's dictionary: held text is valid UTF-8, where 0xFF never occurs.
-// A real log's text shrinks to a third that way. Rows whose text is 255
-// bytes or longer and weights the table shows otherwise than the log spells
-// them ("0042" shows 42) keep their cuts in a side list instead. Rows are held
-// in fixed blocks and text in segments that are never moved, so adding lines
-// never copies what is held and costs amortised constant time.
+// Every catch of a loaded log, held in about a third of the log's bytes (see
+// the encoding below). Rows are held in fixed blocks and text in segments
+// that are never moved, so adding lines never copies what is held and costs
+// amortised constant time.
 //
 // After a load that stopped on a bad weight the name column is one entry
 // longer than the others: it already holds the failing line's name.
@@ -57,8 +51,8 @@ public:
     // Building. A line cut into its fields with its converted weight; its
     // bytes are copied, so they need not outlive the call. A line that is
     // not valid UTF-8, or whose cuts do not fit it, is refused with
-    // std::invalid_argument and the store left as it was: the held text
-    // marks a repeated name with 0xFF, a byte UTF-8 never has.
+    // std::invalid_argument and the store left as it was: the encoding
+    // relies on both.
     void appendLine(const CatchLine& line, std::int32_t weight);
     void setPendingName(std::string_view name);
     // Forgets row and every row after it, and a pending name.
@@ -74,10 +68,26 @@ private:
     friend struct StoreFiller;
     void appendParsedLine(const CatchLine& line, std::int32_t weight);
 
+    // The encoding. A row's text is its log line without the line end, laid
+    // down in a segment, with two in-band marks:
+    // - a field of at least kReferenceFrom bytes that the log repeats (a
+    //   species, a bait, a place, a date; never the weight) is held as
+    //   kReference bytes: kReferenceMark, then its number in that column's
+    //   dictionary, low byte first. Held text is otherwise the line's valid
+    //   UTF-8, where the byte kReferenceMark never occurs, so a field that
+    //   begins with it is a reference and nothing else;
+    // - RowIndex::length == kLongRow means the row's held text is kLongRow
+    //   bytes or longer, or its weight is spelt otherwise than the number
+    //   prints ("0042" shows 42): its length and cuts are in longRows_, in
+    //   row order, instead, and RowIndex::cut is unused.
+    // In a LongRow, weightLength == 0 means the weight shows as held;
+    // otherwise weightText holds the number as it prints.
+    // checkRow states these rules as checks, run on every row added in a
+    // build with assertions.
     struct RowIndex {
         std::uint32_t offset;          // of the line in its segment
-        std::uint8_t cut[kCutCount];   // as CatchLine::cut
-        std::uint8_t length;           // kLongRow: see longRows_
+        std::uint8_t cut[kCutCount];   // as CatchLine::cut, of the held text
+        std::uint8_t length;           // of the held text, or kLongRow
     };
     static_assert(sizeof(RowIndex) == 12);
     static constexpr std::uint8_t kLongRow = 0xFF;
@@ -85,9 +95,13 @@ private:
         std::size_t row;
         std::uint32_t length;
         std::array<std::uint32_t, kCutCount> cut;
-        std::uint8_t weightLength;  // 0: the weight shows as the log spells it
+        std::uint8_t weightLength;
         char weightText[11];
     };
+    static constexpr char kReferenceMark = static_cast<char>(0xFF);
+    static constexpr std::size_t kReference = 3;
+    // Shorter texts cost no more in the row than a reference would.
+    static constexpr std::size_t kReferenceFrom = 6;
     struct Segment {
         LargeBytes data;
         std::size_t size = 0;
@@ -106,6 +120,9 @@ private:
     char* textRoom(std::size_t bytes);
     // Indexes a row whose text, cut as held, starts at offset in the last segment.
     void record(const CatchLine& held, std::size_t offset, std::int32_t weight);
+#ifndef NDEBUG
+    void checkRow(std::size_t row) const;
+#endif
 
     std::vector<Segment> segments_;
     std::vector<std::unique_ptr<RowIndex[]>> blocks_;

@@ -26,6 +26,12 @@ struct SelectionCriteria {
     std::string maxDepth = "0";
 };
 
+// How many digits each pair of criteria edits takes, in the window and on
+// the command line alike.
+inline constexpr int kWeightEditDigits = 7;
+inline constexpr int kHourEditDigits = 2;
+inline constexpr int kDepthEditDigits = 4;
+
 inline constexpr std::string_view kReversedBoundsMessage = "Введите правильные параметры!!!";
 
 enum class SelectionStatus {

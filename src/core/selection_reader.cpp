@@ -3,7 +3,6 @@
 #include "catch_log.h"
 #include "errors.h"
 #include "int_text.h"
-#include "safe_save.h"
 
 #include <exception>
 #include <optional>
@@ -65,15 +64,13 @@ ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& cri
     const bool done = readSelecting(source, criteria, [&](const CatchLine& line, std::int32_t weight) {
         if (weight > result.heaviest) result.heaviest = weight;
         ++result.count;
+        // The weight as the store would show it, not as the log spells it.
+        const std::string weightText = intToText(weight);
+        CatchFields fields;
+        for (int f = 0; f < kFieldCount; ++f) fields[static_cast<std::size_t>(f)] = line.field(f);
+        fields[static_cast<std::size_t>(Field::Weight)] = weightText;
         text.clear();
-        for (int f = 0; f < kFieldCount; ++f) {
-            if (f > 0) text += ':';
-            if (f == static_cast<int>(Field::Weight)) {
-                text += intToText(weight);
-            } else {
-                text += line.field(f);
-            }
-        }
+        appendCatchLine(text, fields);
         selected.line(text);
     });
     if (!done) {
@@ -123,23 +120,6 @@ ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, c
     }
     result.totals = counter.totals();
     return result;
-}
-
-void SelectionFile::line(std::string_view text) {
-    if (failed_) return;
-    try {
-        if (!writer_) writer_.emplace(path_);
-        writer_->write(text);
-        writer_->write("\r\n");
-    } catch (const FileError&) {
-        failed_ = std::current_exception();
-        writer_.reset();
-    }
-}
-
-void SelectionFile::finish() {
-    if (failed_) std::rethrow_exception(failed_);
-    if (writer_) writer_->commit();
 }
 
 }  // namespace kl

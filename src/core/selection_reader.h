@@ -1,16 +1,13 @@
 #pragma once
 
+#include "catch_log.h"
 #include "catch_totals.h"
 #include "chart_series.h"
 #include "file_io.h"
-#include "safe_save.h"
 #include "selection.h"
 
 #include <cstdint>
-#include <exception>
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace kl {
@@ -22,17 +19,6 @@ struct ReadSelection {
     SelectionStatus status = SelectionStatus::Done;
     std::uint64_t count = 0;
     std::int32_t heaviest = 0;
-};
-
-// Where the selected catches go, in log order, each as its log line without
-// a line end, the weight as the number prints ("0042" shows 42), as the store
-// shows the row.
-class SelectedLines {
-public:
-    virtual void line(std::string_view text) = 0;
-
-protected:
-    ~SelectedLines() = default;
 };
 
 // Reads the whole log and gives what loading it and then running
@@ -61,24 +47,5 @@ struct ReadTotals {
 // The totals of the whole log, or with criteria of the rows select would
 // give, counted while the log is read; it ends as selectWhileReading does.
 ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria);
-
-// Saves selected lines as they are found, as saveSelection saves a loaded
-// log's rows: CR LF after every line, through SaveWriter. The file is begun
-// at the first line, so an empty selection writes nothing, and takes the
-// target's place only at finish(); one never finished leaves the target as
-// it was. A save that cannot begin or write is kept, not thrown, so that
-// what the log and the query report comes first: finish() throws its
-// FileError.
-class SelectionFile final : public SelectedLines {
-public:
-    explicit SelectionFile(std::filesystem::path path) : path_(std::move(path)) {}
-    void line(std::string_view text) override;
-    void finish();
-
-private:
-    std::filesystem::path path_;
-    std::optional<SaveWriter> writer_;
-    std::exception_ptr failed_;
-};
 
 }  // namespace kl

@@ -45,115 +45,87 @@ alignas(16) constexpr std::uint8_t kByte1Low[16] = {kCarry | kOverlong3 | kOverl
 
 alignas(16) constexpr std::uint8_t kByte2High[16] = {kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4, kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge, kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge, kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort, kTooShort};
 
-// The intrinsics take signed chars.
-#define KL_C(x) static_cast<char>(static_cast<signed char>(x))
+// Bytes 0xEF, 0xDF and 0xBF in the last three lanes: a lead byte that far
+// from the end of a block above them needs the next block. Each unit reads
+// the last lanes of its width.
+alignas(32) constexpr std::uint8_t kIncompleteBelow[32] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0 - 1, 0xE0 - 1, 0xC0 - 1};
 
-__attribute__((target("avx2"))) bool validAvx2(const unsigned char* data, std::size_t size) {
-    const __m256i table1High = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kByte1High)));
-    const __m256i table1Low = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kByte1Low)));
-    const __m256i table2High = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kByte2High)));
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    // A lead byte this close to the end of a block needs the next block.
-    const __m256i incompleteBelow = _mm256_setr_epi8(
-        KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF),
-        KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF),
-        KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF),
-        KL_C(0xFF), KL_C(0xFF), KL_C(0xF0 - 1), KL_C(0xE0 - 1), KL_C(0xC0 - 1));
+// Each unit is a namespace with the same few operations on its vector type;
+// the algorithm, written once over them, is compiled into each namespace
+// with that unit's instructions allowed.
 
-    __m256i previous = _mm256_setzero_si256();
-    __m256i error = _mm256_setzero_si256();
-    __m256i previousIncomplete = _mm256_setzero_si256();
-    alignas(32) unsigned char tail[32];
-    for (std::size_t at = 0; at < size; at += 32) {
-        const unsigned char* from = data + at;
-        if (size - at < 32) {
-            // The tail padded with zeros, which are ASCII: a sequence cut off
-            // by the end then meets a byte that cannot continue it.
-            std::memset(tail, 0, sizeof tail);
-            std::memcpy(tail, from, size - at);
-            from = tail;
-        }
-        const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-        if (_mm256_movemask_epi8(input) == 0) {
-            error = _mm256_or_si256(error, previousIncomplete);
-            previousIncomplete = _mm256_setzero_si256();
-            previous = input;
-            continue;
-        }
-        const __m256i carried = _mm256_permute2x128_si256(previous, input, 0x21);
-        const __m256i prev1 = _mm256_alignr_epi8(input, carried, 16 - 1);
-        const __m256i prev2 = _mm256_alignr_epi8(input, carried, 16 - 2);
-        const __m256i prev3 = _mm256_alignr_epi8(input, carried, 16 - 3);
-        const __m256i byte1High =
-            _mm256_shuffle_epi8(table1High, _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble));
-        const __m256i byte1Low = _mm256_shuffle_epi8(table1Low, _mm256_and_si256(prev1, nibble));
-        const __m256i byte2High =
-            _mm256_shuffle_epi8(table2High, _mm256_and_si256(_mm256_srli_epi16(input, 4), nibble));
-        const __m256i special = _mm256_and_si256(_mm256_and_si256(byte1High, byte1Low), byte2High);
-        const __m256i third = _mm256_subs_epu8(prev2, _mm256_set1_epi8(KL_C(0xE0 - 0x80)));
-        const __m256i fourth = _mm256_subs_epu8(prev3, _mm256_set1_epi8(KL_C(0xF0 - 0x80)));
-        const __m256i mustContinue = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(KL_C(0x80)));
-        error = _mm256_or_si256(error, _mm256_xor_si256(mustContinue, special));
-        previousIncomplete = _mm256_subs_epu8(input, incompleteBelow);
-        previous = input;
-    }
-    error = _mm256_or_si256(error, previousIncomplete);
-    return _mm256_testz_si256(error, error) != 0;
+namespace ssse3 {
+#define KL_UTF8_TARGET __attribute__((target("ssse3")))
+using Bytes = __m128i;
+constexpr std::size_t kWidth = 16;
+KL_UTF8_TARGET inline Bytes load(const unsigned char* from) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
 }
-
-__attribute__((target("ssse3"))) bool validSsse3(const unsigned char* data, std::size_t size) {
-    const __m128i table1High = _mm_load_si128(reinterpret_cast<const __m128i*>(kByte1High));
-    const __m128i table1Low = _mm_load_si128(reinterpret_cast<const __m128i*>(kByte1Low));
-    const __m128i table2High = _mm_load_si128(reinterpret_cast<const __m128i*>(kByte2High));
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i incompleteBelow =
-        _mm_setr_epi8(KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF),
-                      KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xFF), KL_C(0xF0 - 1),
-                      KL_C(0xE0 - 1), KL_C(0xC0 - 1));
-
-    __m128i previous = _mm_setzero_si128();
-    __m128i error = _mm_setzero_si128();
-    __m128i previousIncomplete = _mm_setzero_si128();
-    alignas(16) unsigned char tail[16];
-    for (std::size_t at = 0; at < size; at += 16) {
-        const unsigned char* from = data + at;
-        if (size - at < 16) {
-            std::memset(tail, 0, sizeof tail);
-            std::memcpy(tail, from, size - at);
-            from = tail;
-        }
-        const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        if (_mm_movemask_epi8(input) == 0) {
-            error = _mm_or_si128(error, previousIncomplete);
-            previousIncomplete = _mm_setzero_si128();
-            previous = input;
-            continue;
-        }
-        const __m128i prev1 = _mm_alignr_epi8(input, previous, 16 - 1);
-        const __m128i prev2 = _mm_alignr_epi8(input, previous, 16 - 2);
-        const __m128i prev3 = _mm_alignr_epi8(input, previous, 16 - 3);
-        const __m128i byte1High = _mm_shuffle_epi8(table1High, _mm_and_si128(_mm_srli_epi16(prev1, 4), nibble));
-        const __m128i byte1Low = _mm_shuffle_epi8(table1Low, _mm_and_si128(prev1, nibble));
-        const __m128i byte2High = _mm_shuffle_epi8(table2High, _mm_and_si128(_mm_srli_epi16(input, 4), nibble));
-        const __m128i special = _mm_and_si128(_mm_and_si128(byte1High, byte1Low), byte2High);
-        const __m128i third = _mm_subs_epu8(prev2, _mm_set1_epi8(KL_C(0xE0 - 0x80)));
-        const __m128i fourth = _mm_subs_epu8(prev3, _mm_set1_epi8(KL_C(0xF0 - 0x80)));
-        const __m128i mustContinue = _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(KL_C(0x80)));
-        error = _mm_or_si128(error, _mm_xor_si128(mustContinue, special));
-        previousIncomplete = _mm_subs_epu8(input, incompleteBelow);
-        previous = input;
-    }
-    error = _mm_or_si128(error, previousIncomplete);
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) == 0xFFFF;
+KL_UTF8_TARGET inline Bytes table(const std::uint8_t* sixteen) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(sixteen));
 }
+KL_UTF8_TARGET inline Bytes zero() { return _mm_setzero_si128(); }
+KL_UTF8_TARGET inline Bytes splat(std::uint8_t byte) { return _mm_set1_epi8(static_cast<char>(byte)); }
+KL_UTF8_TARGET inline Bytes orBits(Bytes a, Bytes b) { return _mm_or_si128(a, b); }
+KL_UTF8_TARGET inline Bytes andBits(Bytes a, Bytes b) { return _mm_and_si128(a, b); }
+KL_UTF8_TARGET inline Bytes xorBits(Bytes a, Bytes b) { return _mm_xor_si128(a, b); }
+KL_UTF8_TARGET inline Bytes subtractSaturated(Bytes a, Bytes b) { return _mm_subs_epu8(a, b); }
+KL_UTF8_TARGET inline Bytes lookUp(Bytes table16, Bytes nibbles) { return _mm_shuffle_epi8(table16, nibbles); }
+KL_UTF8_TARGET inline Bytes highNibbles(Bytes v) { return _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x0F)); }
+KL_UTF8_TARGET inline Bytes lowNibbles(Bytes v) { return _mm_and_si128(v, _mm_set1_epi8(0x0F)); }
+KL_UTF8_TARGET inline bool isAscii(Bytes v) { return _mm_movemask_epi8(v) == 0; }
+KL_UTF8_TARGET inline bool isZero(Bytes v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF; }
+// Each lane gets the byte `back` places before it, reaching into the previous block.
+template <int back>
+KL_UTF8_TARGET inline Bytes before(Bytes input, Bytes previous) {
+    return _mm_alignr_epi8(input, previous, 16 - back);
+}
+#include "utf8_valid_blocks.h"
+#undef KL_UTF8_TARGET
+}  // namespace ssse3
 
-#undef KL_C
+namespace avx2 {
+#define KL_UTF8_TARGET __attribute__((target("avx2")))
+using Bytes = __m256i;
+constexpr std::size_t kWidth = 32;
+KL_UTF8_TARGET inline Bytes load(const unsigned char* from) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+// The 16-entry table in both halves: the byte shuffle looks up within each half.
+KL_UTF8_TARGET inline Bytes table(const std::uint8_t* sixteen) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(sixteen)));
+}
+KL_UTF8_TARGET inline Bytes zero() { return _mm256_setzero_si256(); }
+KL_UTF8_TARGET inline Bytes splat(std::uint8_t byte) { return _mm256_set1_epi8(static_cast<char>(byte)); }
+KL_UTF8_TARGET inline Bytes orBits(Bytes a, Bytes b) { return _mm256_or_si256(a, b); }
+KL_UTF8_TARGET inline Bytes andBits(Bytes a, Bytes b) { return _mm256_and_si256(a, b); }
+KL_UTF8_TARGET inline Bytes xorBits(Bytes a, Bytes b) { return _mm256_xor_si256(a, b); }
+KL_UTF8_TARGET inline Bytes subtractSaturated(Bytes a, Bytes b) { return _mm256_subs_epu8(a, b); }
+KL_UTF8_TARGET inline Bytes lookUp(Bytes table16, Bytes nibbles) { return _mm256_shuffle_epi8(table16, nibbles); }
+KL_UTF8_TARGET inline Bytes highNibbles(Bytes v) {
+    return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+}
+KL_UTF8_TARGET inline Bytes lowNibbles(Bytes v) { return _mm256_and_si256(v, _mm256_set1_epi8(0x0F)); }
+KL_UTF8_TARGET inline bool isAscii(Bytes v) { return _mm256_movemask_epi8(v) == 0; }
+KL_UTF8_TARGET inline bool isZero(Bytes v) { return _mm256_testz_si256(v, v) != 0; }
+// The byte shift works within each 128-bit half, so the lower half takes
+// its earlier bytes from the previous block's upper half.
+template <int back>
+KL_UTF8_TARGET inline Bytes before(Bytes input, Bytes previous) {
+    const Bytes carried = _mm256_permute2x128_si256(previous, input, 0x21);
+    return _mm256_alignr_epi8(input, carried, 16 - back);
+}
+#include "utf8_valid_blocks.h"
+#undef KL_UTF8_TARGET
+}  // namespace avx2
 
 bool viaAvx2(std::string_view bytes) {
-    return validAvx2(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return avx2::validBlocks(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 bool viaSsse3(std::string_view bytes) {
-    return validSsse3(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return ssse3::validBlocks(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 #endif  // KL_UTF8_X86

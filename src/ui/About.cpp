@@ -12,7 +12,6 @@ namespace {
 QLabel* fixedLabel(QWidget* parent, const char* name, const QString& text, const QRect& place, const QFont& font) {
     QLabel* label = controls::label(parent, name, text, font, place);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

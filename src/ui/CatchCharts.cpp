@@ -129,10 +129,7 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
     ChartView1->installEventFilter(this);
     ScrollBox1->setWidget(ChartView1);
 
-    Label3 = new QLabel(kNothingToCount, this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setFont(captionFont);
-    Label3->setGeometry(16, 64, 688, 408);
+    Label3 = controls::label(this, "Label3", kNothingToCount, captionFont, {16, 64, 688, 408});
     Label3->setAlignment(Qt::AlignCenter);
     Label3->setWordWrap(true);
     Label3->setFrameShape(QFrame::StyledPanel);

@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "application.h"
+#include "busy_cursor.h"
 #include "controls.h"
 #include "file_search.h"
 #include "fonts.h"
@@ -23,15 +24,6 @@ const QString TFindFishlog::kSearchingText =
 const QString TFindFishlog::kFinishedText = QStringLiteral("\tПоиск завершен\t   ");
 
 namespace {
-
-// The busy cursor goes back whatever way the search ends.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // A relative folder text ("./", "Games") means a folder under the program's
 // working folder, the one the open and save dialogs move, not the folder the
@@ -96,7 +88,6 @@ TFindFishlog::TFindFishlog(QWidget* owner, QString* chosenLog) : QDialog(owner),
     // Sized to its text from the left edge it keeps; opaque once coloured.
     Label3 = label("Label3", QString(), 12, QRect(104, 264, 0, 15));
     Label3->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    Label3->setTextFormat(Qt::PlainText);
 
     Button1 = button("Button1", QStringLiteral("Искать"), QRect(120, 304, 169, 25));
     Button2 = button("Button2", QStringLiteral("Выход"), QRect(168, 345, 75, 25));

@@ -76,12 +76,8 @@ void setLabelText(QLabel* label, const QString& text) {
 
 QLabel* makeLabel(QWidget* parent, const char* name, int left, int top, const QString& text, const QFont& font,
                   bool centred = false) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(font);
+    QLabel* label = controls::label(parent, name, text, font, QPoint(left, top));
     if (centred) label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->move(left, top);
-    setLabelText(label, text);
     return label;
 }
 
@@ -366,15 +362,15 @@ void TForm1::buildControls(QWidget* client) {
     connect(ListBox12, &ClickList::userClicked, this, [this] { guarded([this] { ListBox12Click(); }); });
 
     ComboBox1 = controls::chooser(client, "ComboBox1", kl::speciesList(), {8, 528, 161, 21});
-    MinWeight = makeEdit(client, "MinWeight", {200, 520, 73, 21}, 7);
-    MaxWeight = makeEdit(client, "MaxWeight", {200, 544, 73, 21}, 7);
+    MinWeight = makeEdit(client, "MinWeight", {200, 520, 73, 21}, kl::kWeightEditDigits);
+    MaxWeight = makeEdit(client, "MaxWeight", {200, 544, 73, 21}, kl::kWeightEditDigits);
     ComboBox3 = controls::chooser(client, "ComboBox3", kl::baitList(), {296, 528, 137, 21});
     ComboBox4 = controls::chooser(client, "ComboBox4", kl::baseList(), {440, 528, 145, 21});
     ComboBox5 = controls::chooser(client, "ComboBox5", kl::locationList(), {600, 528, 185, 21});
-    MinTime = makeEdit(client, "MinTime", {801, 528, 56, 21}, 2);
-    MaxTime = makeEdit(client, "MaxTime", {800, 576, 57, 21}, 2);
-    MinDepth = makeEdit(client, "MinDepth", {880, 528, 49, 21}, 4);
-    MaxDepth = makeEdit(client, "MaxDepth", {880, 576, 49, 21}, 4);
+    MinTime = makeEdit(client, "MinTime", {801, 528, 56, 21}, kl::kHourEditDigits);
+    MaxTime = makeEdit(client, "MaxTime", {800, 576, 57, 21}, kl::kHourEditDigits);
+    MinDepth = makeEdit(client, "MinDepth", {880, 528, 49, 21}, kl::kDepthEditDigits);
+    MaxDepth = makeEdit(client, "MaxDepth", {880, 576, 49, 21}, kl::kDepthEditDigits);
     for (QLineEdit* edit : {MinWeight, MaxWeight, MinTime, MaxTime, MinDepth, MaxDepth}) edit->installEventFilter(this);
     for (QLineEdit* edit : {MinDepth, MaxDepth, MinWeight, MaxWeight}) {
         connect(edit, &QLineEdit::textChanged, this, [this] { guarded([this] { NullDepth(); }); });
@@ -529,7 +525,11 @@ void TForm1::loadChosenFile(const QString& chosen, kl::UnendedLine lastLine) {
     // The columns in log order; selectRow does nothing in an empty one.
     for (ColumnList* list : loadLists_) list->selectRow(0);
     appState().loadRow = 0;
-    fillSummaryLists(tally_, store_.rowCount());
+    showSummaryLists();
+    // A new log's lists start at their top, whatever place the last one's had.
+    for (QListWidget* list : {static_cast<QListWidget*>(ListBox11), static_cast<QListWidget*>(ListBox12)}) {
+        list->scrollToTop();
+    }
     follower_->setLoaded(chosen);
     followItem_->setEnabled(true);
     showTitle();
@@ -546,13 +546,21 @@ void TForm1::finishOpenAttempt() {
     appState().loadFolder = appState().workingFolder;
 }
 
-void TForm1::fillSummaryLists(const kl::CatchTally& tally, std::uint64_t catches) {
-    ListBox11->addItems(toQ(kl::countLines(tally, catches)));
-    ListBox12->addItems(toQ(kl::recordLines(appState().speciesRecords)));
-    // A new log's lists start at their top, whatever place the last one's had.
-    for (QListWidget* list : {static_cast<QListWidget*>(ListBox11), static_cast<QListWidget*>(ListBox12)}) {
-        list->scrollToTop();
-    }
+void TForm1::showSummaryLists() {
+    // Rewritten line by line, so that while the log is followed the lists
+    // keep their chosen row and their scroll place.
+    const auto rewrite = [](QListWidget* list, const QStringList& lines) {
+        if (list->count() != lines.size()) {
+            list->clear();
+            list->addItems(lines);
+            return;
+        }
+        for (int row = 0; row < lines.size(); ++row) {
+            if (list->item(row)->text() != lines[row]) list->item(row)->setText(lines[row]);
+        }
+    };
+    rewrite(ListBox11, toQ(kl::countLines(tally_, store_.rowCount())));
+    rewrite(ListBox12, toQ(kl::recordLines(appState().speciesRecords)));
 }
 
 void TForm1::enableActionButtons() {

@@ -109,7 +109,8 @@ private:
     void emptySelection();
     void showSelectionRows();
     void setResultLines(const QString& count, const QString& heaviest);
-    void fillSummaryLists(const kl::CatchTally& tally, std::uint64_t catches);
+    // The counts and the records lists as the tally stands.
+    void showSummaryLists();
     void finishOpenAttempt();
     // Following the loaded log while the game writes it.
     void wireFollowing();

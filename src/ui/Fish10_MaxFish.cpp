@@ -33,13 +33,7 @@ TForm2::TForm2(QWidget* owner, const RecordView* view) : QDialog(owner) {
     connect(Button1, &QPushButton::clicked, this, guardedSlot(this, &TForm2::Button1Click));
 
     auto makeLabel = [this](const char* name, const QString& caption, int left, int top, int pixelHeight) {
-        auto* label = new QLabel(caption, this);
-        label->setObjectName(QLatin1String(name));
-        label->setFont(fonts::arial(pixelHeight));
-        label->setTextFormat(Qt::PlainText);
-        label->move(left, top);
-        label->adjustSize();
-        return label;
+        return controls::label(this, name, caption, fonts::arial(pixelHeight), QPoint(left, top));
     };
     Label1 = makeLabel("Label1", QStringLiteral("Рекордная рыба"), 288, 16, 16);
     Label2 = makeLabel("Label2", kCaption2, 24, 56, 12);

@@ -90,24 +90,11 @@ void TForm1::showAppendedRows(bool selectFirst) {
         for (ColumnList* list : loadLists_) list->selectRow(0);
         appState().loadRow = 0;
     }
-    // Rewritten line by line, so that the lists keep their chosen row and
-    // their scroll place.
-    const auto rewrite = [](QListWidget* list, const QStringList& lines) {
-        if (list->count() != lines.size()) {
-            list->clear();
-            list->addItems(lines);
-            return;
-        }
-        for (int row = 0; row < lines.size(); ++row) {
-            if (list->item(row)->text() != lines[row]) list->item(row)->setText(lines[row]);
-        }
-    };
     // A row loaded from a line without its end may have become the whole
     // line's, with the same number of rows.
     for (ColumnList* list : loadLists_) list->viewport()->update();
     for (ColumnList* list : selectLists_) list->viewport()->update();
-    rewrite(ListBox11, toQ(kl::countLines(tally_, store_.rowCount())));
-    rewrite(ListBox12, toQ(kl::recordLines(appState().speciesRecords)));
+    showSummaryLists();
     emit catchesChanged();
 }
 

@@ -86,7 +86,6 @@ THelp::THelp(QWidget* owner) : QDialog(owner) {
 
     Label1 = controls::label(this, "Label1", QStringLiteral("Краткое описание программы \"Статистика в \"Klevora\""),
                              fonts::arial(13), {72, 8, 424, 16});
-    Label1->setTextFormat(Qt::PlainText);
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));

@@ -121,12 +121,28 @@ void installChooserAccessibility() {
     (void)installed;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, const QFont& font, const QRect& place) {
+namespace {
+
+QLabel* plainLabel(QWidget* parent, const char* name, const QString& text, const QFont& font) {
     auto* made = new QLabel(text, parent);
     made->setObjectName(QString::fromLatin1(name));
     made->setTextFormat(Qt::PlainText);  // a label never turns text into markup
     made->setFont(font);
+    return made;
+}
+
+}  // namespace
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, const QFont& font, const QRect& place) {
+    QLabel* made = plainLabel(parent, name, text, font);
     made->setGeometry(place);
+    return made;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, const QFont& font, const QPoint& at) {
+    QLabel* made = plainLabel(parent, name, text, font);
+    made->move(at);
+    made->adjustSize();
     return made;
 }
 

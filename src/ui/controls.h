@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPoint>
 #include <QPlainTextEdit>
 #include <QRect>
 #include <QString>
@@ -20,7 +21,11 @@ class QWidget;
 // controls under the names the windows give them.
 namespace controls {
 
+// Every label of the windows: its text is shown as typed, never as markup,
+// since some of it comes from the log. Either at a fixed place, or with its
+// top left corner at a point and sized to its text.
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QFont& font, const QRect& place);
+QLabel* label(QWidget* parent, const char* name, const QString& text, const QFont& font, const QPoint& at);
 // A button that Enter presses only while it has the focus: none is a
 // dialog's default, so Enter in an edit or a list closes and saves nothing.
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QFont& font,

@@ -74,6 +74,24 @@ TEST(CliBait, WrongCommandLines) {
     }
 }
 
+TEST(CliBait, AValueOffTheListIsRefusedAsSelectRefusesIt) {
+    TempFolder dir;
+    const std::string log = dir.write("Fishlog.txt", kLog);
+    struct Case {
+        std::string option, value;
+    };
+    const Case cases[] = {{"--species", "щука"}, {"--bait", "Живец"}};
+    for (const Case& c : cases) {
+        const std::string message = c.option + ": '" + c.value + "' нет в списке\n";
+        const CliResult bait = runFishlog({"bait", log, c.option, c.value});
+        EXPECT_EQ(bait.exitCode, 2) << c.value;
+        EXPECT_EQ(bait.err, "fishlog bait: " + message);
+        const CliResult select = runFishlog({"select", log, c.option, c.value});
+        EXPECT_EQ(select.exitCode, 2) << c.value;
+        EXPECT_EQ(select.err, "fishlog select: " + message);
+    }
+}
+
 TEST(CliBait, DataErrors) {
     TempFolder dir;
     const CliResult missing = runFishlog({"bait", dir.path("none.txt"), "--species", "Щука"});

@@ -63,6 +63,12 @@ TEST_F(MainWindowTest, MarkupInAWeightIsReportedAsText) {
     ASSERT_GT(kMarkup.size(), 100);  // the markup case is cut too
 }
 
+TEST_F(MainWindowTest, EveryLabelOfTheMainWindowShowsItsTextAsTyped) {
+    const QList<QLabel*> labels = window_->findChildren<QLabel*>();
+    ASSERT_GT(labels.size(), 20);
+    for (const QLabel* label : labels) EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+}
+
 TEST(PlainText, EveryMessageBoxShowsItsTextAsTyped) {
     const QString text = QStringLiteral("'") + kMarkup + QStringLiteral("' is not a valid integer value");
     const std::pair<const char*, std::function<void()>> boxes[] = {

@@ -1,5 +1,6 @@
 #include "args.h"
 #include "commands.h"
+#include "criteria_options.h"
 
 #include "bait_tally.h"
 #include "file_io.h"
@@ -34,8 +35,8 @@ int runBait(const Args& args) {
         return kUsageError;
     }
     // The window offers only list entries; anything else could never be chosen there.
-    if (species && kl::speciesIndex(*species) < 0) throw UsageError("нет такой рыбы в списке: '" + *species + "'");
-    if (bait && kl::baitIndex(*bait) < 0) throw UsageError("нет такой наживки в списке: '" + *bait + "'");
+    if (species) listEntry(kl::speciesList(), *species, "--species");
+    if (bait) listEntry(kl::baitList(), *bait, "--bait");
 
     kl::BaitQuestion question = species ? kl::BaitQuestion::baitsForSpecies(*species)
                                         : kl::BaitQuestion::speciesForBait(*bait);

@@ -4,9 +4,15 @@
 #include "commands.h"
 #include "selection.h"
 
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace fishlog {
+
+// The index of value in a drop-down's list (an entry exactly as listed);
+// any other value is a UsageError naming option.
+int listEntry(std::span<const std::string_view> list, const std::string& value, const std::string& option);
 
 // When args[i] is one of the selection criteria options (--species, --bait,
 // --base, --location, --weight, --time, --depth), puts its values into

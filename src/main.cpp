@@ -1,3 +1,7 @@
+// The composition root: the one place that knows every layer. It sits above
+// the windows (src/ui), which sit above start-up and the dialog layer
+// (src/app), which sit above the core; nothing below includes what is above.
+
 #include "Fish10.h"
 #include "app_state.h"
 #include "application.h"
