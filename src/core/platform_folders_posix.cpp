@@ -157,6 +157,8 @@ void FolderChain::list(std::string_view wanted, std::vector<FolderEntry>& entrie
     ::closedir(dir);
 }
 
+std::string nameOnDisk(const std::filesystem::path&, const std::string& typedName) { return typedName; }
+
 }  // namespace kl
 
 #endif
