@@ -45,6 +45,11 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Whether the text names a folder, as a search would start from it (links
+// followed); on Windows also past 260 characters, and "Z:" alone is drive
+// Z's current folder.
+bool isFolder(const std::string& utf8Path);
+
 // The last name of path as the file system keeps it, for typedName, the
 // last name as typed. Windows finds a name whatever letter case or short
 // form is typed, so there the name is asked of the file system; elsewhere a

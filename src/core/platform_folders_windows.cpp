@@ -61,6 +61,13 @@ void FolderChain::list(std::string_view wanted, std::vector<FolderEntry>& entrie
     FindClose(find);
 }
 
+bool isFolder(const std::string& utf8Path) {
+    const std::wstring folder = longFolderPath(utf8Path);
+    if (folder.empty()) return false;
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 std::string nameOnDisk(const std::filesystem::path& path, const std::string& typedName) {
     // A wildcard would match some other entry; no real name holds one.
     if (typedName.find_first_of("*?") != std::string::npos) return typedName;
