@@ -147,15 +147,17 @@ void saveTo(const fs::path& path, const fs::path& target, std::string_view bytes
         // Opening it for writing is the one sure test that the user may write
         // it; the handle also tells the number of its hard links. Opened
         // unshared first, it also tells whether another program has it open.
-        existing.h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        existing.h =
+            CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         bool openElsewhere = false;
         if (!existing.valid()) {
             if (!heldByAnother(GetLastError())) failSave(path, kNoWriteRight);
             // A program that lets others write the file keeps working on it,
             // so it is written in place: replaced, the program would go on
             // with the old file, or hold the name so it cannot be replaced.
-            existing.h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            existing.h = CreateFileW(name.c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
             if (!existing.valid()) failSave(path, heldByAnother(GetLastError()) ? kInUse : kNoWriteRight);
             openElsewhere = true;
         }
