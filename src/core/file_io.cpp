@@ -46,6 +46,16 @@ char folderSeparator() {
 #endif
 }
 
+bool isDriveAlone(std::string_view text) {
+#ifdef _WIN32
+    const char letter = text.empty() ? '\0' : text[0];
+    return text.size() == 2 && text[1] == ':' && ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
+#else
+    (void)text;
+    return false;
+#endif
+}
+
 std::string readWholeFile(const std::filesystem::path& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) throw CannotOpenFile();

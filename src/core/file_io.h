@@ -71,6 +71,10 @@ std::string pathToUtf8(const std::filesystem::path& path);
 // elsewhere "/". folderSeparator() is the one this platform writes.
 bool isFolderSeparator(char c);
 char folderSeparator();
+// A drive letter and its colon alone ("Z:"): on Windows that drive's current
+// folder, which a separator after it would make the drive's root instead.
+// Never so elsewhere.
+bool isDriveAlone(std::string_view text);
 std::filesystem::path utf8ToPath(std::string_view text);
 
 }  // namespace kl

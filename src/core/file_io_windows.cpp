@@ -3,30 +3,62 @@
 #include "file_io.h"
 
 #include "errors.h"
+#include "platform_windows.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cwctype>
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
-#include <system_error>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 
 namespace kl {
 
 LogSource LogSource::open(const std::filesystem::path& path, Accept accept) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec) throw CannotOpenFile();
-    const bool regular = std::filesystem::is_regular_file(status);
-    if (!regular && !(accept == Accept::FilesAndStreams && std::filesystem::is_fifo(status))) throw CannotOpenFile();
-    FILE* file = _wfopen(path.c_str(), L"rb");
-    if (!file) throw CannotOpenFile();
+    // The long form reaches logs past 260 characters, where a player's
+    // profile folder may well lie.
+    const std::wstring name = longPath(path.native());
+    if (name.empty()) throw CannotOpenFile();
+    const bool streams = accept == Accept::FilesAndStreams;
+    // The kind is asked before opening: opening a device can act on it. Of
+    // the device names only a named pipe is a stream a log can come from.
+    if (name.starts_with(L"\\\\.\\")) {
+        std::wstring lower = name;
+        for (wchar_t& c : lower) c = static_cast<wchar_t>(towlower(c));
+        if (!streams || !lower.starts_with(L"\\\\.\\pipe\\")) throw CannotOpenFile();
+    }
+    // The game goes on writing its log, and may replace it, while it is read.
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw CannotOpenFile();
+    const DWORD type = GetFileType(handle);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool regular = type == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+                         !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (!regular && !(streams && type == FILE_TYPE_PIPE)) {
+        CloseHandle(handle);
+        throw CannotOpenFile();
+    }
+    // Handed to the C runtime, which owns it from here and closes it with the stream.
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        throw CannotOpenFile();
+    }
+    FILE* file = _fdopen(descriptor, "rb");
+    if (!file) {
+        _close(descriptor);
+        throw CannotOpenFile();
+    }
     LogSource source;
     source.handle_ = file;
     source.regular_ = regular;
     if (regular) {
-        struct _stat64 info;
-        if (_fstat64(_fileno(file), &info) != 0) throw CannotOpenFile();
-        source.size_ = static_cast<std::uint64_t>(info.st_size);
+        source.size_ = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     }
     return source;
 }

@@ -9,7 +9,7 @@ namespace kl {
 
 std::string folderPrefix(std::string_view folderText) {
     std::string prefix(folderText);
-    if (prefix.empty()) return prefix;
+    if (prefix.empty() || isDriveAlone(prefix)) return prefix;
     if (!isFolderSeparator(prefix.back())) prefix += folderSeparator();
     return prefix;
 }

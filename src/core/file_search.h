@@ -16,7 +16,8 @@ using FolderDone = std::function<void(const std::string& folderPrefix)>;
 // The folder text as the prefix of the paths built under it: the text as
 // typed, with the separator added when it does not end in one. So "C:\Games"
 // means the folder Games itself, never every name in C:\ that begins with
-// "Games". An empty text stays empty and means the working folder.
+// "Games". An empty text stays empty and means the working folder; so does
+// a Windows drive alone ("Z:"), which means that drive's current folder.
 std::string folderPrefix(std::string_view folderText);
 
 // Searches the folder and all its subfolders, depth-first in the order the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,5 +44,16 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Whether the text names a folder, as a search would start from it (links
+// followed); on Windows also past 260 characters, and "Z:" alone is drive
+// Z's current folder.
+bool isFolder(const std::string& utf8Path);
+
+// The last name of path as the file system keeps it, for typedName, the
+// last name as typed. Windows finds a name whatever letter case or short
+// form is typed, so there the name is asked of the file system; elsewhere a
+// name matches only itself. When the entry cannot be found, the typed name.
+std::string nameOnDisk(const std::filesystem::path& path, const std::string& typedName);
 
 }  // namespace kl

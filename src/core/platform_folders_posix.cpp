@@ -157,6 +157,13 @@ void FolderChain::list(std::string_view wanted, std::vector<FolderEntry>& entrie
     ::closedir(dir);
 }
 
+bool isFolder(const std::string& utf8Path) {
+    struct stat info;
+    return ::stat(utf8Path.empty() ? "." : utf8Path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string nameOnDisk(const std::filesystem::path&, const std::string& typedName) { return typedName; }
+
 }  // namespace kl
 
 #endif

@@ -61,6 +61,25 @@ void FolderChain::list(std::string_view wanted, std::vector<FolderEntry>& entrie
     FindClose(find);
 }
 
+bool isFolder(const std::string& utf8Path) {
+    const std::wstring folder = longFolderPath(utf8Path);
+    if (folder.empty()) return false;
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string nameOnDisk(const std::filesystem::path& path, const std::string& typedName) {
+    // A wildcard would match some other entry; no real name holds one.
+    if (typedName.find_first_of("*?") != std::string::npos) return typedName;
+    const std::wstring name = longPath(path.native());
+    if (name.empty()) return typedName;
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileExW(name.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return typedName;
+    FindClose(find);
+    return utf8FromWide(data.cFileName);
+}
+
 }  // namespace kl
 
 #endif

@@ -23,27 +23,27 @@ std::string utf8FromWide(std::wstring_view text) {
     return utf8;
 }
 
-std::wstring longFolderPath(std::string_view utf8Folder) {
-    std::wstring given = wideFromUtf8(utf8Folder);
-    if (given.empty()) given = L".";
+std::wstring longPath(std::wstring_view path) {
+    std::wstring given(path);
     for (wchar_t& c : given) {
         if (c == L'/') c = L'\\';
     }
-    std::wstring full;
-    if (given.starts_with(L"\\\\?\\")) {
-        full = given;  // already the long form: the system takes it as it is
-    } else {
-        // Makes it absolute and resolves "." and "..", which the long form
-        // would take as names.
-        DWORD size = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
-        if (size == 0) return {};
-        full.resize(size);
-        size = GetFullPathNameW(given.c_str(), size, full.data(), nullptr);
-        full.resize(size);
-        if (full.starts_with(L"\\\\")) full = L"\\\\?\\UNC\\" + full.substr(2);
-        else full = L"\\\\?\\" + full;
-    }
-    if (!full.ends_with(L'\\')) full += L'\\';
+    if (given.starts_with(L"\\\\?\\") || given.starts_with(L"\\\\.\\")) return given;
+    // Makes it absolute and resolves "." and "..", which the long form
+    // would take as names. "Z:name" is relative to drive Z's own folder.
+    DWORD size = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return {};
+    std::wstring full(size, L'\0');
+    size = GetFullPathNameW(given.c_str(), size, full.data(), nullptr);
+    full.resize(size);
+    if (full.starts_with(L"\\\\.\\")) return full;  // a device name such as NUL or COM1
+    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+std::wstring longFolderPath(std::string_view utf8Folder) {
+    std::wstring full = longPath(utf8Folder.empty() ? std::wstring(L".") : wideFromUtf8(utf8Folder));
+    if (!full.empty() && !full.ends_with(L'\\')) full += L'\\';
     return full;
 }
 

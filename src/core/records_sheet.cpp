@@ -1,6 +1,7 @@
 #include "records_sheet.h"
 
 #include "file_io.h"
+#include "platform_folders.h"
 
 namespace kl {
 
@@ -8,7 +9,10 @@ std::string playerNameFromFolder(const std::filesystem::path& loadFolder) {
     const std::string text = pathToUtf8(loadFolder);
     // Separators are ASCII, so a byte scan cannot land inside a UTF-8 sequence.
     for (std::size_t i = text.size(); i > 0; --i) {
-        if (isFolderSeparator(text[i - 1])) return text.substr(i);
+        if (isFolderSeparator(text[i - 1])) {
+            const std::string typed = text.substr(i);
+            return typed.empty() ? typed : nameOnDisk(loadFolder, typed);
+        }
     }
     return {};
 }

@@ -14,7 +14,9 @@ namespace kl {
 // The player's profile folder is named after the player, so the name is the
 // folder text after its last separator: empty when the text has no separator
 // or ends in one (a drive or file-system root). On Windows both "\" and "/"
-// count as separators, elsewhere "/".
+// count as separators, elsewhere "/". The name is the folder's own, as the
+// file system keeps it: on Windows "c:\games\petya" names "Petya" if that is
+// the folder's name on disk.
 std::string playerNameFromFolder(const std::filesystem::path& loadFolder);
 
 // startFolder, one separator, playerName and ".xls". A folder that already

@@ -27,6 +27,10 @@ namespace kl {
 //   the new text is taken beforehand, so a full disk leaves the earlier
 //   text whole; a file system that cannot take it beforehand refuses the
 //   save. A save killed while it writes in place leaves the file cut.
+// - on Windows, a file another program holds open is never replaced under
+//   it: written in place when that program lets others write it, else
+//   refused as busy ("файл занят другой программой"), as is one with a
+//   part locked.
 // Throws FileError with the message the user reads ("Не удается записать
 // файл <path>: <reason>").
 void saveFile(const std::filesystem::path& path, std::string_view bytes);

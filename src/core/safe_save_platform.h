@@ -12,6 +12,7 @@
 namespace kl::safe_save {
 
 inline constexpr const char* kNoWriteRight = "нет прав на запись в этот файл";
+inline constexpr const char* kInUse = "файл занят другой программой";
 inline constexpr const char* kFolderClosed = "нет доступа к папке или недопустимое имя";
 inline constexpr const char* kWriteFailed = "ошибка записи";
 inline constexpr const char* kNoSpace = "недостаточно места на диске";

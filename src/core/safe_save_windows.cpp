@@ -2,6 +2,7 @@
 
 #include "safe_save_platform.h"
 
+#include "platform_windows.h"
 
 #include <algorithm>
 #include <string>
@@ -63,9 +64,9 @@ constexpr unsigned long long kRecentTicks = 60ull * 10'000'000ull;  // a minute,
 // A save that still writes its temporary file holds it open without
 // sharing deletion, so only a leftover can be deleted. Links and folders
 // named like ours are not ours.
-void removeLeftovers(const fs::path& folder) {
+void removeLeftovers(const std::wstring& folder) {
     WIN32_FIND_DATAW found{};
-    const std::wstring pattern = (folder / L".klevora-save-*.tmp").native();
+    const std::wstring pattern = folder + L".klevora-save-*.tmp";
     HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) return;
     std::vector<std::wstring> leftovers;
@@ -85,7 +86,7 @@ void removeLeftovers(const fs::path& folder) {
         leftovers.push_back(name);
     } while (FindNextFileW(search, &found));
     FindClose(search);
-    for (const auto& name : leftovers) DeleteFileW((folder / name).c_str());
+    for (const auto& name : leftovers) DeleteFileW((folder + name).c_str());
 }
 
 bool writeAll(HANDLE h, std::string_view bytes) {
@@ -98,6 +99,8 @@ bool writeAll(HANDLE h, std::string_view bytes) {
     return true;
 }
 
+bool heldByAnother(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
 const char* writeFailure() {
     const DWORD error = GetLastError();
     return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? kNoSpace : kWriteFailed;
@@ -105,14 +108,20 @@ const char* writeFailure() {
 
 // Overwriting the old text cannot be undone, so the space the new text
 // needs beyond the old is asked for first, while the file is still whole.
-void writeInPlace(const fs::path& path, const fs::path& target, HANDLE h, std::string_view bytes) {
+void writeInPlace(const fs::path& path, const std::wstring& folder, HANDLE h, std::string_view bytes) {
+    // A part another program has locked would stop the writing half-way:
+    // the whole file is taken first, or nothing is written.
+    OVERLAPPED whole{};
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole) &&
+        heldByAnother(GetLastError())) {
+        failSave(path, kInUse);
+    }
     LARGE_INTEGER oldSize{};
     if (!GetFileSizeEx(h, &oldSize)) failSave(path, kCannotReserve);
     const auto size = static_cast<unsigned long long>(bytes.size());
     const auto old = static_cast<unsigned long long>(oldSize.QuadPart);
     if (size > old) {
         ULARGE_INTEGER available{};
-        const std::wstring folder = fs::absolute(folderOf(target)).native();
         if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) failSave(path, kCannotReserve);
         if (available.QuadPart < size - old) failSave(path, kNoSpace);
     }
@@ -124,7 +133,11 @@ void writeInPlace(const fs::path& path, const fs::path& target, HANDLE h, std::s
 }
 
 void saveTo(const fs::path& path, const fs::path& target, std::string_view bytes) {
-    const std::wstring name = target.native();
+    // Long forms throughout, so that a save reaches as deep as a search.
+    const std::wstring name = longPath(target.native());
+    std::wstring folder = longPath(folderOf(target).native());
+    if (name.empty() || folder.empty()) failSave(path, kFolderClosed);
+    if (!folder.ends_with(L'\\')) folder += L'\\';
     const DWORD attributes = GetFileAttributesW(name.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     Handle existing;
@@ -132,31 +145,44 @@ void saveTo(const fs::path& path, const fs::path& target, std::string_view bytes
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) failSave(path, kIsFolder);
         if (attributes & FILE_ATTRIBUTE_READONLY) failSave(path, kNoWriteRight);
         // Opening it for writing is the one sure test that the user may write
-        // it; the handle also tells the number of its hard links.
-        existing.h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (!existing.valid()) failSave(path, kNoWriteRight);
+        // it; the handle also tells the number of its hard links. Opened
+        // unshared first, it also tells whether another program has it open.
+        existing.h =
+            CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        bool openElsewhere = false;
+        if (!existing.valid()) {
+            if (!heldByAnother(GetLastError())) failSave(path, kNoWriteRight);
+            // A program that lets others write the file keeps working on it,
+            // so it is written in place: replaced, the program would go on
+            // with the old file, or hold the name so it cannot be replaced.
+            existing.h = CreateFileW(name.c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (!existing.valid()) failSave(path, heldByAnother(GetLastError()) ? kInUse : kNoWriteRight);
+            openElsewhere = true;
+        }
         if (GetFileType(existing.h) != FILE_TYPE_DISK) failSave(path, kNotAFile);
         BY_HANDLE_FILE_INFORMATION info{};
-        if (GetFileInformationByHandle(existing.h, &info) && info.nNumberOfLinks > 1) {
-            writeInPlace(path, target, existing.h, bytes);
+        if (openElsewhere || (GetFileInformationByHandle(existing.h, &info) && info.nNumberOfLinks > 1)) {
+            writeInPlace(path, folder, existing.h, bytes);
             return;
         }
     }
 
-    const fs::path folder = folderOf(target);
     removeLeftovers(folder);
+    std::string temporaryLeaf;
     std::wstring temporary;
     Handle out;
     for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
-        temporary = (folder / wide(temporaryName())).native();
+        temporaryLeaf = temporaryName();
+        temporary = folder + wide(temporaryLeaf);
         // No sharing: while this handle is open, nothing can delete the file.
         out.h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (out.valid()) break;
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
         if (exists && error == ERROR_ACCESS_DENIED) {
-            writeInPlace(path, target, existing.h, bytes);
+            writeInPlace(path, folder, existing.h, bytes);
             return;
         }
         failSave(path, kFolderClosed);
@@ -165,7 +191,7 @@ void saveTo(const fs::path& path, const fs::path& target, std::string_view bytes
 
     const std::size_t first = std::min(bytes.size(), kWritePiece);
     bool written = writeAll(out.h, bytes.substr(0, first));
-    if (written) temporaryFileWritten(fs::path(temporary));
+    if (written) temporaryFileWritten(folderOf(target) / temporaryLeaf);
     written = written && writeAll(out.h, bytes.substr(first)) && FlushFileBuffers(out.h);
     const char* failure = written ? nullptr : writeFailure();
     if (!out.close() && written) failure = kWriteFailed;
@@ -175,8 +201,10 @@ void saveTo(const fs::path& path, const fs::path& target, std::string_view bytes
     }
     existing.close();
     if (!MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        // Another program may have opened it since it was looked at.
+        const DWORD error = GetLastError();
         DeleteFileW(temporary.c_str());
-        failSave(path, kReplaceFailed);
+        failSave(path, heldByAnother(error) ? kInUse : kReplaceFailed);
     }
     if (exists) {
         // The marks a user sets on a file; the rest belong to the system.

@@ -24,6 +24,10 @@ struct CliResult {
 
 #include <windows.h>
 
+#include <algorithm>
+#include <string_view>
+#include <thread>
+
 // One argument quoted so that the C runtime's wmain gets it back unchanged:
 // backslashes count only before a double quote.
 inline std::wstring windowsQuote(const std::wstring& arg) {
@@ -62,10 +66,8 @@ inline HANDLE inheritableFile(const std::filesystem::path& path, bool write) {
 }
 
 // Runs fishlog.exe directly, as a Windows user's script would, with its
-// output in files and no console input.
-// Unprivileged runs need a POSIX system; Windows tests make no such run.
-inline CliResult runFishlog(const std::vector<std::string>& args, const std::string& workDir = "",
-                            bool /*unprivileged*/ = false) {
+// output in files and standard input from the given handle.
+inline CliResult runFishlogWithStdin(const std::vector<std::string>& args, HANDLE input, const std::string& workDir) {
     const TempFolder capture("fishlog-out");
     const auto out = capture / "out";
     const auto err = capture / "err";
@@ -75,7 +77,7 @@ inline CliResult runFishlog(const std::vector<std::string>& args, const std::str
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inheritableFile(L"NUL", false);
+    startup.hStdInput = input;
     startup.hStdOutput = inheritableFile(out, true);
     startup.hStdError = inheritableFile(err, true);
     PROCESS_INFORMATION process{};
@@ -99,12 +101,57 @@ inline CliResult runFishlog(const std::vector<std::string>& args, const std::str
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
-    CloseHandle(startup.hStdInput);
     CloseHandle(startup.hStdOutput);
     CloseHandle(startup.hStdError);
     result.out = readBytes(out);
     result.err = readBytes(err);
     if (!started) result.err = "fishlog.exe did not start: error " + std::to_string(launchError) + "\n";
+    return result;
+}
+
+// Runs fishlog.exe with no console input.
+// Unprivileged runs need a POSIX system; Windows tests make no such run.
+inline CliResult runFishlog(const std::vector<std::string>& args, const std::string& workDir = "",
+                            bool /*unprivileged*/ = false) {
+    const HANDLE input = inheritableFile(L"NUL", false);
+    CliResult result = runFishlogWithStdin(args, input, workDir);
+    CloseHandle(input);
+    return result;
+}
+
+// Standard input the way a log reaches it: through a pipe (as from
+// "type Fishlog.txt | fishlog summary -") or redirected from a file.
+enum class InputWay { Pipe, File };
+
+inline CliResult runFishlogWithInput(const std::vector<std::string>& args, const std::string& input, InputWay way) {
+    if (way == InputWay::File) {
+        const TempFolder folder("fishlog-in");
+        const auto file = folder / "input";
+        std::ofstream(file, std::ios::binary) << input;
+        const HANDLE handle = inheritableFile(file, false);
+        CliResult result = runFishlogWithStdin(args, handle, "");
+        CloseHandle(handle);
+        return result;
+    }
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return {};
+    // Only the read end goes to fishlog: its input ends when this side closes.
+    SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+    std::thread writer([writeEnd, &input] {
+        std::string_view rest = input;
+        DWORD written = 0;
+        while (!rest.empty() &&
+               WriteFile(writeEnd, rest.data(), static_cast<DWORD>(std::min<std::size_t>(rest.size(), 65536)),
+                         &written, nullptr)) {
+            rest.remove_prefix(written);
+        }
+        CloseHandle(writeEnd);
+    });
+    CliResult result = runFishlogWithStdin(args, readEnd, "");
+    CloseHandle(readEnd);
+    writer.join();
     return result;
 }
 
@@ -154,6 +201,26 @@ inline CliResult runProgram(const std::string& exe, const std::vector<std::strin
 inline CliResult runFishlog(const std::vector<std::string>& args, const std::string& workDir = "",
                             bool unprivileged = false) {
     return runProgram(FISHLOG_EXE, args, workDir, unprivileged);
+}
+
+// Standard input the way a log reaches it: through a pipe (as from
+// "cat Fishlog.txt | fishlog summary -") or redirected from a file.
+enum class InputWay { Pipe, File };
+
+inline CliResult runFishlogWithInput(const std::vector<std::string>& args, const std::string& input, InputWay way) {
+    const TempFolder capture("fishlog-in");
+    const std::string file = capture.write("input", input);
+    std::string command = way == InputWay::Pipe ? "cat " + shellQuote(file) + " | " : std::string();
+    command += shellQuote(FISHLOG_EXE);
+    for (const auto& arg : args) command += " " + shellQuote(arg);
+    if (way == InputWay::File) command += " <" + shellQuote(file);
+    command += " >" + shellQuote(capture.path("out")) + " 2>" + shellQuote(capture.path("err"));
+    const int status = std::system(("bash -c " + shellQuote(command)).c_str());
+    CliResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = readBytes(capture.path("out"));
+    result.err = readBytes(capture.path("err"));
+    return result;
 }
 
 #endif

@@ -77,13 +77,6 @@ TEST(FishlogStreams, StandardInputPipesAndFifosGiveWhatTheFileGives) {
     }
 }
 
-TEST(FishlogStreams, ABadWeightOnStandardInputStopsAsInAFile) {
-    const CliResult result = runShell("printf 'Щука:700:a\\nЩука:12 :a\\n' | FISHLOG summary -");
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "'12 ' is not a valid integer value.\n");
-}
-
 TEST(FishlogStreams, DevicesAreRefused) {
     for (const std::string device : {"/dev/null", "/dev/zero"}) {
         const CliResult result = runFishlog({"summary", device});

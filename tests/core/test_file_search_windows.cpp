@@ -126,4 +126,44 @@ TEST(SearchWindows, CyrillicFoldersAndThePlayerNameOfAWindowsPath) {
     EXPECT_EQ(kl::playerNameFromFolder(utf8Path("\\\\server\\share\\Рыбак")), "Рыбак");
 }
 
+// The name the player's folder has on disk, whatever case or short form
+// the path was typed in; a folder that is not there keeps the typed name.
+TEST(SearchWindows, ThePlayerNameIsTheFolderNameOnDisk) {
+    TempFolder dir("klevora-search");
+    dir.write("Игры/Рыбак Петя/Fishlog.txt", "x");
+    dir.write("Games/Player1/Fishlog.txt", "x");
+    struct Case {
+        std::string typed;
+        std::string name;
+    };
+    const Case cases[] = {
+        {dir.path("игры") + "\\рЫБАК пЕТЯ", "Рыбак Петя"},
+        {dir.path("Игры") + "/РЫБАК ПЕТЯ", "Рыбак Петя"},
+        {dir.path("GAMES") + "\\player1", "Player1"},
+        {dir.path("Games") + "\\Player1", "Player1"},
+        {dir.path("games") + "\\player1\\..\\PLAYER1", "Player1"},
+        {dir.path("Games") + "\\Нет Такого", "Нет Такого"},
+        {dir.path("Games") + "\\Player*", "Player*"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kl::playerNameFromFolder(utf8Path(c.typed)), c.name) << c.typed;
+}
+
+// "Z:" alone is drive Z's current folder, as "Z:Fishlog.txt" is a file in
+// it; a separator after it would make it the drive's root.
+TEST(SearchWindows, ADriveAloneIsItsCurrentFolder) {
+    EXPECT_EQ(kl::folderPrefix("Z:"), "Z:");
+    EXPECT_EQ(kl::folderPrefix("c:"), "c:");
+    EXPECT_EQ(kl::folderPrefix("Z:\\"), "Z:\\");
+    EXPECT_EQ(kl::folderPrefix("Z:Games"), "Z:Games\\");
+
+    TempFolder dir("klevora-search");
+    dir.write("Klevora/Fishlog.txt", "x");
+    const std::wstring before = std::filesystem::current_path().native();
+    ASSERT_TRUE(SetCurrentDirectoryW(dir.root().c_str()));
+    const std::string drive = dir.path().substr(0, 2);
+    const std::vector<std::string> found = searchAll(drive, "Fishlog.txt");
+    SetCurrentDirectoryW(before.c_str());
+    EXPECT_EQ(found, std::vector<std::string>{drive + "Klevora\\Fishlog.txt"});
+}
+
 #endif

@@ -1,6 +1,8 @@
-// The careful save on Windows: attributes instead of POSIX rights.
+// The careful save on Windows: attributes instead of POSIX rights, paths
+// past 260 characters, and files other programs hold open.
 #ifdef _WIN32
 
+#include "../long_paths_windows.h"
 #include "../temp_folder.h"
 
 #include "errors.h"
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -21,6 +24,25 @@ namespace {
 
 std::size_t entriesIn(const fs::path& folder) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}));
+}
+
+// What a save came to: "saved", or the message of the error it threw.
+std::string saveOutcome(const fs::path& path, const std::string& bytes) {
+    try {
+        kl::saveFile(path, bytes);
+        return "saved";
+    } catch (const kl::FileError& e) {
+        return e.what();
+    }
+}
+
+std::string readThrough(HANDLE h) {
+    std::string bytes(64, '\0');
+    DWORD got = 0;
+    SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+    if (!ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) return "(unreadable)";
+    bytes.resize(got);
+    return bytes;
 }
 
 }  // namespace
@@ -80,6 +102,76 @@ TEST(SafeSaveWindows, LeftoversOfKilledSavesGoButNotOneStillWritten) {
     EXPECT_TRUE(fs::exists(stillWritten));
     EXPECT_TRUE(fs::exists(lookAlike));
     EXPECT_EQ(readBytes(folder / "selection.txt"), "new");
+}
+
+TEST(SafeSaveWindows, SavesIntoACyrillicFolderPastTheLengthLimit) {
+    const DeepCyrillicFolder deep;
+    ASSERT_TRUE(deep.made());
+    const fs::path file = utf8Path(deep.path("Рыбак.xls"));
+    EXPECT_EQ(saveOutcome(file, "first"), "saved");
+    EXPECT_EQ(saveOutcome(file, "second, longer"), "saved");
+    EXPECT_EQ(deep.read("Рыбак.xls"), "second, longer");
+    EXPECT_EQ(deep.names(), std::vector<std::string>{"Рыбак.xls"});
+}
+
+// Another program's handle on the target, by the sharing it allows: one
+// that lets others write keeps its file and sees the new text in it; one
+// that does not is named as the reason, never a missing right.
+TEST(SafeSaveWindows, AFileAnotherProgramHoldsOpenIsWrittenInPlaceOrRefusedAsBusy) {
+    struct Case {
+        const char* name;
+        DWORD access;
+        DWORD sharing;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"read, nothing shared", GENERIC_READ, 0, false},
+        {"read, sharing reading", GENERIC_READ, FILE_SHARE_READ, false},
+        {"written, sharing reading and deleting", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, false},
+        {"read, sharing writing", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        {"read, sharing all", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const fs::path file = folder / "Рыбак.xls";
+        kl::saveFile(file, "earlier text");
+        HANDLE held = CreateFileW(file.c_str(), c.access | GENERIC_READ, c.sharing, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE) << c.name;
+        const std::string outcome = saveOutcome(file, "new");
+        if (c.inPlace) {
+            EXPECT_EQ(outcome, "saved") << c.name;
+            EXPECT_EQ(readThrough(held), "new") << c.name;
+        } else {
+            EXPECT_EQ(outcome, "Не удается записать файл " + utf8Text(file) + ": файл занят другой программой")
+                << c.name;
+            EXPECT_EQ(readThrough(held), "earlier text") << c.name;
+        }
+        CloseHandle(held);
+        EXPECT_EQ(readBytes(file), c.inPlace ? "new" : "earlier text") << c.name;
+        EXPECT_EQ(entriesIn(folder.root()), 1u) << c.name;
+    }
+}
+
+// A program that shares writing but has locked a part of the file: nothing
+// is written rather than the file left half new.
+TEST(SafeSaveWindows, AFileWithAPartLockedByAnotherProgramIsRefusedWhole) {
+    TempFolder folder;
+    const fs::path file = folder / "selection.txt";
+    const std::string earlier(4096, 'e');
+    kl::saveFile(file, earlier);
+    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    OVERLAPPED at{};
+    at.Offset = 2048;
+    ASSERT_TRUE(LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 16, 0, &at));
+    EXPECT_EQ(saveOutcome(file, std::string(4096, 'n')),
+              "Не удается записать файл " + utf8Text(file) + ": файл занят другой программой");
+    UnlockFileEx(held, 0, 16, 0, &at);
+    CloseHandle(held);
+    EXPECT_EQ(readBytes(file), earlier);
 }
 
 #endif  // _WIN32

@@ -2,12 +2,10 @@
 #include "commands.h"
 #include "printable.h"
 
-#include "file_io.h"
 #include "file_search.h"
+#include "platform_folders.h"
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
 namespace fishlog {
 namespace {
@@ -32,8 +30,7 @@ int runFind(const Args& args) {
 
     // The window shows an empty list for a mistyped folder; a script would
     // take that for "no log there", so it is an error here.
-    std::error_code error;
-    if (!std::filesystem::is_directory(kl::utf8ToPath(kl::folderPrefix(folder)), error)) {
+    if (!kl::isFolder(kl::folderPrefix(folder))) {
         printError("fishlog find: '" + folder + "' — такой папки нет");
         return kDataError;
     }
