@@ -16,6 +16,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# GCC lets a caller rely on the registers a function it compiled leaves
+# untouched (IPA-RA), also for a template's copy that the linker may swap for
+# another object's copy built differently: a static Qt and the program both
+# hold such copies (std::mt19937's, say), and the swapped copy then overwrote
+# a register its caller kept a pointer in. Every call keeps to the plain
+# calling convention instead, in Qt as in the program.
+set(CMAKE_C_FLAGS_INIT "-fno-ipa-ra")
+set(CMAKE_CXX_FLAGS_INIT "-fno-ipa-ra")
+
 # Every program carries its runtime, so fishlog.exe and the test programs
 # run alone, with no compiler DLLs beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

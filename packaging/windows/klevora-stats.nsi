@@ -9,7 +9,9 @@
 ; a folder of the player's own choosing, Documents\Klevora Statistics unless
 ; the player picks another. Uninstalling leaves that folder and its notes.
 
-Unicode true
+; A 64-bit installer for 64-bit programs: it also runs where no 32-bit
+; layer is installed, as under a Wine without one.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !include "MUI2.nsh"

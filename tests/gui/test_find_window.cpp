@@ -33,7 +33,14 @@ protected:
             fs::create_directories((root_ / file).parent_path());
             std::ofstream(root_ / file) << "x";
         }
+        // A link back up must not send the search round in circles. Windows
+        // lets only some users make links; where it refuses, there is none.
+#ifdef _WIN32
+        std::error_code refused;
+        fs::create_directory_symlink("..", root_ / "Games/Other/up", refused);
+#else
         fs::create_directory_symlink("..", root_ / "Games/Other/up");
+#endif
     }
     QString folder(const char* relative) const { return QString::fromStdString((root_ / relative).string()); }
     static QStringList lines(const TFindFishlog& window) {

@@ -1,5 +1,7 @@
 #include "main_window_fixture.h"
+#ifndef _WIN32
 #include "../file_size_limit.h"
+#endif
 
 #include "catch_log.h"
 
@@ -302,6 +304,9 @@ TEST_F(SelectionUiTest, EmptySelectionWritesNoFile) {
 // Refusals by permission are met as an unprivileged user in the core and
 // command-line tests; this window cannot drop root's rights in-process.
 TEST_F(SelectionUiTest, FailedSaveLeavesTheEarlierFileWhole) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on a process's file sizes to make a write fail half-way";
+#else
     open(write("Fishlog.txt", kLog));
     combo("ComboBox4")->setCurrentIndex(combo("ComboBox4")->findText(QStringLiteral("Волга")));
     button("Button3")->click();
@@ -325,4 +330,5 @@ TEST_F(SelectionUiTest, FailedSaveLeavesTheEarlierFileWhole) {
     Dialogs::queueFile(longName);
     trigger("Save");
     EXPECT_EQ(read(kl::qt::toPath(longName)).rfind("Щука:", 0), 0u);
+#endif
 }

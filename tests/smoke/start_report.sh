@@ -37,6 +37,10 @@ wine)
   export DISPLAY=:$display
   export WINEDEBUG=-all
   unset QT_QPA_PLATFORM
+  # Wine's desktop process serves every program of its setup and keeps the
+  # display it was started with: one started by a test without a display
+  # must be gone before the program can show windows.
+  wineserver -w
   windows_log=$(wine winepath -w "$log" 2>/dev/null | tr -d '\r')
   windows_report=$(wine winepath -w "$report" 2>/dev/null | tr -d '\r')
   (cd "$run_dir" && KLEVORA_START_REPORT=$windows_report timeout 300 wine "$program" "$windows_log")

@@ -14,7 +14,7 @@ to_unix() { wine winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 win_env() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
 
 sample=$(cd "$(dirname "$0")/../../samples/Petrovich" && pwd)/Fishlog.txt
-start_windows='C:\Журналы игрока'
+start_windows='C:\Журналы_игрока'
 start=$(to_unix "$start_windows")
 programs=$(to_unix "$(win_env LOCALAPPDATA)\\Programs\\Klevora Statistics")
 menu=$(to_unix "$(win_env APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Klevora Statistics")

@@ -9,7 +9,7 @@ status=0
 fail() { echo "check_programs: $*" >&2; status=1; }
 
 # The DLLs every Windows has, which a program may name.
-system_dlls='^(advapi32|comdlg32|dwmapi|gdi32|imm32|kernel32|msvcrt|netapi32|ole32|oleaut32|setupapi|shell32|shlwapi|user32|userenv|uxtheme|version|winmm|ws2_32|d3d9|d3d11|d3d12|dxgi|dwrite|d2d1|authz|wtsapi32|mpr|crypt32|bcrypt|ntdll|rpcrt4|uiautomationcore|api-ms-win-[a-z0-9-]+)\.dll$'
+system_dlls='^(advapi32|comdlg32|dwmapi|gdi32|imm32|kernel32|msvcrt|netapi32|ole32|oleaut32|setupapi|shcore|shell32|shlwapi|user32|userenv|uxtheme|version|winmm|ws2_32|d3d9|d3d11|d3d12|dxgi|dwrite|d2d1|authz|wtsapi32|mpr|crypt32|bcrypt|ntdll|rpcrt4|uiautomationcore|api-ms-win-[a-z0-9-]+)\.dll$'
 
 for program in "$window_program" "$console_program"; do
   name=$(basename "$program")
