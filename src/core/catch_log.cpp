@@ -69,7 +69,7 @@ void parseCatchLog(std::string bytes, CatchStore& store, CatchTally& tally) {
 namespace {
 
 std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, FollowPoint* point,
-                       UnendedLine lastLine) {
+                       UnendedLine lastLine, const LoadProgress& progress = {}) {
     store.clear();
     const CatchTally before = tally;
     StoreFiller sink{store, tally, point};
@@ -79,16 +79,18 @@ std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, 
     try {
         const std::uint64_t taken = readCatchLines(
             source, kToTheEnd, sink, true, lastLine == UnendedLine::Wait, [&](std::string_view bytes) {
-                if (!point) return;
-                keepCheckBytes(*point, bytes);
-                // Whole lines end in a line end, so this looks at one byte of
-                // them; only an unended last line is looked through.
-                if (std::exchange(mark, false)) {
-                    lineStart = bytes.size();
-                } else if (const auto lineEnd = bytes.rfind('\n'); lineEnd != std::string_view::npos) {
-                    lineStart = seen + lineEnd + 1;
+                if (point) {
+                    keepCheckBytes(*point, bytes);
+                    // Whole lines end in a line end, so this looks at one byte of
+                    // them; only an unended last line is looked through.
+                    if (std::exchange(mark, false)) {
+                        lineStart = bytes.size();
+                    } else if (const auto lineEnd = bytes.rfind('\n'); lineEnd != std::string_view::npos) {
+                        lineStart = seen + lineEnd + 1;
+                    }
                 }
                 seen += bytes.size();
+                if (progress && !progress(seen, source.size())) throw LoadCancelled{};
             });
         if (point && point->tallyBeforeUnended) {
             point->endsInsideLine = true;
@@ -96,6 +98,10 @@ std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, 
         }
         return taken;
     } catch (const CannotOpenFile&) {
+        store.clear();
+        tally = before;
+        throw;
+    } catch (const LoadCancelled&) {
         store.clear();
         tally = before;
         throw;
@@ -131,10 +137,10 @@ bool sameBytesAt(LogSource& source, std::uint64_t offset, const std::string& exp
 }  // namespace
 
 FollowPoint loadCatchLogToFollow(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
-                                 UnendedLine lastLine) {
+                                 UnendedLine lastLine, const LoadProgress& progress) {
     LogSource source = LogSource::open(path, LogSource::Accept::RegularFiles);
     FollowPoint point;
-    point.size = loadFrom(source, store, tally, &point, lastLine);
+    point.size = loadFrom(source, store, tally, &point, lastLine, progress);
     return point;
 }
 

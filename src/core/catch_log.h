@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -60,11 +61,20 @@ enum class UnendedLine {
     Wait,  // leave it for a later append: the game is still writing it
 };
 
+// Told how far a load has come, between the pieces it reads: the bytes taken
+// so far, and the size the file gave when it was opened (only a hint, see
+// LogSource::size). Returning false stops the load with LoadCancelled.
+using LoadProgress = std::function<bool(std::uint64_t taken, std::uint64_t size)>;
+
+// A load stopped on request; store and tally are then left as a file that
+// cannot be opened leaves them. No Error: nothing went wrong.
+struct LoadCancelled {};
+
 // Loads a regular file as loadCatchLog does and tells where it stands. A
 // reload while following waits for the last line's end, so a line the game
 // has only begun is never taken for a bad one.
 FollowPoint loadCatchLogToFollow(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
-                                 UnendedLine lastLine = UnendedLine::Load);
+                                 UnendedLine lastLine = UnendedLine::Load, const LoadProgress& progress = {});
 
 enum class AppendResult {
     Unchanged,  // nothing new, or only part of a line still being written

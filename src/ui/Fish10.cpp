@@ -18,6 +18,7 @@
 #include "file_io.h"
 #include "fonts.h"
 #include "int_text.h"
+#include "load_progress.h"
 #include "log_follower.h"
 #include "records_sheet.h"
 #include "records_workbook.h"
@@ -35,6 +36,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -433,6 +435,13 @@ void TForm1::buildControls(QWidget* client) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (loading_) {
+        // The load unwinds first, then the window closes as asked.
+        loading_->cancel();
+        event->ignore();
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
     remembered::saveWindowPlace(*this);
     animateWindowClosing(this);
     QMainWindow::closeEvent(event);
@@ -441,6 +450,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // ---- Loading ----------------------------------------------------------------
 
 void TForm1::OpenClick() {
+    if (loading_) return;
     resetForOpen();
     Dialogs::FileRequest request;
     request.filter = kOpenFilter;
@@ -450,6 +460,7 @@ void TForm1::OpenClick() {
 }
 
 void TForm1::OpenFile(const QString& file) {
+    if (loading_) return;
     guarded([&] {
         resetForOpen();
         // The open dialog lets only an existing file be chosen; a name from
@@ -497,6 +508,8 @@ void TForm1::loadChosenFile(const QString& chosen, kl::UnendedLine lastLine) {
         finishOpenAttempt();
         return;
     }
+    const QString fileBefore = lastOpenedFile_;
+    const QString folderBefore = appState().workingFolder;
     lastOpenedFile_ = chosen;
     appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
 
@@ -510,7 +523,24 @@ void TForm1::loadChosenFile(const QString& chosen, kl::UnendedLine lastLine) {
         for (ColumnModel* model : loadModels_) model->refresh();
     };
     try {
-        followPoint_ = kl::loadCatchLogToFollow(kl::qt::toPath(chosen), store_, tally_, lastLine);
+        LoadProgress progress(this);
+        loading_ = &progress;
+        const struct Done {
+            LoadProgress*& loading;
+            ~Done() { loading = nullptr; }
+        } done{loading_};
+        followPoint_ = kl::loadCatchLogToFollow(
+            kl::qt::toPath(chosen), store_, tally_, lastLine,
+            [&progress](std::uint64_t taken, std::uint64_t size) { return progress.step(taken, size); });
+    } catch (const kl::LoadCancelled&) {
+        // As a cancelled open dialog leaves the window: nothing loaded, and
+        // the folder and the file the dialog offers as they were.
+        busy.reset();
+        lastOpenedFile_ = fileBefore;
+        appState().workingFolder = folderBefore;
+        showLoaded();
+        finishOpenAttempt();
+        return;
     } catch (const kl::CannotOpenFile& e) {
         busy.reset();
         fileNotice(toQ(e.what()), chosen);

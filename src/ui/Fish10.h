@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class LoadProgress;
 class LogFollower;
 class QAction;
 class QComboBox;
@@ -163,5 +164,8 @@ private:
 
     QString lastOpenedFile_;
     QString lastSavedFile_;
+    // While a log is read: the window handles events between its pieces,
+    // and nothing may open another log meanwhile.
+    LoadProgress* loading_ = nullptr;
 };
 

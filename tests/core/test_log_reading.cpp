@@ -762,6 +762,54 @@ TEST(LogFollowing, AnEmptyLogThatGrowsSkipsItsByteOrderMark) {
     log.expectSameAsFreshLoad();
 }
 
+TEST(LogFollowing, ALoadTellsHowFarItIsAndStopsWhenAskedTo) {
+    // Several read pieces, so the load is told of its progress more than once.
+    std::mt19937 random(47);
+    std::string big;
+    while (big.size() < 3 * kReadPiece) {
+        big += randomLog(random, 2000, false);
+        if (big.back() != '\n') big += "\r\n";
+    }
+    const std::string small = "Щука:700:a:b:c:d:e:f\r\nЁрш:5:a\r\n";
+
+    Followed log;
+    log.append(big);
+    const Outcome whole = referenceLoad(big);
+
+    // Told to the end: growing counts up to the file's size, and the same log.
+    std::vector<std::uint64_t> told;
+    log.point = loadCatchLogToFollow(log.path, log.store, log.tally, UnendedLine::Load,
+                                     [&](std::uint64_t taken, std::uint64_t size) {
+                                         EXPECT_EQ(size, big.size());
+                                         told.push_back(taken);
+                                         return true;
+                                     });
+    ASSERT_GT(told.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), big.size());
+    EXPECT_EQ(log.point.size, big.size());
+    EXPECT_EQ(outcomeOf(log.store, log.tally, ""), whole);
+
+    // Stopped at the first, a middle or the last report: nothing of the log
+    // stays, and the tally is as it was before the load.
+    for (const std::size_t stopAt : {std::size_t{0}, told.size() / 2, told.size() - 1}) {
+        SCOPED_TRACE(stopAt);
+        Followed before;
+        before.append(small);
+        loadCatchLogToFollow(before.path, log.store, log.tally);
+        const CatchTally tallyBefore = log.tally;
+        std::size_t reports = 0;
+        EXPECT_THROW(loadCatchLogToFollow(log.path, log.store, log.tally, UnendedLine::Load,
+                                          [&](std::uint64_t, std::uint64_t) { return reports++ < stopAt; }),
+                     LoadCancelled);
+        EXPECT_EQ(reports, stopAt + 1);
+        EXPECT_EQ(log.store.rowCount(), 0u);
+        EXPECT_EQ(log.store.columnSize(Field::FishName), 0u);
+        EXPECT_EQ(log.tally.counts(), tallyBefore.counts());
+        EXPECT_EQ(log.tally.records(), tallyBefore.records());
+    }
+}
+
 // ---- Files read in pieces -------------------------------------------------------
 
 TEST(LogReading, FilesReadInPiecesGiveWhatAWholeLoadGives) {

@@ -1,0 +1,92 @@
+#include "load_progress.h"
+
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+std::function<void(QDialog&)>& testAnswer() {
+    static std::function<void(QDialog&)> answer;
+    return answer;
+}
+
+constexpr int kShares = 1000;
+
+}  // namespace
+
+void LoadProgress::setTestAnswer(std::function<void(QDialog&)> answer) { testAnswer() = std::move(answer); }
+
+LoadProgress::LoadProgress(QWidget* parent) : parent_(parent) { started_.start(); }
+
+LoadProgress::~LoadProgress() {
+    if (!dialog_) return;
+    dialog_->hide();
+    dialog_.reset();
+    QApplication::restoreOverrideCursor();
+}
+
+bool LoadProgress::step(std::uint64_t taken, std::uint64_t size) {
+    if (cancelled_) return false;
+    const qint64 now = started_.elapsed();
+    if (!dialog_ && (testAnswer() || now >= kShowAfterMs)) {
+        showBar();
+    } else if (now - lastEvents_ < kEventsEveryMs) {
+        return true;
+    }
+    lastEvents_ = now;
+    if (dialog_) {
+        // A file that grows while it is read may give more than its size.
+        if (size > 0) {
+            const double share = static_cast<double>(std::min(taken, size)) / static_cast<double>(size);
+            bar_->setValue(static_cast<int>(share * kShares));
+        }
+        // The bar is modal: only it takes the user's input.
+        QApplication::processEvents();
+    } else {
+        // Painting only: what the user does waits until the log is in.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    return !cancelled_;
+}
+
+void LoadProgress::showBar() {
+    dialog_ = std::make_unique<QDialog>(parent_);
+    dialog_->setObjectName(QStringLiteral("LoadProgress"));
+    dialog_->setWindowTitle(Dialogs::kAppTitle);
+    // Every window: none may look at the catches while they are half read.
+    dialog_->setWindowModality(Qt::ApplicationModal);
+    auto* label = new QLabel(QStringLiteral("Чтение журнала…"), dialog_.get());
+    bar_ = new QProgressBar(dialog_.get());
+    bar_->setRange(0, kShares);
+    bar_->setValue(0);
+    bar_->setAccessibleName(QStringLiteral("Прочитано"));
+    auto* cancelButton = new QPushButton(QStringLiteral("Отмена"), dialog_.get());
+    cancelButton->setObjectName(QStringLiteral("LoadCancel"));
+    cancelButton->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancelButton);
+    auto* layout = new QVBoxLayout(dialog_.get());
+    layout->addWidget(label);
+    layout->addWidget(bar_);
+    layout->addLayout(buttons);
+    dialog_->setMinimumWidth(360);
+    // Escape, the button and the title bar's close all reject.
+    QObject::connect(cancelButton, &QPushButton::clicked, dialog_.get(), &QDialog::reject);
+    QObject::connect(dialog_.get(), &QDialog::rejected, dialog_.get(), [this] { cancelled_ = true; });
+    // The button is to be pressed, which the busy cursor would not suggest.
+    QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    dialog_->show();
+    if (const auto& answer = testAnswer()) answer(*dialog_);
+}
