@@ -21,8 +21,6 @@ std::function<void(QDialog&)>& testAnswer() {
     return answer;
 }
 
-constexpr int kShares = 1000;
-
 }  // namespace
 
 void LoadProgress::setTestAnswer(std::function<void(QDialog&)> answer) { testAnswer() = std::move(answer); }
@@ -39,18 +37,13 @@ LoadProgress::~LoadProgress() {
 bool LoadProgress::step(std::uint64_t taken, std::uint64_t size) {
     if (cancelled_) return false;
     const qint64 now = started_.elapsed();
-    if (!dialog_ && (testAnswer() || now >= kShowAfterMs)) {
-        showBar();
-    } else if (now - lastEvents_ < kEventsEveryMs) {
-        return true;
-    }
+    if (!dialog_ && (testAnswer() || now >= kShowAfterMs)) showBar();
+    if (dialog_) showShare(taken, size);
+    // The first step comes before anything is parsed: a window shown just
+    // before the load is painted with nothing in it rather than left blank.
+    if (lastEvents_ >= 0 && now - lastEvents_ < kEventsEveryMs) return true;
     lastEvents_ = now;
     if (dialog_) {
-        // A file that grows while it is read may give more than its size.
-        if (size > 0) {
-            const double share = static_cast<double>(std::min(taken, size)) / static_cast<double>(size);
-            bar_->setValue(static_cast<int>(share * kShares));
-        }
         // The bar is modal: only it takes the user's input.
         QApplication::processEvents();
     } else {
@@ -58,6 +51,18 @@ bool LoadProgress::step(std::uint64_t taken, std::uint64_t size) {
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     return !cancelled_;
+}
+
+void LoadProgress::showShare(std::uint64_t taken, std::uint64_t size) {
+    if (size == 0) {
+        // A file that gave no size: the bar only says it is working.
+        bar_->setRange(0, 0);
+        return;
+    }
+    // A file that grows while it is read may give more than its size.
+    const double share = static_cast<double>(std::min(taken, size)) / static_cast<double>(size);
+    bar_->setRange(0, kShares);
+    bar_->setValue(static_cast<int>(share * kShares));
 }
 
 void LoadProgress::showBar() {

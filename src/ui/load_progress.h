@@ -27,6 +27,7 @@ public:
 
     // The loader's progress report: bytes taken so far, and the file's size
     // when it is known (0 otherwise). False once the load is to stop.
+    // Events are handled at the first report and then every kEventsEveryMs.
     bool step(std::uint64_t taken, std::uint64_t size);
     // Stops the load at its next step, as «Отмена» does.
     void cancel() { cancelled_ = true; }
@@ -35,13 +36,15 @@ public:
     // a load's first step, and answer then runs on it (it may press Escape
     // or «Отмена», or leave it be). An empty answer restores the timing.
     static void setTestAnswer(std::function<void(QDialog&)> answer);
+    static constexpr int kShares = 1000;  // the bar's whole
 
 private:
     void showBar();
+    void showShare(std::uint64_t taken, std::uint64_t size);
 
     QWidget* parent_;
     QElapsedTimer started_;
-    qint64 lastEvents_ = 0;
+    qint64 lastEvents_ = -1;  // none handled yet
     std::unique_ptr<QDialog> dialog_;
     QProgressBar* bar_ = nullptr;
     bool cancelled_ = false;

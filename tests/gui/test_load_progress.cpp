@@ -212,3 +212,59 @@ TEST_F(LoadProgressTest, AStoppedReloadOfARewrittenLogLeavesWhatACancelledDialog
         EXPECT_EQ(state(), cancelledDialog);
     }
 }
+
+TEST_F(LoadProgressTest, ClosingTheWindowDuringALoadStopsItAndThenCloses) {
+    write("Player2/Fishlog.txt", catches("Сом", 40));
+    openAndChoose();
+    open({});
+    const std::vector<std::string> cancelledDialog = state();
+
+    openAndChoose();
+    ASSERT_TRUE(window_->isVisible());
+    {
+        BarAnswer answer([this](QDialog&) { window_->close(); });
+        open(logB());
+        EXPECT_EQ(answer.shown, 1);
+    }
+    // Nothing of the log stays, and the close asked for comes once the load is gone.
+    EXPECT_EQ(window_->catches().rowCount(), 0u);
+    EXPECT_FALSE(remembered::recentLogs().contains(logB()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window_->isVisible(); }, kWaitMs));
+    EXPECT_EQ(state(), cancelledDialog);
+}
+
+TEST(LoadProgressBar, ShowsTheShareReadOfTheSizeTheFileGave) {
+    struct Case {
+        std::uint64_t taken;
+        std::uint64_t size;
+        int maximum;
+        int value;
+    };
+    const Case cases[] = {
+        {0, 1000, LoadProgress::kShares, 0},
+        {250, 1000, LoadProgress::kShares, LoadProgress::kShares / 4},
+        {3, 4, LoadProgress::kShares, LoadProgress::kShares * 3 / 4},
+        {1000, 1000, LoadProgress::kShares, LoadProgress::kShares},
+        // Grown while it was read.
+        {1500, 1000, LoadProgress::kShares, LoadProgress::kShares},
+        // No size known: the bar only shows that the load goes on.
+        {5, 0, 0, -1},
+        {6ull << 40, 8ull << 40, LoadProgress::kShares, LoadProgress::kShares * 3 / 4},
+    };
+    QWidget window;
+    QProgressBar* bar = nullptr;
+    BarAnswer answer([&](QDialog& dialog) { bar = dialog.findChild<QProgressBar*>(); });
+    LoadProgress progress(&window);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.taken << " of " << c.size);
+        EXPECT_TRUE(progress.step(c.taken, c.size));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->maximum(), c.maximum);
+        if (c.value >= 0) {
+            EXPECT_EQ(bar->value(), c.value);
+        }
+    }
+    EXPECT_EQ(answer.shown, 1);
+    progress.cancel();
+    EXPECT_FALSE(progress.step(1, 2));
+}
