@@ -4,6 +4,7 @@
 
 #include "gui_helpers.h"
 #include "secondary_window.h"
+#include "text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +43,8 @@ protected:
         fs::create_directory_symlink("..", root_ / "Games/Other/up");
 #endif
     }
-    QString folder(const char* relative) const { return QString::fromStdString((root_ / relative).string()); }
+    // The path as the system writes it: on Windows with its own separators.
+    QString folder(const char* relative) const { return kl::qt::fromPath((root_ / relative).make_preferred()); }
     static QStringList lines(const TFindFishlog& window) {
         const QString text = window.Memo1->toPlainText();
         return text.isEmpty() ? QStringList{} : text.split(QLatin1Char('\n'));
