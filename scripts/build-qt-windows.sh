@@ -29,7 +29,6 @@ options=(
   -DFEATURE_dbus=OFF
   -DFEATURE_opengl=OFF
   -DFEATURE_vulkan=OFF
-  -DFEATURE_direct2d=OFF
   -DFEATURE_printsupport=OFF
   -DFEATURE_concurrent=OFF
   -DFEATURE_xml=OFF
