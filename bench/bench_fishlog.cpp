@@ -69,36 +69,18 @@ int main(int argc, char** argv) {
         const std::string ours = bench::quoted(fishlog) + " " + command.substr(0, command.find(' ')) + " " +
                                  bench::quoted(log.str()) + task.ours + " >/dev/null 2>&1";
         const std::string theirs = "mawk " + task.mawk + " " + bench::quoted(log.str()) + " >/dev/null 2>&1";
-        std::vector<double> wall, cpu;
-        std::uint64_t ourPeak = 0, theirPeak = 0;
+        bench::PairRatios ratios;
         for (int pair = 0; pair < pairs; ++pair) {
-            // Who goes first alternates too, so neither always meets a warm cache.
-            bench::CommandRun a, b;
-            if (pair % 2 == 0) {
-                a = bench::runMeasured(ours);
-                b = bench::runMeasured(theirs);
-            } else {
-                b = bench::runMeasured(theirs);
-                a = bench::runMeasured(ours);
-            }
-            if (a.status != 0 || b.status != 0) {
+            const bench::RunPair run = bench::runAlternating(ours, theirs, pair);
+            if (run.ours.status != 0 || run.theirs.status != 0) {
                 std::cerr << task.name << ": a run failed\n";
                 return 1;
             }
-            wall.push_back(a.seconds / b.seconds);
-            if (b.cpuSeconds > 0) cpu.push_back(a.cpuSeconds / b.cpuSeconds);
-            ourPeak = std::max(ourPeak, a.peakKiB);
-            theirPeak = std::max(theirPeak, b.peakKiB);
+            ratios.add(run);
         }
-        const bench::Spread w = bench::spreadOf(wall);
-        char cpuText[64] = "n/a";
-        if (!cpu.empty()) {
-            const bench::Spread c = bench::spreadOf(cpu);
-            std::snprintf(cpuText, sizeof cpuText, "%.2f/%.2f/%.2f", c.min, c.median, c.max);
-        }
-        std::printf("%-24s %9.2f/%.2f/%.2f %22s %12s %12s\n", task.name, w.min, w.median, w.max, cpuText,
-                    bench::ratioText(ourPeak, fileBytes).c_str(), bench::kibText(theirPeak).c_str());
-        std::printf("%-24s %22s %22s %12s\n", "", "", "", bench::kibText(ourPeak).c_str());
+        std::printf("%-24s %22s %22s %12s %12s\n", task.name, ratios.wallText().c_str(), ratios.cpuText().c_str(),
+                    bench::ratioText(ratios.ourPeak, fileBytes).c_str(), bench::kibText(ratios.theirPeak).c_str());
+        std::printf("%-24s %22s %22s %12s\n", "", "", "", bench::kibText(ratios.ourPeak).c_str());
     }
     return 0;
 }

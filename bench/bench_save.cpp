@@ -73,14 +73,9 @@ int main(int argc, char** argv) {
     long long worstExtra = 0;
     unsigned long long held = 0;
     for (int pair = 0; pair < pairs; ++pair) {
-        bench::CommandRun a, b;
-        if (pair % 2 == 0) {
-            a = bench::runMeasured(ours);
-            b = bench::runMeasured(theirs);
-        } else {
-            b = bench::runMeasured(theirs);
-            a = bench::runMeasured(ours);
-        }
+        const bench::RunPair run = bench::runAlternating(ours, theirs, pair);
+        const bench::CommandRun& a = run.ours;
+        const bench::CommandRun& b = run.theirs;
         const bench::CommandRun f = bench::runMeasured(flushed);
         if (a.status != 0 || b.status != 0 || f.status != 0) {
             std::cerr << "a run failed\n";

@@ -61,34 +61,18 @@ int main(int argc, char** argv) {
                  bench::quoted(out.str())},
         };
         for (const Task& task : tasks) {
-            std::vector<double> wall, cpu;
-            std::uint64_t ourPeak = 0, theirPeak = 0;
+            bench::PairRatios ratios;
             for (int pair = 0; pair < pairs; ++pair) {
-                bench::CommandRun a, b;
-                if (pair % 2 == 0) {
-                    a = bench::runMeasured(task.command);
-                    b = bench::runMeasured(theirs);
-                } else {
-                    b = bench::runMeasured(theirs);
-                    a = bench::runMeasured(task.command);
-                }
-                if (a.status != 0 || b.status != 0) {
+                const bench::RunPair run = bench::runAlternating(task.command, theirs, pair);
+                if (run.ours.status != 0 || run.theirs.status != 0) {
                     std::cerr << task.name << ": a run failed\n";
                     return 1;
                 }
-                wall.push_back(a.seconds / b.seconds);
-                if (b.cpuSeconds > 0) cpu.push_back(a.cpuSeconds / b.cpuSeconds);
-                ourPeak = std::max(ourPeak, a.peakKiB);
-                theirPeak = std::max(theirPeak, b.peakKiB);
+                ratios.add(run);
             }
-            const bench::Spread w = bench::spreadOf(wall);
-            char cpuText[64] = "n/a";
-            if (!cpu.empty()) {
-                const bench::Spread c = bench::spreadOf(cpu);
-                std::snprintf(cpuText, sizeof cpuText, "%.2f/%.2f/%.2f", c.min, c.median, c.max);
-            }
-            std::printf("%-34s %9.2f/%.2f/%.2f %22s %10s %12s\n", task.name.c_str(), w.min, w.median, w.max, cpuText,
-                        bench::ratioText(ourPeak, fileBytes).c_str(), bench::kibText(ourPeak).c_str());
+            std::printf("%-34s %22s %22s %10s %12s\n", task.name.c_str(), ratios.wallText().c_str(),
+                        ratios.cpuText().c_str(), bench::ratioText(ratios.ourPeak, fileBytes).c_str(),
+                        bench::kibText(ratios.ourPeak).c_str());
         }
     }
     return 0;

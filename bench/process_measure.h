@@ -4,6 +4,7 @@
 // shell command timed, read peak memory, keep a temporary file.
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -135,6 +136,48 @@ inline CommandRun runMeasured(const std::string& command) {
     }
     return run;
 }
+
+// One pair of an alternating run: who goes first alternates with the pair's
+// number, so neither command always meets a warm cache.
+struct RunPair {
+    CommandRun ours, theirs;
+};
+inline RunPair runAlternating(const std::string& ours, const std::string& theirs, int pair) {
+    RunPair run;
+    if (pair % 2 == 0) {
+        run.ours = runMeasured(ours);
+        run.theirs = runMeasured(theirs);
+    } else {
+        run.theirs = runMeasured(theirs);
+        run.ours = runMeasured(ours);
+    }
+    return run;
+}
+
+// Ours against theirs over the pairs: the ratios of wall and processor time,
+// and each side's highest peak.
+struct PairRatios {
+    std::vector<double> wall, cpu;
+    std::uint64_t ourPeak = 0, theirPeak = 0;
+
+    void add(const RunPair& run) {
+        wall.push_back(run.ours.seconds / run.theirs.seconds);
+        if (run.theirs.cpuSeconds > 0) cpu.push_back(run.ours.cpuSeconds / run.theirs.cpuSeconds);
+        ourPeak = std::max(ourPeak, run.ours.peakKiB);
+        theirPeak = std::max(theirPeak, run.theirs.peakKiB);
+    }
+    // "min/median/max" of each, or "n/a" without processor times.
+    std::string wallText() const { return spreadText(wall); }
+    std::string cpuText() const { return cpu.empty() ? std::string("n/a") : spreadText(cpu); }
+
+private:
+    static std::string spreadText(const std::vector<double>& values) {
+        const Spread s = spreadOf(values);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f/%.2f/%.2f", s.min, s.median, s.max);
+        return text;
+    }
+};
 
 // This program's own file, for starting it again as one side of a pair.
 inline std::string selfPath(const char* argv0) {
