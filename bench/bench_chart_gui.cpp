@@ -31,16 +31,11 @@
 
 namespace {
 
-double cpuSince(std::clock_t start) { return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC; }
-
 int openOnce(int argc, char** argv, const std::filesystem::path& log) {
     KlevoraApplication app(argc, argv);
     bench::WindowRun run;
     TForm1& window = run.window;
-    if (!run.open(log)) {
-        std::cerr << "the log did not load\n";
-        return 1;
-    }
+    if (!run.open(log)) return 1;
 
     double opening = -1, days = -1;
     std::clock_t start = 0;
@@ -48,11 +43,11 @@ int openOnce(int argc, char** argv, const std::filesystem::path& log) {
         auto* charts = qobject_cast<TCatchCharts*>(QApplication::activeModalWidget());
         if (!charts) return;
         charts->repaint();
-        opening = cpuSince(start);
+        opening = bench::cpuSince(start);
         const std::clock_t switched = std::clock();
         charts->ComboBox1->setCurrentIndex(charts->ComboBox1->findText(QStringLiteral("По дням")));
         charts->repaint();
-        days = cpuSince(switched);
+        days = bench::cpuSince(switched);
         charts->close();
     });
     start = std::clock();

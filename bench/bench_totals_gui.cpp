@@ -30,18 +30,13 @@
 
 namespace {
 
-double cpuSince(std::clock_t start) { return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC; }
-
 // Loads the log, opens the window named by its menu item and prints the
 // processor seconds the opening took.
 int openOnce(int argc, char** argv, const QString& item, const std::filesystem::path& log) {
     KlevoraApplication app(argc, argv);
     bench::WindowRun run;
     TForm1& window = run.window;
-    if (!run.open(log)) {
-        std::cerr << "the log did not load\n";
-        return 1;
-    }
+    if (!run.open(log)) return 1;
 
     double seconds = -1;
     std::clock_t start = 0;
@@ -50,7 +45,7 @@ int openOnce(int argc, char** argv, const QString& item, const std::filesystem::
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) return;
         modal->repaint();
-        seconds = cpuSince(start);
+        seconds = bench::cpuSince(start);
         modal->close();
     });
     start = std::clock();

@@ -9,9 +9,16 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <ctime>
 #include <filesystem>
+#include <iostream>
 
 namespace bench {
+
+// The processor seconds this process has spent since start.
+inline double cpuSince(std::clock_t start) {
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
 
 // One window benchmark's process: the dialog layer answering instead of the
 // player, what the program remembers kept apart from the user's (a run opens
@@ -30,11 +37,14 @@ public:
         window.findChild<QAction*>(QStringLiteral("Open"))->trigger();
     }
 
-    // Opens log and lets the window settle; false when no catch was loaded.
+    // Opens log and lets the window settle; false, said on the error
+    // stream, when no catch was loaded.
     bool open(const std::filesystem::path& log) {
         chooseOpen(log);
         QApplication::processEvents();
-        return window.catches().rowCount() > 0;
+        if (window.catches().rowCount() > 0) return true;
+        std::cerr << "the log did not load\n";
+        return false;
     }
 
 private:
