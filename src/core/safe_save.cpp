@@ -55,27 +55,6 @@ void temporaryFileWritten(const std::filesystem::path& temporary) {
     if (const TemporaryFileHook call = hook.load()) call(temporary);
 }
 
-#ifdef _WIN32
-namespace {
-
-// Until the Windows half writes as it goes, its save gets the text whole.
-class WholeTextSave final : public PlatformSave {
-public:
-    explicit WholeTextSave(std::filesystem::path path) : path_(std::move(path)) {}
-    void write(std::string_view bytes) override { text_.append(bytes); }
-    void commit() override { saveOnThisSystem(path_, text_); }
-
-private:
-    std::filesystem::path path_;
-    std::string text_;
-};
-
-}  // namespace
-
-std::unique_ptr<PlatformSave> beginSaveOnThisSystem(const std::filesystem::path& path) {
-    return std::make_unique<WholeTextSave>(path);
-}
-#endif
 
 }  // namespace safe_save
 

@@ -59,7 +59,4 @@ public:
 
 std::unique_ptr<PlatformSave> beginSaveOnThisSystem(const std::filesystem::path& path);
 
-// The Windows half saves a whole text at once.
-void saveOnThisSystem(const std::filesystem::path& path, std::string_view bytes);
-
 }  // namespace kl::safe_save

@@ -108,7 +108,9 @@ const char* writeFailure() {
 
 // Overwriting the old text cannot be undone, so the space the new text
 // needs beyond the old is asked for first, while the file is still whole.
-void writeInPlace(const fs::path& path, const std::wstring& folder, HANDLE h, std::string_view bytes) {
+// fill writes the size bytes of the new text to the handle it is given.
+template <typename Fill>
+void writeInPlace(const fs::path& path, const std::wstring& folder, HANDLE h, unsigned long long size, Fill fill) {
     // A part another program has locked would stop the writing half-way:
     // the whole file is taken first, or nothing is written.
     OVERLAPPED whole{};
@@ -118,7 +120,6 @@ void writeInPlace(const fs::path& path, const std::wstring& folder, HANDLE h, st
     }
     LARGE_INTEGER oldSize{};
     if (!GetFileSizeEx(h, &oldSize)) failSave(path, kCannotReserve);
-    const auto size = static_cast<unsigned long long>(bytes.size());
     const auto old = static_cast<unsigned long long>(oldSize.QuadPart);
     if (size > old) {
         ULARGE_INTEGER available{};
@@ -126,97 +127,208 @@ void writeInPlace(const fs::path& path, const std::wstring& folder, HANDLE h, st
         if (available.QuadPart < size - old) failSave(path, kNoSpace);
     }
     LARGE_INTEGER start{};
-    if (!SetFilePointerEx(h, start, nullptr, FILE_BEGIN) || !writeAll(h, bytes) || !SetEndOfFile(h) ||
-        !FlushFileBuffers(h)) {
+    if (!SetFilePointerEx(h, start, nullptr, FILE_BEGIN) || !fill(h) || !SetEndOfFile(h) || !FlushFileBuffers(h)) {
         failSave(path, kWrittenInPart);
     }
 }
 
-void saveTo(const fs::path& path, const fs::path& target, std::string_view bytes) {
-    // Long forms throughout, so that a save reaches as deep as a search.
-    const std::wstring name = longPath(target.native());
-    std::wstring folder = longPath(folderOf(target).native());
-    if (name.empty() || folder.empty()) failSave(path, kFolderClosed);
-    if (!folder.ends_with(L'\\')) folder += L'\\';
-    const DWORD attributes = GetFileAttributesW(name.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    Handle existing;
-    if (exists) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) failSave(path, kIsFolder);
-        if (attributes & FILE_ATTRIBUTE_READONLY) failSave(path, kNoWriteRight);
+// One save, streamed: the checks and the temporary file come first, the
+// text follows as it is made, and commit() puts it in the target's place.
+class WindowsSave final : public PlatformSave {
+public:
+    explicit WindowsSave(const fs::path& path) : path_(path) {
+        target_ = finalTarget(path);
+        // Long forms throughout, so that a save reaches as deep as a search.
+        name_ = longPath(target_.native());
+        folder_ = longPath(folderOf(target_).native());
+        if (name_.empty() || folder_.empty()) failSave(path, kFolderClosed);
+        if (!folder_.ends_with(L'\\')) folder_ += L'\\';
+        attributes_ = GetFileAttributesW(name_.c_str());
+        exists_ = attributes_ != INVALID_FILE_ATTRIBUTES;
+        if (exists_) openExisting();
+
+        if (mode_ == Mode::Replace) removeLeftovers(folder_);
+        for (int attempt = 0; attempt < 100 && !out_.valid(); ++attempt) {
+            temporaryLeaf_ = temporaryName();
+            temporary_ = folder_ + wide(temporaryLeaf_);
+            // No sharing: while this handle is open, nothing can delete the
+            // file. Read too, for a text that goes in place from here.
+            out_.h = CreateFileW(temporary_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (out_.valid()) break;
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+            temporary_.clear();
+            // A folder closed to new files, or a text bound for a file in
+            // place anyway: the text waits in memory.
+            if (mode_ == Mode::InPlace || (exists_ && error == ERROR_ACCESS_DENIED)) {
+                mode_ = Mode::InPlaceFromMemory;
+                return;
+            }
+            failSave(path, kFolderClosed);
+        }
+        if (!out_.valid()) {
+            temporary_.clear();
+            failSave(path, kFolderClosed);
+        }
+        pending_.reserve(kWritePiece);
+    }
+
+    ~WindowsSave() override { removeTemporary(); }
+
+    WindowsSave(const WindowsSave&) = delete;
+    WindowsSave& operator=(const WindowsSave&) = delete;
+
+    void write(std::string_view bytes) override {
+        if (mode_ == Mode::InPlaceFromMemory) {
+            memory_.append(bytes);
+            return;
+        }
+        // Small pieces gather into one write; a large one goes out as it is,
+        // once the first part has reached the file.
+        while (!bytes.empty()) {
+            if (pending_.empty() && bytes.size() >= kWritePiece) {
+                const std::size_t part = temporaryWritten_ ? bytes.size() : kWritePiece;
+                writeOut(bytes.substr(0, part));
+                bytes.remove_prefix(part);
+                continue;
+            }
+            const std::size_t part = std::min(bytes.size(), kWritePiece - pending_.size());
+            pending_.append(bytes.substr(0, part));
+            bytes.remove_prefix(part);
+            if (pending_.size() == kWritePiece) {
+                writeOut(pending_);
+                pending_.clear();
+            }
+        }
+    }
+
+    void commit() override {
+        if (mode_ == Mode::InPlaceFromMemory) {
+            writeInPlace(path_, folder_, existing_.h, memory_.size(),
+                         [this](HANDLE h) { return writeAll(h, memory_); });
+            return;
+        }
+        if (!pending_.empty() || !temporaryWritten_) writeOut(pending_);
+        pending_.clear();
+        if (mode_ == Mode::InPlace) {
+            copyFromTemporary();
+            return;
+        }
+        if (!FlushFileBuffers(out_.h)) discard(writeFailure());
+        if (!out_.close()) discard(kWriteFailed);
+        existing_.close();
+        if (!MoveFileExW(temporary_.c_str(), name_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            // Another program may have opened it since it was looked at.
+            discard(heldByAnother(GetLastError()) ? kInUse : kReplaceFailed);
+        }
+        temporary_.clear();
+        if (exists_) {
+            // The marks a user sets on a file; the rest belong to the system.
+            const DWORD kept = attributes_ & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+            if (kept) SetFileAttributesW(name_.c_str(), kept);
+        }
+    }
+
+private:
+    enum class Mode {
+        Replace,           // the temporary file takes the target's name
+        InPlace,           // the temporary file's text is written over the target
+        InPlaceFromMemory  // no temporary file: the text is held until commit
+    };
+
+    void openExisting() {
+        if (attributes_ & FILE_ATTRIBUTE_DIRECTORY) failSave(path_, kIsFolder);
+        if (attributes_ & FILE_ATTRIBUTE_READONLY) failSave(path_, kNoWriteRight);
         // Opening it for writing is the one sure test that the user may write
         // it; the handle also tells the number of its hard links. Opened
         // unshared first, it also tells whether another program has it open.
-        existing.h =
-            CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        existing_.h =
+            CreateFileW(name_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         bool openElsewhere = false;
-        if (!existing.valid()) {
-            if (!heldByAnother(GetLastError())) failSave(path, kNoWriteRight);
+        if (!existing_.valid()) {
+            if (!heldByAnother(GetLastError())) failSave(path_, kNoWriteRight);
             // A program that lets others write the file keeps working on it,
             // so it is written in place: replaced, the program would go on
             // with the old file, or hold the name so it cannot be replaced.
-            existing.h = CreateFileW(name.c_str(), GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (!existing.valid()) failSave(path, heldByAnother(GetLastError()) ? kInUse : kNoWriteRight);
+            existing_.h = CreateFileW(name_.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (!existing_.valid()) failSave(path_, heldByAnother(GetLastError()) ? kInUse : kNoWriteRight);
             openElsewhere = true;
         }
-        if (GetFileType(existing.h) != FILE_TYPE_DISK) failSave(path, kNotAFile);
+        if (GetFileType(existing_.h) != FILE_TYPE_DISK) failSave(path_, kNotAFile);
+        // Replacing one name of several would split the file from its other
+        // names: the text is put together in a temporary file and then
+        // written in place.
         BY_HANDLE_FILE_INFORMATION info{};
-        if (openElsewhere || (GetFileInformationByHandle(existing.h, &info) && info.nNumberOfLinks > 1)) {
-            writeInPlace(path, folder, existing.h, bytes);
-            return;
+        if (openElsewhere || (GetFileInformationByHandle(existing_.h, &info) && info.nNumberOfLinks > 1)) {
+            mode_ = Mode::InPlace;
         }
     }
 
-    removeLeftovers(folder);
-    std::string temporaryLeaf;
-    std::wstring temporary;
-    Handle out;
-    for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
-        temporaryLeaf = temporaryName();
-        temporary = folder + wide(temporaryLeaf);
-        // No sharing: while this handle is open, nothing can delete the file.
-        out.h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (out.valid()) break;
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-        if (exists && error == ERROR_ACCESS_DENIED) {
-            writeInPlace(path, folder, existing.h, bytes);
-            return;
+    void writeOut(std::string_view bytes) {
+        if (!writeAll(out_.h, bytes)) discard(writeFailure());
+        written_ += bytes.size();
+        if (!temporaryWritten_) {
+            temporaryWritten_ = true;
+            temporaryFileWritten(folderOf(target_) / temporaryLeaf_);
         }
-        failSave(path, kFolderClosed);
     }
-    if (!out.valid()) failSave(path, kFolderClosed);
 
-    const std::size_t first = std::min(bytes.size(), kWritePiece);
-    bool written = writeAll(out.h, bytes.substr(0, first));
-    if (written) temporaryFileWritten(folderOf(target) / temporaryLeaf);
-    written = written && writeAll(out.h, bytes.substr(first)) && FlushFileBuffers(out.h);
-    const char* failure = written ? nullptr : writeFailure();
-    if (!out.close() && written) failure = kWriteFailed;
-    if (failure) {
-        DeleteFileW(temporary.c_str());
-        failSave(path, failure);
+    // Reads the complete temporary file back, a piece at a time, over the target.
+    void copyFromTemporary() {
+        writeInPlace(path_, folder_, existing_.h, written_, [this](HANDLE h) {
+            LARGE_INTEGER start{};
+            if (!SetFilePointerEx(out_.h, start, nullptr, FILE_BEGIN)) return false;
+            std::string piece(kWritePiece, '\0');
+            for (unsigned long long at = 0; at < written_;) {
+                DWORD got = 0;
+                if (!ReadFile(out_.h, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr) || got == 0) {
+                    return false;
+                }
+                if (!writeAll(h, std::string_view(piece.data(), got))) return false;
+                at += got;
+            }
+            return true;
+        });
+        removeTemporary();
     }
-    existing.close();
-    if (!MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        // Another program may have opened it since it was looked at.
-        const DWORD error = GetLastError();
-        DeleteFileW(temporary.c_str());
-        failSave(path, heldByAnother(error) ? kInUse : kReplaceFailed);
+
+    void removeTemporary() {
+        out_.close();
+        if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
+        temporary_.clear();
     }
-    if (exists) {
-        // The marks a user sets on a file; the rest belong to the system.
-        const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-        if (kept) SetFileAttributesW(name.c_str(), kept);
+
+    [[noreturn]] void discard(const char* reason) {
+        removeTemporary();
+        failSave(path_, reason);
     }
-}
+
+    fs::path path_;
+    fs::path target_;  // where a chain of links ends
+    std::wstring name_;
+    std::wstring folder_;
+    DWORD attributes_ = INVALID_FILE_ATTRIBUTES;
+    bool exists_ = false;
+    Handle existing_;
+    Mode mode_ = Mode::Replace;
+    std::string temporaryLeaf_;
+    std::wstring temporary_;  // the temporary file's long name while it is ours to remove
+    Handle out_;
+    std::string pending_;  // bytes not yet written, less than a piece
+    unsigned long long written_ = 0;
+    bool temporaryWritten_ = false;
+    std::string memory_;
+};
 
 }  // namespace
 
-void saveOnThisSystem(const fs::path& path, std::string_view bytes) { saveTo(path, finalTarget(path), bytes); }
+std::unique_ptr<PlatformSave> beginSaveOnThisSystem(const fs::path& path) {
+    return std::make_unique<WindowsSave>(path);
+}
 
 }  // namespace kl::safe_save
 

@@ -174,4 +174,74 @@ TEST(SafeSaveWindows, AFileWithAPartLockedByAnotherProgramIsRefusedWhole) {
     EXPECT_EQ(readBytes(file), earlier);
 }
 
+// A text made as it is written goes to the temporary file while it is made,
+// not into memory, and reaches the target only at commit: until then, and
+// for ever when the writer is dropped, the earlier file stays whole and
+// nothing is left behind, whichever way the target is written.
+TEST(SafeSaveWindows, TextMadeAsItIsWrittenGoesToDiskAndIsWholeOrNotAtAll) {
+    std::vector<std::string> pieces;
+    for (int i = 0; i < 120000; ++i) pieces.push_back("piece " + std::to_string(i) + " of a long text\r\n");
+    std::string text;
+    for (const auto& piece : pieces) text += piece;
+    ASSERT_GT(text.size(), std::size_t{3} << 20);
+
+    enum class Target { Alone, HardLinked, HeldSharingWriting };
+    struct Case {
+        const char* name;
+        Target target;
+        bool commit;
+    };
+    const Case cases[] = {
+        {"replaced", Target::Alone, true},
+        {"dropped before commit", Target::Alone, false},
+        {"hard-linked, written in place", Target::HardLinked, true},
+        {"hard-linked, dropped", Target::HardLinked, false},
+        {"held open sharing writing, written in place", Target::HeldSharingWriting, true},
+        {"held open sharing writing, dropped", Target::HeldSharingWriting, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const fs::path file = folder / "Улов.txt";
+        kl::saveFile(file, "earlier");
+        std::size_t names = 1;
+        if (c.target == Target::HardLinked) {
+            ASSERT_TRUE(CreateHardLinkW((folder / "g.txt").c_str(), file.c_str(), nullptr));
+            names = 2;
+        }
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.target == Target::HeldSharingWriting) {
+            held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        {
+            kl::SaveWriter writer(file);
+            for (const auto& piece : pieces) writer.write(piece);
+            // All but the last piece's worth is on disk beside the target.
+            std::uintmax_t onDisk = 0;
+            for (const auto& entry : fs::directory_iterator(folder.root())) {
+                if (entry.path().filename().string().starts_with(".klevora-save-")) onDisk = entry.file_size();
+            }
+            EXPECT_GE(onDisk, text.size() - (std::size_t{1} << 20));
+            // The save holds the target unshared unless another program
+            // had it open; the earlier text is still there meanwhile.
+            if (held != INVALID_HANDLE_VALUE) {
+                EXPECT_EQ(readThrough(held), "earlier");
+            }
+            if (c.commit) writer.commit();
+        }
+        const std::string expected = c.commit ? text : std::string("earlier");
+        EXPECT_TRUE(readBytes(file) == expected) << "the file holds " << readBytes(file).size() << " bytes";
+        if (c.target == Target::HardLinked) {
+            EXPECT_TRUE(readBytes(folder / "g.txt") == expected);
+        }
+        if (held != INVALID_HANDLE_VALUE) {
+            EXPECT_EQ(readThrough(held), expected.substr(0, 64));
+            CloseHandle(held);
+        }
+        EXPECT_EQ(entriesIn(folder.root()), names);
+    }
+}
+
 #endif  // _WIN32
