@@ -2,8 +2,6 @@
 
 #include "errors.h"
 
-#include <fstream>
-#include <system_error>
 #include <utility>
 
 namespace kl {
@@ -30,44 +28,20 @@ LogSource::LogSource(LogSource&& other) noexcept
       regular_(other.regular_),
       size_(other.size_) {}
 
-bool isFolderSeparator(char c) {
-#ifdef _WIN32
-    return c == '\\' || c == '/';
-#else
-    return c == '/';
-#endif
-}
-
-char folderSeparator() {
-#ifdef _WIN32
-    return '\\';
-#else
-    return '/';
-#endif
-}
-
-bool isDriveAlone(std::string_view text) {
-#ifdef _WIN32
-    const char letter = text.empty() ? '\0' : text[0];
-    return text.size() == 2 && text[1] == ':' && ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
-#else
-    (void)text;
-    return false;
-#endif
-}
-
+// Through the log reader, so that a note is reached wherever a log is
+// (long Windows paths included) and a folder or device is refused alike.
 std::string readWholeFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw CannotOpenFile();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw CannotOpenFile();
-    in.seekg(0, std::ios::end);
-    const auto size = in.tellg();
-    if (size < 0) throw CannotOpenFile();
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.seekg(0, std::ios::beg);
-    if (size > 0 && !in.read(bytes.data(), size)) throw CannotOpenFile();
-    return bytes;
+    LogSource source = LogSource::open(path, LogSource::Accept::RegularFiles);
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(source.size()));
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    for (;;) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + kPiece);
+        const std::size_t got = source.read(bytes.data() + had, kPiece);
+        bytes.resize(had + got);
+        if (got == 0) return bytes;
+    }
 }
 
 }  // namespace kl

@@ -25,6 +25,12 @@ struct OpenedFd {
 
 }  // namespace
 
+bool isFolderSeparator(char c) { return c == '/'; }
+
+char folderSeparator() { return '/'; }
+
+bool isDriveAlone(std::string_view) { return false; }
+
 LogSource LogSource::open(const std::filesystem::path& path, Accept accept) {
     // The kind is asked before opening: opening a device can act on it.
     struct stat info;

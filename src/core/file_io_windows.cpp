@@ -18,6 +18,15 @@
 
 namespace kl {
 
+bool isFolderSeparator(char c) { return c == '\\' || c == '/'; }
+
+char folderSeparator() { return '\\'; }
+
+bool isDriveAlone(std::string_view text) {
+    const char letter = text.empty() ? '\0' : text[0];
+    return text.size() == 2 && text[1] == ':' && ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
+}
+
 LogSource LogSource::open(const std::filesystem::path& path, Accept accept) {
     // The long form reaches logs past 260 characters, where a player's
     // profile folder may well lie.
