@@ -1,5 +1,3 @@
-#ifndef _WIN32
-
 #include "file_io.h"
 
 #include "errors.h"
@@ -90,5 +88,3 @@ void LogSource::seek(std::uint64_t offset) {
 }
 
 }  // namespace kl
-
-#endif  // _WIN32

@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include "file_io.h"
 
 #include "errors.h"
@@ -97,5 +95,3 @@ void LogSource::seek(std::uint64_t offset) {
 }
 
 }  // namespace kl
-
-#endif  // _WIN32

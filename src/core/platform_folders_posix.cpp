@@ -1,5 +1,3 @@
-#ifndef _WIN32
-
 #include "platform_folders.h"
 
 #include <dirent.h>
@@ -165,5 +163,3 @@ bool isFolder(const std::string& utf8Path) {
 std::string nameOnDisk(const std::filesystem::path&, const std::string& typedName) { return typedName; }
 
 }  // namespace kl
-
-#endif

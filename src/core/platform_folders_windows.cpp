@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include "platform_folders.h"
 #include "platform_windows.h"
 
@@ -81,5 +79,3 @@ std::string nameOnDisk(const std::filesystem::path& path, const std::string& typ
 }
 
 }  // namespace kl
-
-#endif

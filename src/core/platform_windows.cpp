@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include "platform_windows.h"
 
 #include <windows.h>
@@ -48,5 +46,3 @@ std::wstring longFolderPath(std::string_view utf8Folder) {
 }
 
 }  // namespace kl
-
-#endif

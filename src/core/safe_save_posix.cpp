@@ -1,5 +1,3 @@
-#ifndef _WIN32
-
 #include "safe_save_platform.h"
 
 #include <algorithm>
@@ -466,5 +464,3 @@ private:
 std::unique_ptr<PlatformSave> beginSaveOnThisSystem(const fs::path& path) { return std::make_unique<PosixSave>(path); }
 
 }  // namespace kl::safe_save
-
-#endif  // _WIN32

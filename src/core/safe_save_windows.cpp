@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include "safe_save_platform.h"
 
 #include "platform_windows.h"
@@ -331,5 +329,3 @@ std::unique_ptr<PlatformSave> beginSaveOnThisSystem(const fs::path& path) {
 }
 
 }  // namespace kl::safe_save
-
-#endif  // _WIN32

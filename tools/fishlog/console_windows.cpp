@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include "commands.h"
 
 #include "platform_windows.h"
@@ -61,5 +59,3 @@ int wmain(int argc, wchar_t** argv) {
     pointers.push_back(nullptr);
     return fishlog::fishlogMain(argc, pointers.data());
 }
-
-#endif
