@@ -446,6 +446,15 @@ private:
             temporaryWritten_ = true;
             temporaryFileWritten(place_.folderPath / temporary_);
         }
+        // A long text goes to the disk while the rest is made, so that the
+        // flush at commit waits for its last part only. The advice starts
+        // the writing of what is written so far (and frees the cache it
+        // took); a text read back for writing in place keeps its cache.
+        if (mode_ == Mode::Replace && written_ - handedToDisk_ >= kWriteBehind) {
+            ::posix_fadvise(out_.fd, static_cast<off_t>(handedToDisk_), static_cast<off_t>(written_ - handedToDisk_),
+                            POSIX_FADV_DONTNEED);
+            handedToDisk_ = written_;
+        }
     }
 
     fs::path path_;
@@ -455,6 +464,8 @@ private:
     Descriptor out_;
     std::string pending_;  // bytes not yet written, less than a piece
     std::uint64_t written_ = 0;
+    std::uint64_t handedToDisk_ = 0;
+    static constexpr std::uint64_t kWriteBehind = std::uint64_t{16} << 20;
     bool temporaryWritten_ = false;
     std::string memory_;
 };
