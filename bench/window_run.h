@@ -42,7 +42,7 @@ public:
     bool open(const std::filesystem::path& log) {
         chooseOpen(log);
         QApplication::processEvents();
-        if (window.catches().rowCount() > 0) return true;
+        if (window.loadedLog().catches().rowCount() > 0) return true;
         std::cerr << "the log did not load\n";
         return false;
     }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "catch_tally.h"
-
 #include <QString>
 
 // The state shared by the windows for the whole run. Nothing of it is kept
@@ -17,7 +15,6 @@ struct AppState {
     // its end; empty before.
     QString loadFolder;
     QString playerName;
-    kl::SpeciesRecordTable speciesRecords{};
     int loadRow = 0;
     int selectionRow = 0;
 };

@@ -336,13 +336,13 @@ void TForm1::buildControls(QWidget* client) {
             list->setAccessibleDescription(rows ? QStringLiteral("Статистика для выбранных параметров")
                                                 : QStringLiteral("Статистика для выловленных рыб"));
             list->setGeometry(place.left, top, place.width, 97);
-            model = new ColumnModel(store_, place.field, rows, list);
+            model = new ColumnModel(log_.catches(), place.field, rows, list);
             list->setColumnModel(model);
             connect(list, &ColumnList::userChangedRow, this, [this] { guarded([this] { StrSynch(); }); });
             return list;
         };
         loadLists_[index] = makeColumn(place.loadName, 80, nullptr, loadModels_[index]);
-        selectLists_[index] = makeColumn(place.selectName, 392, &selectionRows_, selectModels_[index]);
+        selectLists_[index] = makeColumn(place.selectName, 392, &log_.selection(), selectModels_[index]);
         if (place.field == Field::Date) {
             // A whole date does not fit 73 pixels beside a scroll bar in the
             // window's font; a narrow face of the same height does.
@@ -489,10 +489,8 @@ void TForm1::OpenLastLog() {
 void TForm1::resetForOpen() {
     // The previous log is gone as soon as the command starts, whatever follows.
     stopFollowing(true);
-    tally_.reset();
-    appState().speciesRecords = {};
     resetCriteria();
-    store_.clear();
+    log_.clear();
     for (ColumnModel* model : loadModels_) model->refresh();
     emptySelection();
     appState().loadRow = 0;
@@ -519,7 +517,6 @@ void TForm1::loadChosenFile(const QString& chosen, kl::UnendedLine lastLine) {
     // Also after a load stopped by a bad weight: what the lines before it
     // gave stays on screen.
     const auto showLoaded = [&] {
-        appState().speciesRecords = tally_.records();
         for (ColumnModel* model : loadModels_) model->refresh();
     };
     try {
@@ -529,9 +526,8 @@ void TForm1::loadChosenFile(const QString& chosen, kl::UnendedLine lastLine) {
             LoadProgress*& loading;
             ~Done() { loading = nullptr; }
         } done{loading_};
-        followPoint_ = kl::loadCatchLogToFollow(
-            kl::qt::toPath(chosen), store_, tally_, lastLine,
-            [&progress](std::uint64_t taken, std::uint64_t size) { return progress.step(taken, size); });
+        log_.load(kl::qt::toPath(chosen), lastLine,
+                  [&progress](std::uint64_t taken, std::uint64_t size) { return progress.step(taken, size); });
     } catch (const kl::LoadCancelled&) {
         // As a cancelled open dialog leaves the window: nothing loaded, and
         // the folder and the file the dialog offers as they were.
@@ -589,8 +585,8 @@ void TForm1::showSummaryLists() {
             if (list->item(row)->text() != lines[row]) list->item(row)->setText(lines[row]);
         }
     };
-    rewrite(ListBox11, toQ(kl::countLines(tally_, store_.rowCount())));
-    rewrite(ListBox12, toQ(kl::recordLines(appState().speciesRecords)));
+    rewrite(ListBox11, toQ(kl::countLines(log_.tally(), log_.catches().rowCount())));
+    rewrite(ListBox12, toQ(kl::recordLines(log_.records())));
 }
 
 void TForm1::enableActionButtons() {
@@ -684,7 +680,7 @@ void TForm1::resetCriteria() {
 }
 
 void TForm1::emptySelection() {
-    selectionRows_.clear();
+    log_.clearSelection();
     showSelectionRows();
 }
 
@@ -714,9 +710,9 @@ void TForm1::Button3Click() {
     criteria.minDepth = toUtf8(MinDepth->text());
     criteria.maxDepth = toUtf8(MaxDepth->text());
 
-    kl::SelectionResult result;
+    kl::SelectionSummary result;
     try {
-        result = kl::runSelection(store_, criteria, &selectionRows_);
+        result = log_.select(criteria);
     } catch (const kl::Error&) {
         // The rows picked before the bad one stay, with none highlighted.
         showSelectionRows();
@@ -726,7 +722,6 @@ void TForm1::Button3Click() {
         Dialogs::notice(this, toQ(kl::kReversedBoundsMessage));
         return;
     }
-    selectionRows_ = std::move(result.rows);
     showSelectionRows();
     if (result.count > 0) {
         for (ColumnList* list : selectLists_) list->selectRow(0);
@@ -756,7 +751,7 @@ void TForm1::SaveClick() {
     if (chosen.isEmpty()) return;
     lastSavedFile_ = chosen;
     appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
-    kl::saveSelection(kl::qt::toPath(chosen), store_, selectionRows_);
+    log_.saveSelection(kl::qt::toPath(chosen));
 }
 
 // ---- Records ----------------------------------------------------------------------
@@ -768,7 +763,7 @@ void TForm1::ListBox12Click() {
     chosenRecordRow_ = selected.isEmpty() ? -1 : ListBox12->row(selected.constFirst());
     const bool chosen = chosenRecordRow_ >= 0 && chosenRecordRow_ < static_cast<int>(kl::kSpeciesCount);
     if (chosen) {
-        const kl::SpeciesRecord& record = appState().speciesRecords[static_cast<std::size_t>(chosenRecordRow_)];
+        const kl::SpeciesRecord& record = log_.records()[static_cast<std::size_t>(chosenRecordRow_)];
         recordView_.name = ComboBox1->itemText(chosenRecordRow_);
         recordView_.weight = toQ(kl::intToText(record.weight)) + QStringLiteral(" гр");
         recordView_.bait = kl::qt::shownText(record.bait);
@@ -786,7 +781,7 @@ void TForm1::But_SaveMaxWeightClick() {
     state.playerName = toQ(kl::playerNameFromFolder(kl::qt::toPath(state.loadFolder)));
     const auto path = kl::recordsWorkbookPath(kl::qt::toPath(state.startFolder), toUtf8(state.playerName));
     try {
-        kl::saveRecordsWorkbook(path, toUtf8(state.playerName), state.speciesRecords);
+        kl::saveRecordsWorkbook(path, toUtf8(state.playerName), log_.records());
     } catch (const kl::FileError&) {
         Dialogs::notice(this, kSaveFailedNotice);
     }
@@ -805,12 +800,10 @@ void TForm1::FindFishlogFileClick() {
     if (!chosen.isEmpty()) OpenFile(chosen);
 }
 void TForm1::CatchChartsClick() {
-    openSecondaryWindow<TCatchCharts>(this, static_cast<const kl::CatchStore&>(store_),
-                                      std::span<const std::uint32_t>(selectionRows_));
+    openSecondaryWindow<TCatchCharts>(this, log_.catches(), std::span<const std::uint32_t>(log_.selection()));
 }
 void TForm1::CatchTotalsClick() {
-    openSecondaryWindow<TCatchTotals>(this, static_cast<const kl::CatchStore&>(store_),
-                                      static_cast<const std::vector<std::uint32_t>&>(selectionRows_));
+    openSecondaryWindow<TCatchTotals>(this, log_.catches(), log_.selection());
 }
-void TForm1::Button2Click() { openSecondaryWindow<TGraph>(this, static_cast<const kl::CatchStore&>(store_)); }
+void TForm1::Button2Click() { openSecondaryWindow<TGraph>(this, log_.catches()); }
 void TForm1::But_FishNoteClick() { openSecondaryWindow<TFishNote>(this, kl::qt::toPath(appState().startFolder)); }

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "application.h"
-#include "catch_log.h"
-#include "catch_store.h"
 #include "column_list.h"
-#include "catch_tally.h"
 #include "Fish10_MaxFish.h"
+#include "loaded_log.h"
 
 #include <QListWidget>
 #include <QMainWindow>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class ClickList;
 class LoadProgress;
 class LogFollower;
 class QAction;
@@ -23,20 +22,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-
-// A list whose click event is raised by the user only: a mouse click on a
-// row, or the keyboard moving the selected row.
-class ClickList : public QListWidget {
-    Q_OBJECT
-public:
-    using QListWidget::QListWidget;
-signals:
-    void userClicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-};
 
 // The main window: the loaded log and the selection as two tables of eight
 // linked columns, the per-species lists, the criteria and the actions.
@@ -53,8 +38,9 @@ public:
 
     ColumnList* loadColumn(kl::Field field) const { return loadLists_[static_cast<int>(field)]; }
     ColumnList* selectColumn(kl::Field field) const { return selectLists_[static_cast<int>(field)]; }
-    const kl::CatchStore& catches() const { return store_; }
-    const std::vector<std::uint32_t>& selectionRows() const { return selectionRows_; }
+    // The windows opened from here read the catches, the counts and the
+    // selection through this; it is the window's only copy of them.
+    const kl::LoadedLog& loadedLog() const { return log_; }
 
     // Handlers, public so that the menu, the buttons and tests reach the same code.
     void OpenClick();
@@ -123,12 +109,8 @@ private:
     void enableActionButtons();
     void syncGroup(const std::array<ColumnList*, kl::kFieldCount>& lists, int& remembered);
 
-    kl::CatchStore store_;
-    // The tally of the loaded log, kept so that appended lines add to it.
-    kl::CatchTally tally_;
-    // How much of the loaded file the store has taken, for following it.
-    kl::FollowPoint followPoint_;
-    std::vector<std::uint32_t> selectionRows_;
+    // Before the lists: their models show its rows and its selection.
+    kl::LoadedLog log_;
 
     std::array<ColumnList*, kl::kFieldCount> loadLists_{};
     std::array<ColumnList*, kl::kFieldCount> selectLists_{};
@@ -169,3 +151,16 @@ private:
     LoadProgress* loading_ = nullptr;
 };
 
+// A list whose click event is raised by the user only: a mouse click on a
+// row, or the keyboard moving the selected row.
+class ClickList : public QListWidget {
+    Q_OBJECT
+public:
+    using QListWidget::QListWidget;
+signals:
+    void userClicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};

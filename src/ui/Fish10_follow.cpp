@@ -41,11 +41,11 @@ void TForm1::stopFollowing(bool forgetLog) {
 }
 
 void TForm1::followLook() {
-    const bool hadRows = store_.rowCount() > 0;
-    const std::size_t rowsBefore = store_.rowCount();
+    const std::size_t rowsBefore = log_.catches().rowCount();
+    const bool hadRows = rowsBefore > 0;
     kl::AppendResult result = kl::AppendResult::Unchanged;
     try {
-        result = kl::appendCatchLog(kl::qt::toPath(follower_->file()), store_, tally_, followPoint_);
+        result = log_.append(kl::qt::toPath(follower_->file()));
     } catch (const kl::CannotOpenFile&) {
         followVanished();
         return;
@@ -53,10 +53,9 @@ void TForm1::followLook() {
         // The lines after the bad one were never added, so following cannot
         // go on from here; the next open starts afresh.
         stopFollowing(true);
-        if (store_.rowCount() < rowsBefore) {
-            // The row of a line loaded without its end went with it: no list
-            // may show it any more.
-            std::erase_if(selectionRows_, [this](std::uint32_t row) { return row >= store_.rowCount(); });
+        if (log_.catches().rowCount() < rowsBefore) {
+            // The row of a line loaded without its end went with it, from
+            // the selection too: no list may show it any more.
             showSelectionRows();
             for (ColumnModel* model : loadModels_) model->refresh();
         }
@@ -76,7 +75,6 @@ void TForm1::followLook() {
 }
 
 void TForm1::showAppendedRows(bool selectFirst) {
-    appState().speciesRecords = tally_.records();
     // A column scrolled to its end keeps showing its end as catches come,
     // as a terminal does; one scrolled back to read stays where it is.
     std::array<bool, kl::kFieldCount> atEnd{};
@@ -85,7 +83,7 @@ void TForm1::showAppendedRows(bool selectFirst) {
     for (std::size_t i = 0; i < loadLists_.size(); ++i) {
         if (atEnd[i]) loadLists_[i]->scrollToBottom();
     }
-    if (selectFirst && store_.rowCount() > 0) {
+    if (selectFirst && log_.catches().rowCount() > 0) {
         // The first rows of an empty log: as a load of them would show them.
         for (ColumnList* list : loadLists_) list->selectRow(0);
         appState().loadRow = 0;

@@ -120,7 +120,7 @@ TEST_F(DailyUseTest, EveryInputOfEveryWindowHasTheNameAScreenReaderSpeaks) {
                              {"Memo1", "Найденные файлы", nullptr}});
     }
     {
-        TGraph bait(window_.get(), window_->catches());
+        TGraph bait(window_.get(), window_->loadedLog().catches());
         expectNames(bait, {{"ComboBox1", "Выбрать рыбу", "Label3"},
                            {"ComboBox2", "Выбрать наживку", "Label4"},
                            {"ListBox2", "Количество выловленной рыбы", "Label1"}});

@@ -93,7 +93,7 @@ protected:
         edit("MaxWeight")->setText("2000");
         button("Button3")->click();
         chosen.countLine = label("Label13");
-        chosen.selection = window_->selectionRows();
+        chosen.selection = window_->loadedLog().selection();
         list("ListBox12")->setCurrentRow(3);
     }
     // All of it as it was, with following still on.
@@ -104,7 +104,7 @@ protected:
         }
         EXPECT_EQ(list("ListBox12")->currentRow(), 3);
         EXPECT_EQ(edit("MinWeight")->text(), "110");
-        EXPECT_EQ(window_->selectionRows(), chosen.selection);
+        EXPECT_EQ(window_->loadedLog().selection(), chosen.selection);
         EXPECT_EQ(label("Label13"), chosen.countLine);
         EXPECT_TRUE(followItem()->isChecked());
     }
@@ -121,7 +121,7 @@ protected:
         }
         EXPECT_EQ(items("ListBox11"), kl::qt::toQ(kl::countLines(fresh.tally, fresh.store.rowCount())));
         EXPECT_EQ(items("ListBox12"), kl::qt::toQ(kl::recordLines(fresh.tally.records())));
-        EXPECT_EQ(appState().speciesRecords, fresh.tally.records());
+        EXPECT_EQ(window_->loadedLog().records(), fresh.tally.records());
     }
 
     // Message boxes shown, the open dialog's answers left out.
@@ -359,7 +359,7 @@ TEST_F(FollowTest, AnUnendedLastLineThatEndsBadStopsAsALoadStoppedThereWould) {
     edit("MinWeight")->setText("50");
     edit("MaxWeight")->setText("2000");
     button("Button3")->click();
-    ASSERT_EQ(window_->selectionRows().size(), 21u);
+    ASSERT_EQ(window_->loadedLog().selection().size(), 21u);
     follow();
     append("\xFF\r\n");
     ASSERT_TRUE(waitFor([&] { return lastShown(Dialogs::Kind::ErrorReport) != nullptr; }));
@@ -368,7 +368,7 @@ TEST_F(FollowTest, AnUnendedLastLineThatEndsBadStopsAsALoadStoppedThereWould) {
     EXPECT_EQ(load(Field::Weight)->count(), 20);
     EXPECT_EQ(load(Field::FishName)->count(), 21);
     EXPECT_EQ(column(load(Field::FishName)).last(), "");
-    EXPECT_EQ(window_->selectionRows().size(), 20u);
+    EXPECT_EQ(window_->loadedLog().selection().size(), 20u);
     EXPECT_EQ(window_->selectColumn(Field::Depth)->count(), 20);
     EXPECT_EQ(column(window_->selectColumn(Field::Depth)), column(load(Field::Depth)));
     EXPECT_EQ(list("ListBox11")->item(0)->text(), QStringLiteral("Всего выловлено рыбы: 20 штук"));

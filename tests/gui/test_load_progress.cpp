@@ -114,9 +114,11 @@ protected:
         }
         add(QStringLiteral("following %1 %2").arg(followItem()->isEnabled()).arg(followItem()->isChecked()));
         add(QStringLiteral("folders ") + appState().loadFolder + u'|' + appState().workingFolder);
-        add(QStringLiteral("rows %1, load row %2").arg(window_->catches().rowCount()).arg(appState().loadRow));
+        add(QStringLiteral("rows %1, load row %2")
+                .arg(window_->loadedLog().catches().rowCount())
+                .arg(appState().loadRow));
         add(QStringLiteral("records ") +
-            QString::number(appState().speciesRecords == kl::SpeciesRecordTable{} ? 0 : 1));
+            QString::number(window_->loadedLog().records() == kl::SpeciesRecordTable{} ? 0 : 1));
         add(QStringLiteral("recent ") + remembered::recentLogs().join(u'|'));
         // What the next open offers: one more cancelled dialog changes nothing.
         Dialogs::clearShown();
@@ -139,12 +141,12 @@ TEST_F(LoadProgressTest, AStoppedOpenLeavesWhatACancelledDialogLeaves) {
     openAndChoose();
     open({});
     const std::vector<std::string> cancelledDialog = state();
-    ASSERT_EQ(window_->catches().rowCount(), 0u);
+    ASSERT_EQ(window_->loadedLog().catches().rowCount(), 0u);
 
     for (const Stop& stop : stops()) {
         SCOPED_TRACE(stop.name);
         openAndChoose();
-        ASSERT_GT(window_->catches().rowCount(), 0u);
+        ASSERT_GT(window_->loadedLog().catches().rowCount(), 0u);
         Dialogs::clearShown();
         {
             BarAnswer answer(stop.press);
@@ -227,7 +229,7 @@ TEST_F(LoadProgressTest, ClosingTheWindowDuringALoadStopsItAndThenCloses) {
         EXPECT_EQ(answer.shown, 1);
     }
     // Nothing of the log stays, and the close asked for comes once the load is gone.
-    EXPECT_EQ(window_->catches().rowCount(), 0u);
+    EXPECT_EQ(window_->loadedLog().catches().rowCount(), 0u);
     EXPECT_FALSE(remembered::recentLogs().contains(logB()));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !window_->isVisible(); }, kWaitMs));
     EXPECT_EQ(state(), cancelledDialog);

@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, LoadFillsColumnsAndSummaryLists) {
     const int pike = combo("ComboBox1")->findText(QStringLiteral("Щука"));
     EXPECT_EQ(list("ListBox11")->item(pike + 1)->text(), QStringLiteral("Щука всего поймано: 5 шт"));
     EXPECT_EQ(list("ListBox12")->item(pike)->text(), QStringLiteral("Щука - макс. вес = 108 гр"));
-    EXPECT_EQ(appState().speciesRecords[static_cast<std::size_t>(pike)].date, "08.05.2024");
+    EXPECT_EQ(window_->loadedLog().records()[static_cast<std::size_t>(pike)].date, "08.05.2024");
 
     for (const char* name : kActionButtons) EXPECT_TRUE(button(name)->isEnabled()) << name;
     EXPECT_EQ(appState().loadFolder, kl::qt::fromPath(folder_ / "Player1"));
@@ -160,7 +160,7 @@ TEST_F(MainWindowTest, CancelledFirstOpenEmptiesEverythingAndEnablesTheButtons) 
     EXPECT_EQ(combo("ComboBox3")->currentIndex(), -1);
     EXPECT_TRUE(label("Label12").isEmpty());
     EXPECT_TRUE(label("Label13").isEmpty());
-    EXPECT_EQ(appState().speciesRecords, kl::SpeciesRecordTable{});
+    EXPECT_EQ(window_->loadedLog().records(), kl::SpeciesRecordTable{});
     for (const char* name : kActionButtons) EXPECT_TRUE(button(name)->isEnabled()) << name;
     EXPECT_EQ(appState().loadFolder, kl::qt::fromPath(folder_));
 }
@@ -251,7 +251,7 @@ TEST_F(MainWindowTest, BadWeightStopsTheLoadKeepingWhatCameBefore) {
     EXPECT_FALSE(button("Button2")->isEnabled());
     EXPECT_TRUE(appState().loadFolder.isEmpty());
     const int pike = combo("ComboBox1")->findText(QStringLiteral("Щука"));
-    EXPECT_EQ(appState().speciesRecords[static_cast<std::size_t>(pike)].weight, 900);
+    EXPECT_EQ(window_->loadedLog().records()[static_cast<std::size_t>(pike)].weight, 900);
 
     // A click in the longer name column links nothing past the shorter ones'
     // ends and breaks nothing.

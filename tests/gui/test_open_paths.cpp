@@ -103,7 +103,7 @@ protected:
         s << QStringLiteral("load row %1").arg(appState().loadRow);
         s << QStringLiteral("working %1").arg(appState().workingFolder);
         s << QStringLiteral("load folder %1").arg(appState().loadFolder);
-        s << QStringLiteral("records %1").arg(appState().speciesRecords == kl::SpeciesRecordTable{});
+        s << QStringLiteral("records %1").arg(window_->loadedLog().records() == kl::SpeciesRecordTable{});
         for (const Dialogs::Shown& shown : Dialogs::shown()) {
             if (shown.kind != Dialogs::Kind::OpenFile) s << shown.caption + QStringLiteral(": ") + shown.text;
         }
