@@ -25,6 +25,20 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   fi
 fi
 
+# Qt's offscreen platform on Windows knows only the fonts in the folder
+# QT_QPA_FONTDIR names, and without one it draws every letter as a box as
+# wide as the font is high. The windows are laid out for Arial and Times New
+# Roman; Liberation Sans and Serif are metric-compatible with them and are
+# what the windows fall back to, as they do on Linux through fontconfig.
+# Wine does not hand the shell's QT_ variables on to the programs it runs,
+# so the folder goes into the Wine setup's own environment.
+liberation=$(dirname "$(fc-match -f '%{file}' 'Liberation Sans:style=Regular' 2>/dev/null)")
+case "$liberation" in
+  */liberation*) ;;
+  *) liberation=/usr/share/fonts/truetype/liberation ;;
+esac
+wine reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d "$(winepath -w "$liberation")" /f >/dev/null
+
 jobs=$(nproc 2>/dev/null || echo 2)
 status=0
 ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 600 || status=$?

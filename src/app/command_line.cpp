@@ -8,5 +8,5 @@ QString logFileFromArguments(const QStringList& arguments, const QString& workin
     qsizetype at = 1;
     if (at < arguments.size() && arguments[at] == QStringLiteral("--")) ++at;
     if (at >= arguments.size() || arguments[at].isEmpty()) return {};
-    return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(arguments[at]));
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir(workingFolder).absoluteFilePath(arguments[at])));
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 // The catch log named on the command line (`klevora-stats PATH`), as an
-// absolute path, a relative one taken from the working folder; an empty text
-// when none is named. The toolkit's own options are gone by then.
+// absolute path written with the system's own separators, a relative one
+// taken from the working folder; an empty text when none is named. The
+// toolkit's own options are gone by then.
 QString logFileFromArguments(const QStringList& arguments, const QString& workingFolder);

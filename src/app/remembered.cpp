@@ -28,7 +28,10 @@ QStringList recentLogs() {
     // toStringList takes too; any other type gives no entries at all.
     const QStringList stored = QSettings().value(kRecentKey).toStringList();
     QStringList logs;
-    for (const QString& log : stored) {
+    for (const QString& entry : stored) {
+        // On Windows a log kept with "/" is the same log as with "\": it is
+        // listed once, and as the system writes it.
+        const QString log = QDir::toNativeSeparators(entry);
         if (log.isEmpty() || QDir::isRelativePath(log) || logs.contains(log)) continue;
         logs << log;
         if (logs.size() == kRecentLogCount) break;
@@ -37,16 +40,17 @@ QStringList recentLogs() {
 }
 
 void addRecentLog(const QString& file) {
+    const QString log = QDir::toNativeSeparators(file);
     QStringList logs = recentLogs();
-    logs.removeAll(file);
-    logs.prepend(file);
+    logs.removeAll(log);
+    logs.prepend(log);
     while (logs.size() > kRecentLogCount) logs.removeLast();
     storeRecent(logs);
 }
 
 void removeRecentLog(const QString& file) {
     QStringList logs = recentLogs();
-    logs.removeAll(file);
+    logs.removeAll(QDir::toNativeSeparators(file));
     storeRecent(logs);
 }
 

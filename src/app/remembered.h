@@ -12,7 +12,8 @@ namespace remembered {
 
 constexpr int kRecentLogCount = 8;
 
-// The logs opened most recently, newest first, at most kRecentLogCount.
+// The logs opened most recently, newest first, at most kRecentLogCount,
+// their paths written with the system's own separators.
 QStringList recentLogs();
 // Puts file at the head of the recent logs.
 void addRecentLog(const QString& file);

@@ -27,9 +27,10 @@ namespace {
 
 // A relative folder text ("./", "Games") means a folder under the program's
 // working folder, the one the open and save dialogs move, not the folder the
-// process happened to start in. The found paths then read in full.
+// process happened to start in. The found paths then read in full, and
+// with the system's own separators however the folder was typed.
 QString searchedFolder(const QString& text) {
-    if (!QDir::isRelativePath(text)) return text;
+    if (!QDir::isRelativePath(text)) return QDir::toNativeSeparators(text);
     const QString joined = QDir::cleanPath(QDir(appState().workingFolder).filePath(text));
     const bool endsInSeparator = text.endsWith(u'/') || text.endsWith(QDir::separator());
     return QDir::toNativeSeparators(endsInSeparator && !joined.endsWith(u'/') ? joined + u'/' : joined);

@@ -456,20 +456,23 @@ void TForm1::OpenClick() {
     request.filter = kOpenFilter;
     request.directory = lastOpenedFile_.isEmpty() ? appState().workingFolder : QFileInfo(lastOpenedFile_).path();
     request.selectedFile = lastOpenedFile_;
-    loadChosenFile(Dialogs::getOpenFileName(this, request));
+    // The dialog answers with Qt's "/"; the log is kept, remembered and
+    // named in notices as the system writes it, whichever way it came.
+    loadChosenFile(QDir::toNativeSeparators(Dialogs::getOpenFileName(this, request)));
 }
 
 void TForm1::OpenFile(const QString& file) {
     if (loading_) return;
     guarded([&] {
         resetForOpen();
+        const QString log = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
         // The open dialog lets only an existing file be chosen; a name from
         // elsewhere that is none moves no folder.
         if (!QFileInfo(file).isFile()) {
-            fileNotice(toQ(kl::CannotOpenFile().what()), QFileInfo(file).absoluteFilePath());
+            fileNotice(toQ(kl::CannotOpenFile().what()), log);
             return;
         }
-        loadChosenFile(QFileInfo(file).absoluteFilePath());
+        loadChosenFile(log);
     });
 }
 

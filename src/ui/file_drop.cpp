@@ -1,5 +1,6 @@
 #include "file_drop.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -14,7 +15,7 @@ FileDrop::FileDrop(QWidget* window, Action action) : QObject(window), action_(st
 QString FileDrop::droppedFile(const QMimeData* data) {
     if (!data || !data->hasUrls()) return {};
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile()) return url.toLocalFile();
+        if (url.isLocalFile()) return QDir::toNativeSeparators(url.toLocalFile());
     }
     return {};
 }

@@ -17,7 +17,8 @@ public:
     using Action = std::function<void(const QString& file)>;
     FileDrop(QWidget* window, Action action);
 
-    // The local file a drop carries, or an empty text.
+    // The local file a drop carries, as the system writes its path, or an
+    // empty text.
     static QString droppedFile(const QMimeData* data);
 
 protected:

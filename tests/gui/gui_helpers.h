@@ -8,7 +8,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <ostream>
 #include <vector>
+
+// A failed check shows a text as the text, not as a row of two-byte codes.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 // Runs action on the next modal window as soon as it is shown, then closes
 // it unless the action did. Call before the code that opens the window; that

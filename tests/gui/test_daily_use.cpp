@@ -70,7 +70,8 @@ protected:
         for (QAction* entry : recentMenu()->actions()) files << entry->data().toString();
         return files;
     }
-    QString logPath(const std::string& name) const { return kl::qt::fromPath(path(name)); }
+    // The path as the system writes it: on Windows with its own separators.
+    QString logPath(const std::string& name) const { return kl::qt::fromPath(path(name).make_preferred()); }
 
     // Checks the accessible name of each control of window and the caption
     // a screen reader finds tied to it, then that no input is unnamed.
@@ -246,6 +247,22 @@ TEST_F(DailyUseTest, DamagedOrStraySettingsAreIgnoredWithoutABox) {
     EXPECT_EQ(window_->pos(), designed);
 }
 
+// A log remembered with Qt's "/" (as a Windows run once kept it) is the
+// same log as with the system's own separators: listed once, written the
+// system's way, and taken off the list whole once it is gone.
+TEST_F(DailyUseTest, ARecentLogIsListedOnceAsTheSystemWritesItsPath) {
+    const QString gone = logPath("gone/Fishlog.txt");
+    QSettings().setValue(QStringLiteral("recentLogs"), QStringList{QDir::fromNativeSeparators(gone), gone});
+    startFresh();
+    EXPECT_EQ(recentFiles(), QStringList{gone});
+    EXPECT_EQ(recentMenu()->actions().value(0)->text(), QStringLiteral("&1 ") + gone);
+
+    openLog("here/Fishlog.txt");
+    ASSERT_EQ(recentFiles(), (QStringList{logPath("here/Fishlog.txt"), gone}));
+    recentMenu()->actions()[1]->trigger();
+    EXPECT_EQ(recentFiles(), QStringList{logPath("here/Fishlog.txt")});
+}
+
 TEST_F(DailyUseTest, TheMainWindowOpensWhereItWasClosed) {
     const QPoint place = window_->pos() + QPoint(37, 21);
     window_->move(place);
@@ -414,7 +431,7 @@ TEST_F(DailyUseTest, AFoundLogOpensOnDoubleClickOrEnterAsOpenWould) {
         ASSERT_FALSE(secondFound.isEmpty()) << way;
         EXPECT_EQ(window_->loadColumn(Field::FishName)->count(),
                   secondFound.contains(QStringLiteral("two")) ? 3 : 1) << way;
-        EXPECT_EQ(appState().loadFolder, QFileInfo(secondFound).absolutePath()) << way;
+        EXPECT_EQ(appState().loadFolder, QDir::toNativeSeparators(QFileInfo(secondFound).absolutePath())) << way;
         EXPECT_EQ(recentFiles().value(0), secondFound) << way;
     }
 }

@@ -30,10 +30,15 @@ protected:
     void SetUp() override {
         resetDialogs();
         for (const char* file : {"Games/Player/Fishlog.txt", "Games/Other/Deep/Fishlog.txt", "Games/.hidden/Fishlog.txt",
-                                 "Games/Player/fishlog.txt", "GamesOld/Fishlog.txt", "Else/Fishlog.txt"}) {
+                                 "GamesOld/Fishlog.txt", "Else/Fishlog.txt"}) {
             fs::create_directories((root_ / file).parent_path());
             std::ofstream(root_ / file) << "x";
         }
+        // A name that differs only in letter case is a second file where the
+        // folder tells the two apart (Linux), and the same file where it
+        // does not (Windows).
+        caseSensitive_ = !fs::exists(root_ / "Games/Player/fishlog.txt");
+        if (caseSensitive_) std::ofstream(root_ / "Games/Player/fishlog.txt") << "x";
         // A link back up must not send the search round in circles. Windows
         // lets only some users make links; where it refuses, there is none.
 #ifdef _WIN32
@@ -62,6 +67,7 @@ protected:
     QWidget owner_;
     const TempFolder temp_{"klevora-find"};
     const fs::path root_ = temp_.root();
+    bool caseSensitive_ = true;
 };
 
 }  // namespace
@@ -125,9 +131,11 @@ TEST_F(FindWindow, SearchListsEveryFileAndEndsLime) {
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
+    // Letter case counts: the name typed, not Fishlog.txt beside it, nor
+    // Fishlog.txt alone where the folder would also open it by that name.
     window.Edit2->setText(QStringLiteral("fishlog.txt"));
     window.Button1->click();
-    EXPECT_EQ(lines(window), QStringList{folder("Games/Player/fishlog.txt")});
+    EXPECT_EQ(lines(window), caseSensitive_ ? QStringList{folder("Games/Player/fishlog.txt")} : QStringList{});
 
     window.Edit1->setText(folder("Nowhere") + QLatin1Char('/'));
     window.Button1->click();

@@ -70,8 +70,8 @@ constexpr int kWaitMs = 10000;
 
 class LoadProgressTest : public MainWindowTest {
 protected:
-    QString logA() const { return kl::qt::fromPath(path("Player1/Fishlog.txt")); }
-    QString logB() const { return kl::qt::fromPath(path("Player2/Fishlog.txt")); }
+    QString logA() const { return kl::qt::fromPath(path("Player1/Fishlog.txt").make_preferred()); }
+    QString logB() const { return kl::qt::fromPath(path("Player2/Fishlog.txt").make_preferred()); }
     QAction* followItem() const { return child<QAction>("Follow"); }
 
     // A log loaded, queried and chosen in, so that a reset shows.

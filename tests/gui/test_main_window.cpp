@@ -136,10 +136,10 @@ TEST_F(MainWindowTest, LoadFillsColumnsAndSummaryLists) {
     EXPECT_EQ(appState().startFolder, kl::qt::fromPath(folder_));
     EXPECT_TRUE(Dialogs::shown().size() == 1);
 
-    // The next open offers the file last chosen.
+    // The next open offers the file last chosen, as the system writes it.
     Dialogs::clearShown();
     open({});
-    EXPECT_EQ(Dialogs::shown().at(0).request.selectedFile, log);
+    EXPECT_EQ(Dialogs::shown().at(0).request.selectedFile, QDir::toNativeSeparators(log));
 }
 
 TEST_F(MainWindowTest, CancelledFirstOpenEmptiesEverythingAndEnablesTheButtons) {

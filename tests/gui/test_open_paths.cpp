@@ -142,7 +142,7 @@ TEST_F(OpenPathsTest, CommandLineAndDropOpenAsTheDialogDoes) {
     }
     // The cases do what the open command does at all, not merely alike.
     const QStringList good = openedBy(Route::Drop, cases[0].file);
-    EXPECT_TRUE(good.contains(QStringLiteral("load folder ") + kl::qt::fromPath(folder_ / "Игрок")));
+    EXPECT_TRUE(good.contains(QStringLiteral("load folder ") + kl::qt::fromPath(path("Игрок"))));
     EXPECT_TRUE(good.contains(QStringLiteral("Щука|Окунь sel=0")));
     const QStringList bad = openedBy(Route::CommandLine, cases[1].file);
     EXPECT_TRUE(bad.contains(QStringLiteral("Статистика 3.0: '3,5' is not a valid integer value.")));
@@ -181,6 +181,13 @@ TEST_F(OpenPathsTest, DropOfAnythingButALocalFileIsRefused) {
 
 TEST_F(OpenPathsTest, TheLogNamedOnTheCommandLine) {
     const QString here = kl::qt::fromPath(folder_);
+    // A path from the root alone is on the working folder's drive on Windows.
+#ifdef _WIN32
+    const QString drive = here.left(2);
+#else
+    const QString drive;
+#endif
+    // The expected paths are written with "/" and compared as the system writes them.
     const struct {
         QStringList arguments;
         QString expected;
@@ -189,11 +196,12 @@ TEST_F(OpenPathsTest, TheLogNamedOnTheCommandLine) {
         {{"klevora-stats", ""}, {}},
         {{"klevora-stats", "Fishlog.txt"}, here + "/Fishlog.txt"},
         {{"klevora-stats", "Рыбак/../Рыбак/Fishlog.txt"}, here + "/Рыбак/Fishlog.txt"},
-        {{"klevora-stats", "/logs/Fishlog.txt", "extra"}, "/logs/Fishlog.txt"},
+        {{"klevora-stats", "/logs/Fishlog.txt", "extra"}, drive + "/logs/Fishlog.txt"},
         {{"klevora-stats", "--", "-Fishlog.txt"}, here + "/-Fishlog.txt"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(logFileFromArguments(c.arguments, here), c.expected) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(logFileFromArguments(c.arguments, here), QDir::toNativeSeparators(c.expected))
+            << c.arguments.join(' ').toStdString();
     }
 }
 
