@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,8 +91,7 @@ TEST(LoadedLog, FollowingAddsRowsCountsAndRecordsTogetherAndKeepsTheSelection) {
     EXPECT_EQ(f.log.selection(), (Rows{0, 2, 3}));
     const auto saved = f.folder / "выборка.txt";
     f.log.saveSelection(saved);
-    std::ifstream in(saved, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+    EXPECT_EQ(readBytes(saved),
               "Щука:700:Мотыль:Волга:Островки:d0:05-10:100\r\n"
               "Щука:400:Мотыль:Волга:Затон:d2:08-00:90\r\n"
               "Щука:900:Опарыш:Сара:Островки:d3:22-30:350\r\n");
