@@ -127,7 +127,21 @@ private:
     std::vector<Segment> segments_;
     std::vector<std::unique_ptr<RowIndex[]>> blocks_;
     std::vector<LongRow> longRows_;  // by row
-    std::array<TextDictionary, kFieldCount> names_;  // the weight's stays empty
+    // A column's names, and whether they repeat enough to be worth a
+    // dictionary. A log whose names never repeat would otherwise pay a hash
+    // and a table miss for every field, and fill the dictionary with texts
+    // no other row shares; once a round of look-ups finds fewer than half of
+    // its texts held already, the column's later texts stay in their rows.
+    struct NameColumn {
+        TextDictionary names;
+        std::uint32_t looked = 0;  // in this round
+        std::uint32_t found = 0;
+        bool repeats = true;
+    };
+    static constexpr std::uint32_t kRound = 16384;
+    std::optional<std::uint16_t> reference(int f, std::string_view text);
+
+    std::array<NameColumn, kFieldCount> names_;  // the weight's stays empty
     std::size_t rowCount_ = 0;
     std::optional<std::string> pendingName_;
 };
