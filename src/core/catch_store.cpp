@@ -141,9 +141,8 @@ void CatchStore::dropRowsFrom(std::size_t row) {
     rowCount_ = row;
 }
 
-std::optional<std::uint16_t> CatchStore::reference(int f, std::string_view text) {
+int CatchStore::reference(int f, std::string_view text) {
     NameColumn& column = names_[static_cast<std::size_t>(f)];
-    if (!column.repeats) return std::nullopt;
     if (column.looked == kRound) {
         // A column given up stays so until the store is cleared: rows read
         // back the same either way, and a log that starts to repeat itself
@@ -151,13 +150,14 @@ std::optional<std::uint16_t> CatchStore::reference(int f, std::string_view text)
         column.repeats = column.found >= kRound / 2;
         column.looked = 0;
         column.found = 0;
-        if (!column.repeats) return std::nullopt;
+        if (!column.repeats) return -1;
     }
     ++column.looked;
     const std::size_t held = column.names.size();
     const auto id = column.names.intern(text);
-    if (id && column.names.size() == held) ++column.found;
-    return id;
+    if (!id) return -1;
+    if (column.names.size() == held) ++column.found;
+    return *id;
 }
 
 void CatchStore::appendParsedLine(const CatchLine& line, std::int32_t weight) {
@@ -169,14 +169,16 @@ void CatchStore::appendParsedLine(const CatchLine& line, std::int32_t weight) {
     std::size_t at = 0;
     for (int f = 0; f < kFieldCount; ++f) {
         const std::string_view text = line.field(f);
-        std::optional<std::uint16_t> id;
-        if (f != static_cast<int>(Field::Weight) && text.size() >= kReferenceFrom) {
+        int id = -1;
+        // Asked here, not in reference(): a column given up costs one test.
+        if (f != static_cast<int>(Field::Weight) && text.size() >= kReferenceFrom &&
+            names_[static_cast<std::size_t>(f)].repeats) {
             id = reference(f, text);
         }
-        if (id) {
+        if (id >= 0) {
             out[at] = kReferenceMark;
-            out[at + 1] = static_cast<char>(*id & 0xFF);
-            out[at + 2] = static_cast<char>(*id >> 8);
+            out[at + 1] = static_cast<char>(id & 0xFF);
+            out[at + 2] = static_cast<char>(id >> 8);
             at += kReference;
         } else if (!text.empty()) {
             std::memcpy(out + at, text.data(), text.size());

@@ -23,7 +23,8 @@ inline constexpr int kFieldCount = 8;
 using CatchRow = std::array<std::string, kFieldCount>;
 
 // Every catch of a loaded log, held in about a third of the log's bytes (see
-// the encoding below). Rows are held in fixed blocks and text in segments
+// the encoding below), or a little more than its bytes when its names do
+// not repeat. Rows are held in fixed blocks and text in segments
 // that are never moved, so adding lines never copies what is held and costs
 // amortised constant time.
 //
@@ -139,7 +140,10 @@ private:
         bool repeats = true;
     };
     static constexpr std::uint32_t kRound = 16384;
-    std::optional<std::uint16_t> reference(int f, std::string_view text);
+    // For a column that still repeats: the text's number in the column's
+    // dictionary, or -1 when the row keeps the text itself. A plain number,
+    // as a returned optional is put together in memory and read back whole.
+    int reference(int f, std::string_view text);
 
     std::array<NameColumn, kFieldCount> names_;  // the weight's stays empty
     std::size_t rowCount_ = 0;
