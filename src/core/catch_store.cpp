@@ -64,7 +64,7 @@ std::string_view CatchStore::field(std::size_t row, Field field) const {
         held = fieldOf(text, longer.length, longer.cut.data(), f);
     }
     if (held.size() == kReference && held[0] == kReferenceMark) {
-        return names_[static_cast<std::size_t>(f)].text(referenceId(held));
+        return names_[static_cast<std::size_t>(f)].names.text(referenceId(held));
     }
     return held;
 }
@@ -141,6 +141,25 @@ void CatchStore::dropRowsFrom(std::size_t row) {
     rowCount_ = row;
 }
 
+int CatchStore::reference(int f, std::string_view text) {
+    NameColumn& column = names_[static_cast<std::size_t>(f)];
+    if (column.looked == kRound) {
+        // A column given up stays so until the store is cleared: rows read
+        // back the same either way, and a log that starts to repeat itself
+        // after a long run of new names costs at most its own size.
+        column.repeats = column.found >= kRound / 2;
+        column.looked = 0;
+        column.found = 0;
+        if (!column.repeats) return -1;
+    }
+    ++column.looked;
+    const std::size_t held = column.names.size();
+    const auto id = column.names.intern(text);
+    if (!id) return -1;
+    if (column.names.size() == held) ++column.found;
+    return *id;
+}
+
 void CatchStore::appendParsedLine(const CatchLine& line, std::int32_t weight) {
     // A reference is never longer than the text it stands for, so the line's
     // length is room enough.
@@ -150,14 +169,16 @@ void CatchStore::appendParsedLine(const CatchLine& line, std::int32_t weight) {
     std::size_t at = 0;
     for (int f = 0; f < kFieldCount; ++f) {
         const std::string_view text = line.field(f);
-        std::optional<std::uint16_t> id;
-        if (f != static_cast<int>(Field::Weight) && text.size() >= kReferenceFrom) {
-            id = names_[static_cast<std::size_t>(f)].intern(text);
+        int id = -1;
+        // Asked here, not in reference(): a column given up costs one test.
+        if (f != static_cast<int>(Field::Weight) && text.size() >= kReferenceFrom &&
+            names_[static_cast<std::size_t>(f)].repeats) {
+            id = reference(f, text);
         }
-        if (id) {
+        if (id >= 0) {
             out[at] = kReferenceMark;
-            out[at + 1] = static_cast<char>(*id & 0xFF);
-            out[at + 2] = static_cast<char>(*id >> 8);
+            out[at + 1] = static_cast<char>(id & 0xFF);
+            out[at + 2] = static_cast<char>(id >> 8);
             at += kReference;
         } else if (!text.empty()) {
             std::memcpy(out + at, text.data(), text.size());
@@ -232,7 +253,7 @@ void CatchStore::checkRow(std::size_t row) const {
         // The mark only ever opens a whole field, and never the weight's.
         assert(mark == std::string_view::npos ||
                (mark == 0 && held.size() == kReference && f != static_cast<int>(Field::Weight) &&
-                referenceId(held) < names_[static_cast<std::size_t>(f)].size()));
+                referenceId(held) < names_[static_cast<std::size_t>(f)].names.size()));
     }
     // The weight shows as the number prints, from the row or from the side list.
     const int weight = static_cast<int>(Field::Weight);
@@ -251,7 +272,7 @@ std::size_t CatchStore::textBytes() const {
     // The written part of a segment: the rest was never touched and holds no memory.
     std::size_t bytes = 0;
     for (const Segment& segment : segments_) bytes += segment.size;
-    for (const TextDictionary& names : names_) bytes += names.heldBytes();
+    for (const NameColumn& column : names_) bytes += column.names.heldBytes();
     return bytes;
 }
 

@@ -23,7 +23,8 @@ inline constexpr int kFieldCount = 8;
 using CatchRow = std::array<std::string, kFieldCount>;
 
 // Every catch of a loaded log, held in about a third of the log's bytes (see
-// the encoding below). Rows are held in fixed blocks and text in segments
+// the encoding below), or a little more than its bytes when its names do
+// not repeat. Rows are held in fixed blocks and text in segments
 // that are never moved, so adding lines never copies what is held and costs
 // amortised constant time.
 //
@@ -127,7 +128,24 @@ private:
     std::vector<Segment> segments_;
     std::vector<std::unique_ptr<RowIndex[]>> blocks_;
     std::vector<LongRow> longRows_;  // by row
-    std::array<TextDictionary, kFieldCount> names_;  // the weight's stays empty
+    // A column's names, and whether they repeat enough to be worth a
+    // dictionary. A log whose names never repeat would otherwise pay a hash
+    // and a table miss for every field, and fill the dictionary with texts
+    // no other row shares; once a round of look-ups finds fewer than half of
+    // its texts held already, the column's later texts stay in their rows.
+    struct NameColumn {
+        TextDictionary names;
+        std::uint32_t looked = 0;  // in this round
+        std::uint32_t found = 0;
+        bool repeats = true;
+    };
+    static constexpr std::uint32_t kRound = 16384;
+    // For a column that still repeats: the text's number in the column's
+    // dictionary, or -1 when the row keeps the text itself. A plain number,
+    // as a returned optional is put together in memory and read back whole.
+    int reference(int f, std::string_view text);
+
+    std::array<NameColumn, kFieldCount> names_;  // the weight's stays empty
     std::size_t rowCount_ = 0;
     std::optional<std::string> pendingName_;
 };

@@ -97,6 +97,26 @@ bool sameText(std::string_view a, std::string_view b) {
     return load64(a.data() + n - 8) == load64(b.data() + n - 8);
 }
 
+// Where a text's number is remembered: its length and at most sixteen of
+// its bytes, from both ends, as lure variants differ only in their last.
+template <int Bits>
+std::size_t recentSlot(std::string_view text) {
+    const std::size_t n = text.size();
+    const char* p = text.data();
+    std::uint64_t head = n, tail = 0;
+    if (n >= 8) {
+        head ^= load64(p);
+        tail = load64(p + n - 8);
+    } else if (n >= 4) {
+        head ^= std::uint64_t{load32(p)} << 8;
+        tail = load32(p + n - 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) tail = (tail << 8) | static_cast<unsigned char>(p[i]);
+    }
+    const std::uint64_t h = (head ^ std::rotl(tail, 29)) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::size_t>(h >> (64 - Bits));
+}
+
 }  // namespace
 
 std::string_view TextDictionary::keep(std::string_view text) {
@@ -124,8 +144,9 @@ void TextDictionary::grow() {
 }
 
 std::optional<std::uint16_t> TextDictionary::intern(std::string_view text) {
-    if (!entries_.empty() && sameText(entries_[last_], text)) return last_;
     if (text.size() > kMaxLength) return std::nullopt;
+    std::uint16_t& recent = recent_[recentSlot<kRecentBits>(text)];
+    if (recent < entries_.size() && sameText(entries_[recent], text)) return recent;
     // Kept at most half full, so a probe ends soon.
     if (entries_.size() < kMaxEntries && slots_.size() < 2 * (entries_.size() + 1)) grow();
     // A slot holds the text's hash above its entry number + 1, so a probe
@@ -140,17 +161,17 @@ std::optional<std::uint16_t> TextDictionary::intern(std::string_view text) {
         if ((held >> 32) == hash) {
             const std::size_t id = (held & 0xFFFFFFFFu) - 1;
             if (sameText(entries_[id], text)) {
-                last_ = static_cast<std::uint16_t>(id);
-                return last_;
+                recent = static_cast<std::uint16_t>(id);
+                return recent;
             }
         }
         slot = (slot + 1) & mask;
     }
     if (entries_.size() == kMaxEntries) return std::nullopt;
-    last_ = static_cast<std::uint16_t>(entries_.size());
+    recent = static_cast<std::uint16_t>(entries_.size());
     entries_.push_back(keep(text));
     slots_[slot] = (hash << 32) | entries_.size();
-    return last_;
+    return recent;
 }
 
 std::size_t TextDictionary::heldBytes() const {

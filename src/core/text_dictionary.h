@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,7 +45,13 @@ private:
     std::vector<std::uint64_t> slots_;  // hash << 32 | entry number + 1; 0 is free
     std::vector<std::unique_ptr<char[]>> chunks_;
     std::size_t chunkUsed_ = 0;
-    std::uint16_t last_ = 0;  // consecutive rows often repeat a text
+    // The number last found for a text, by a hash far cheaper than the
+    // table's: a column of a game's log names a few hundred texts, so most
+    // look-ups end here. A text this does not know, or one that shares its
+    // place, goes on to the table, so no choice of names costs more than
+    // one compare beyond the table's own look-up.
+    static constexpr int kRecentBits = 10;
+    std::array<std::uint16_t, std::size_t{1} << kRecentBits> recent_{};
 };
 
 }  // namespace kl

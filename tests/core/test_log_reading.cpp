@@ -386,6 +386,50 @@ TEST(LogReading, ARealisticLogIsHeldInAFractionOfItsSize) {
     EXPECT_LT(store.textBytes(), log.size() / 2);
 }
 
+TEST(LogReading, NamesThatNeverRepeatCostLittleMoreThanTheirText) {
+    // Every line names its own species, bait, base, place and date: a
+    // dictionary could only add its tables to texts no other row shares.
+    std::string log;
+    for (int i = 0; i < 200000; ++i) {
+        const std::string n = std::to_string(i);
+        log += "Рыба " + n + ":" + std::to_string(i % 5000) + ":Наживка " + n + ":База " + n + ":Место " + n + ":" + n +
+               ".05.2024:05-10:30\n";
+    }
+    CatchStore store;
+    CatchTally tally;
+    parseCatchLog(log, store, tally);
+    ASSERT_EQ(store.rowCount(), 200000u);
+    EXPECT_EQ(store.field(199999, Field::Location), "Место 199999");
+    EXPECT_LT(store.textBytes(), log.size() + log.size() / 4);
+}
+
+TEST(LogReading, NamesThatStopOrStartRepeatingReadBackExactly) {
+    // Columns whose names repeat only in one part of the log, so that some
+    // of their rows hold numbers and others their texts; a name that the
+    // early rows hold by number comes back among the later ones.
+    struct Case {
+        const char* what;
+        int uniqueFrom, uniqueTo;  // lines whose bait and place are their own
+    };
+    const Case cases[] = {
+        {"unique at first, repeated after", 0, 20000},
+        {"repeated at first, unique after", 20000, 40000},
+        {"unique in the middle", 10000, 30000},
+    };
+    for (const Case& c : cases) {
+        std::string log;
+        for (int i = 0; i < 40000; ++i) {
+            const bool own = i >= c.uniqueFrom && i < c.uniqueTo;
+            const std::string n = std::to_string(own ? i : i % 7);
+            log += "Щука:" + std::to_string(1 + i % 900) + ":Наживка " + n + ":Волга:Место " + n + ":0" +
+                   std::to_string(1 + i % 9) + ".05.2024:05-10:" + std::to_string(i % 300) + "\n";
+        }
+        const Outcome expected = referenceLoad(log);
+        ASSERT_EQ(expected.error, "") << c.what;
+        EXPECT_EQ(loadFrom(piecewise(log, {65536, 3})), expected) << c.what;
+    }
+}
+
 TEST(LogReading, ReadErrorsLeaveNothingLoaded) {
     CatchStore store;
     CatchTally tally;

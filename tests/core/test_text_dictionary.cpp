@@ -11,7 +11,8 @@ namespace {
 
 // Texts that differ only where the word reads are most likely to slip: in
 // the last byte, in a byte that two overlapping words both read, by length
-// alone, and by bytes a C string would stop at.
+// alone, by bytes a C string would stop at, and only in the middle, past
+// the bytes a quick hash reads at either end.
 const std::vector<std::string> kNames = {
     "",
     "a",
@@ -33,6 +34,10 @@ const std::vector<std::string> kNames = {
     std::string("a\0c", 3),
     std::string(16, 'x'),
     std::string(17, 'x'),
+    "abcdefgh1abcdefgh",
+    "abcdefgh2abcdefgh",
+    "Жерех Жерех Жерех",
+    "Жерех-Жерех Жерех",
     std::string(127, 'y'),
     std::string(TextDictionary::kMaxLength, 'z'),
 };
