@@ -56,4 +56,8 @@ bool isFolder(const std::string& utf8Path);
 // name matches only itself. When the entry cannot be found, the typed name.
 std::string nameOnDisk(const std::filesystem::path& path, const std::string& typedName);
 
+// Where the game keeps the catch log of an offline player, written the way
+// this system writes paths, for the help text's example (UTF-8).
+const char* exampleLogPath();
+
 }  // namespace kl

@@ -162,4 +162,6 @@ bool isFolder(const std::string& utf8Path) {
 
 std::string nameOnDisk(const std::filesystem::path&, const std::string& typedName) { return typedName; }
 
+const char* exampleLogPath() { return "/home/igrok/Games/Klevora 3.0/Profiles/Рыбак/Fishlog.txt"; }
+
 }  // namespace kl

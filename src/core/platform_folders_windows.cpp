@@ -78,4 +78,6 @@ std::string nameOnDisk(const std::filesystem::path& path, const std::string& typ
     return utf8FromWide(data.cFileName);
 }
 
+const char* exampleLogPath() { return "C:\\Games\\Klevora 3.0\\Profiles\\Рыбак\\Fishlog.txt"; }
+
 }  // namespace kl

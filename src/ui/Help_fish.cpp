@@ -2,6 +2,7 @@
 
 #include "controls.h"
 #include "fonts.h"
+#include "platform_folders.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -11,18 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
-
-namespace {
-
-// Where the game keeps the catch log of an offline player, written the way
-// this platform writes paths.
-#ifdef _WIN32
-const char* const kExampleLogPath = "C:\\Games\\Klevora 3.0\\Profiles\\Рыбак\\Fishlog.txt";
-#else
-const char* const kExampleLogPath = "/home/igrok/Games/Klevora 3.0/Profiles/Рыбак/Fishlog.txt";
-#endif
-
-}  // namespace
 
 QString THelp::helpText() {
     // Hard-wrapped to fit the window without scroll bars; every paragraph
@@ -34,7 +23,7 @@ QString THelp::helpText() {
         QStringLiteral("по заданным параметрам."),
         QStringLiteral("    Программа работает с журналом улова \"Fishlog.txt\", который игра ведёт в папке"),
         QStringLiteral("профиля игрока для игры без сети, например:"),
-        QString::fromUtf8(kExampleLogPath),
+        QString::fromUtf8(kl::exampleLogPath()),
         QStringLiteral("    В разделе загруженных уловов выберите \"Fishlog.txt\" через меню Файл, пункт Открыть,"),
         QStringLiteral("и в таблицу будет загружена вся пойманная рыба."),
         QStringLiteral("    В списке \"Количество пойманной рыбы каждого вида\" показано, сколько рыб каждого"),
