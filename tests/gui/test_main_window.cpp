@@ -203,7 +203,7 @@ TEST_F(MainWindowTest, FifosAndDevicesAreRefusedWithoutWaiting) {
 TEST_F(MainWindowTest, AByteOrderMarkAtTheStartIsNoPartOfTheFirstName) {
     open(write("Fishlog.txt", "\xEF\xBB\xBFЩука:900:Живец:Озеро:Берег:01.01.2024:05-10:3\r\n"));
     ASSERT_EQ(window_->loadColumn(kl::Field::FishName)->count(), 1);
-    EXPECT_EQ(window_->loadColumn(kl::Field::FishName)->model()->text(0), QStringLiteral("Щука"));
+    EXPECT_EQ(window_->loadColumn(kl::Field::FishName)->text(0), QStringLiteral("Щука"));
     EXPECT_EQ(list("ListBox11")->item(0)->text(), QStringLiteral("Всего выловлено рыбы: 1 штука"));
 }
 
