@@ -2,50 +2,18 @@
 
 #include "column_view_accessible.h"
 
-#include <QAbstractItemDelegate>
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
 
-namespace {
-
-// A row as a list box draws it. The narrow columns (a date in 73 pixels
-// beside a scroll bar) need every pixel, so the text stands two pixels from
-// the edge; the focus frame is the view's, drawn over the rows.
-class RowDelegate : public QAbstractItemDelegate {
-public:
-    using QAbstractItemDelegate::QAbstractItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const QWidget* view = option.widget;
-        const bool selected = option.state.testFlag(QStyle::State_Selected);
-        const QPalette::ColorGroup group = view && view->hasFocus() ? QPalette::Active : QPalette::Inactive;
-        if (selected) painter->fillRect(option.rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
-        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        const QRect textRect = option.rect.adjusted(2, 0, -1, 0);
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
-    }
-
-    // The width is the view's: a list box's rows span it.
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return {1, ColumnView::kRowHeight};
-    }
-};
-
-}  // namespace
-
-ColumnView::ColumnView(QWidget* parent) : QListView(parent) {
+ColumnView::ColumnView(QWidget* parent) : QAbstractItemView(parent) {
     installColumnViewAccessibility();
-    setItemDelegate(new RowDelegate(this));
-    // Every row is as high as the first, so a column of a million rows is
-    // laid out without asking for each row's size.
-    setUniformItemSizes(true);
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectItems);
     setEditTriggers(NoEditTriggers);
@@ -54,65 +22,149 @@ ColumnView::ColumnView(QWidget* parent) : QListView(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
     setTabKeyNavigation(false);
+    // The view keeps its own current row in sight (currentChanged); a drag
+    // past the edge does not scroll, as a list box's does not.
     setAutoScroll(false);
+    viewport()->setBackgroundRole(QPalette::Base);
 }
 
 void ColumnView::setTable(CatchTableModel* table, ColumnSelection* selection, kl::Field field) {
     table_ = table;
+    field_ = field;
     setModel(table);
-    setModelColumn(static_cast<int>(field));
     QItemSelectionModel* own = selectionModel();
     setSelectionModel(selection);
     if (own != selection) delete own;
-    connect(table, &QAbstractItemModel::modelReset, this, [this] {
-        ++generation_;
-        hiddenFrom_ = table_->rowCount();
-        hideRowsPastEnd();
-    });
-    connect(table, &QAbstractItemModel::rowsInserted, this, [this] { hideRowsPastEnd(); });
-    connect(table, &QAbstractItemModel::dataChanged, this, [this] { hideRowsPastEnd(); });
-    hiddenFrom_ = table->rowCount();
-    hideRowsPastEnd();
+    updateGeometries();
 }
 
-void ColumnView::hideRowsPastEnd() {
-    const int end = count();
-    const int rows = table_->rowCount();
-    for (int row = std::min(hiddenFrom_, end); row < rows; ++row) setRowHidden(row, row >= end);
-    hiddenFrom_ = end;
-}
-
-int ColumnView::count() const { return table_ ? table_->columnRows(field()) : 0; }
+int ColumnView::count() const { return table_ ? table_->columnRows(field_) : 0; }
 
 int ColumnView::selectedRow() const {
     const auto* selection = qobject_cast<const ColumnSelection*>(selectionModel());
     return selection ? selection->selectedRow(modelColumn()) : -1;
 }
 
-QString ColumnView::text(int row) const { return table_ ? table_->text(row, field()) : QString(); }
+QString ColumnView::text(int row) const { return table_ ? table_->text(row, field_) : QString(); }
 
 int ColumnView::visibleRows() const { return std::max(1, viewport()->height() / kRowHeight); }
 
-// The scroll range is only right once the rows are laid out.
-int ColumnView::topRow() const {
-    const_cast<ColumnView*>(this)->executeDelayedItemsLayout();
-    return verticalScrollBar()->value();
+int ColumnView::topRow() const { return verticalScrollBar()->value(); }
+
+void ColumnView::setTopRow(int row) { verticalScrollBar()->setValue(row); }
+
+int ColumnView::verticalOffset() const { return topRow() * kRowHeight; }
+
+QRect ColumnView::rowRect(int row) const {
+    return {0, (row - topRow()) * kRowHeight, viewport()->width(), kRowHeight};
 }
 
-void ColumnView::setTopRow(int row) {
-    executeDelayedItemsLayout();
-    verticalScrollBar()->setValue(row);
+QRect ColumnView::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.column() != modelColumn() || index.row() >= count()) return {};
+    return rowRect(index.row());
 }
-
-QRect ColumnView::rowRect(int row) const { return visualRect(model()->index(row, modelColumn())); }
 
 void ColumnView::scrollToRow(int row) {
-    if (row >= 0 && row < count()) scrollTo(model()->index(row, modelColumn()), EnsureVisible);
+    if (row < topRow()) {
+        setTopRow(row);
+    } else if (row >= topRow() + visibleRows()) {
+        setTopRow(row - visibleRows() + 1);
+    }
 }
 
-bool ColumnView::atBottom() const {
-    const_cast<ColumnView*>(this)->executeDelayedItemsLayout();
-    return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+void ColumnView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid() || index.column() != modelColumn()) return;
+    const int row = index.row();
+    switch (hint) {
+        case PositionAtTop:
+            return setTopRow(row);
+        case PositionAtBottom:
+            return setTopRow(row - visibleRows() + 1);
+        case PositionAtCenter:
+            return setTopRow(row - visibleRows() / 2);
+        case EnsureVisible:
+            return scrollToRow(row);
+    }
+}
+
+QModelIndex ColumnView::indexAt(const QPoint& point) const {
+    if (!table_ || point.y() < 0) return {};
+    const int row = topRow() + point.y() / kRowHeight;
+    return row < count() ? table_->index(row, modelColumn()) : QModelIndex();
+}
+
+bool ColumnView::atBottom() const { return topRow() >= verticalScrollBar()->maximum(); }
+
+void ColumnView::updateGeometries() {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setSingleStep(1);
+    bar->setPageStep(visibleRows());
+    bar->setRange(0, std::max(0, count() - visibleRows()));
+    QAbstractItemView::updateGeometries();
+}
+
+void ColumnView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void ColumnView::reset() {
+    QAbstractItemView::reset();
+    ++generation_;
+    announced_ = -1;
+    verticalScrollBar()->setValue(0);
+    updateGeometries();
+    viewport()->update();
+}
+
+void ColumnView::rowsInserted(const QModelIndex& parent, int start, int end) {
+    QAbstractItemView::rowsInserted(parent, start, end);
+    updateGeometries();
+    viewport()->update();
+}
+
+// Also a column that grew without the table growing.
+void ColumnView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    updateGeometries();
+    viewport()->update();
+}
+
+void ColumnView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    const QModelIndex index = indexAt(rect.center());
+    if (index.isValid()) selectionModel()->select(index, command);
+}
+
+// The whole list: a column's changed rows are few and its viewport small.
+QRegion ColumnView::visualRegionForSelection(const QItemSelection&) const { return viewport()->rect(); }
+
+void ColumnView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QAbstractItemView::selectionChanged(selected, deselected);
+    const int row = selectedRow();
+    // A list box keeps its selected row in sight.
+    if (row >= 0) scrollToRow(row);
+    if (row == announced_) return;
+    announced_ = row;
+    announceSelection();
+}
+
+void ColumnView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QAbstractItemView::currentChanged(current, previous);
+    viewport()->update();
+}
+
+void ColumnView::announceSelection() {
+    if (!QAccessible::isActive()) return;
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    if (announced_ >= 0) selection.setChild(announced_);
+    QAccessible::updateAccessibility(&selection);
+    if (hasFocus()) announceFocus();
+}
+
+// A screen reader reads the row the focus stands on.
+void ColumnView::announceFocus() {
+    const int row = selectedRow();
+    if (row < 0 || !QAccessible::isActive()) return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(row);
+    QAccessible::updateAccessibility(&focus);
 }
 
 // Typing does not jump to a row: a column of a million rows would be
@@ -148,12 +200,12 @@ QModelIndex ColumnView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
         default:
             return {};
     }
-    return model()->index(std::clamp(row, 0, rows - 1), modelColumn());
+    return table_->index(std::clamp(row, 0, rows - 1), modelColumn());
 }
 
 // A click on the selected row keeps it selected, with the control key too.
 QItemSelectionModel::SelectionFlags ColumnView::selectionCommand(const QModelIndex& index, const QEvent* event) const {
-    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    const QItemSelectionModel::SelectionFlags command = QAbstractItemView::selectionCommand(index, event);
     return command.testFlag(QItemSelectionModel::Deselect) ? QItemSelectionModel::ClearAndSelect : command;
 }
 
@@ -174,7 +226,7 @@ void ColumnView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Home:
         case Qt::Key_End:
             if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-                QListView::keyPressEvent(event);
+                QAbstractItemView::keyPressEvent(event);
                 return;
             }
             break;
@@ -185,14 +237,37 @@ void ColumnView::keyPressEvent(QKeyEvent* event) {
     event->ignore();
 }
 
-void ColumnView::paintEvent(QPaintEvent* event) {
-    QListView::paintEvent(event);
+// A row is chosen with the left button, where it is pressed; dragging over
+// the rows chooses none of them.
+void ColumnView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    QAbstractItemView::mousePressEvent(event);
+}
+
+void ColumnView::mouseMoveEvent(QMouseEvent* event) { event->ignore(); }
+
+// The narrow columns (a date in 73 pixels beside a scroll bar) need every
+// pixel, so the text stands two pixels from the edge.
+void ColumnView::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    const int first = topRow();
+    const int last = std::min(count(), first + visibleRows() + 1);
+    const int selected = selectedRow();
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    const QFontMetrics metrics(font());
+    for (int row = first; row < last; ++row) {
+        const QRect rect = rowRect(row);
+        const bool isSelected = row == selected;
+        if (isSelected) painter.fillRect(rect, palette().brush(QPalette::Active, QPalette::Highlight));
+        painter.setPen(palette().color(group, isSelected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect textRect = rect.adjusted(2, 0, -1, 0);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         metrics.elidedText(text(row), Qt::ElideRight, textRect.width()));
+    }
     if (!hasFocus()) return;
     // The focus frame stands on the current row: the selected one, else the
     // row the arrow keys would start from; an empty list frames itself.
-    QPainter painter(viewport());
-    const int selected = selectedRow();
-    const int current = count() == 0 ? -1 : selected >= 0 ? selected : verticalScrollBar()->value();
+    const int current = count() == 0 ? -1 : selected >= 0 ? selected : first;
     const QRect frame = current < 0 ? viewport()->rect() : rowRect(current);
     const bool onSelected = current >= 0 && current == selected;
     painter.setPen(QPen(palette().color(QPalette::Active, onSelected ? QPalette::HighlightedText : QPalette::Text), 1,
@@ -201,17 +276,12 @@ void ColumnView::paintEvent(QPaintEvent* event) {
 }
 
 void ColumnView::focusInEvent(QFocusEvent* event) {
-    QListView::focusInEvent(event);
+    QAbstractItemView::focusInEvent(event);
     viewport()->update();
-    // A screen reader reads the row the focus stands on.
-    const int selected = selectedRow();
-    if (selected < 0 || !QAccessible::isActive()) return;
-    QAccessibleEvent focus(this, QAccessible::Focus);
-    focus.setChild(selected);
-    QAccessible::updateAccessibility(&focus);
+    announceFocus();
 }
 
 void ColumnView::focusOutEvent(QFocusEvent* event) {
-    QListView::focusOutEvent(event);
+    QAbstractItemView::focusOutEvent(event);
     viewport()->update();
 }

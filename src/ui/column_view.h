@@ -2,16 +2,22 @@
 
 #include "catch_table.h"
 
-#include <QListView>
+#include <QAbstractItemView>
 
 // One column of a catch table as a single-selection list with rows 13
 // pixels high. The table's eight columns are views of one CatchTableModel
 // sharing one ColumnSelection; choosing a row raises the selection's
 // userChangedRow, selecting or scrolling from the program raises nothing.
+//
+// Not a QListView: that one keeps two numbers per row and walks every row
+// at each layout (each refill and each append), which for a million rows in
+// eight columns costs a third of a second and half as much memory again as
+// the log itself. Rows of one height need no layout: the row at a point is
+// the top row plus the point's height in rows.
 // The keys move the selected row as a list box does: from the top row in
 // sight when none is selected. To assistive technology it is a list named
 // by its accessible name whose rows are list items (column_view_accessible.h).
-class ColumnView : public QListView {
+class ColumnView : public QAbstractItemView {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 13;
@@ -19,7 +25,8 @@ public:
     explicit ColumnView(QWidget* parent = nullptr);
     void setTable(CatchTableModel* table, ColumnSelection* selection, kl::Field field);
     CatchTableModel* table() const { return table_; }
-    kl::Field field() const { return static_cast<kl::Field>(modelColumn()); }
+    kl::Field field() const { return field_; }
+    int modelColumn() const { return static_cast<int>(field_); }
 
     int count() const;
     int selectedRow() const;  // -1 when none
@@ -37,22 +44,43 @@ public:
     int generation() const { return generation_; }
 
     void keyboardSearch(const QString& search) override;
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    void reset() override;
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     int visibleRows() const;
-    // The rows past this column's end, when the table holds more.
-    void hideRowsPastEnd();
+    // Tells assistive technology that the selected row changed, and which
+    // row the focus stands on.
+    void announceSelection();
+    void announceFocus();
 
     CatchTableModel* table_ = nullptr;
-    int hiddenFrom_ = 0;
+    kl::Field field_ = kl::Field::FishName;
+    int announced_ = -1;
     int generation_ = 0;
 };
