@@ -99,7 +99,9 @@ void ColumnSelection::select(const QItemSelection& selection, QItemSelectionMode
     } else {
         QItemSelectionModel::select(selection, command);
     }
-    if (changed_ && !fromProgram_) emit userChangedRow();
+    // A view's choice always names a cell; emptying the whole selection is
+    // the program's.
+    if (changed_ && !fromProgram_ && !selection.isEmpty()) emit userChangedRow();
 }
 
 int ColumnSelection::selectedRow(int column) const {

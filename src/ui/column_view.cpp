@@ -203,8 +203,13 @@ QModelIndex ColumnView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
     return table_->index(std::clamp(row, 0, rows - 1), modelColumn());
 }
 
-// A click on the selected row keeps it selected, with the control key too.
+// A row is chosen where the button goes down: letting it go, or moving
+// with it held, chooses nothing. A click on the selected row keeps it
+// selected, with the control key too.
 QItemSelectionModel::SelectionFlags ColumnView::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+    if (event && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseMove)) {
+        return QItemSelectionModel::NoUpdate;
+    }
     const QItemSelectionModel::SelectionFlags command = QAbstractItemView::selectionCommand(index, event);
     return command.testFlag(QItemSelectionModel::Deselect) ? QItemSelectionModel::ClearAndSelect : command;
 }
@@ -226,6 +231,13 @@ void ColumnView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Home:
         case Qt::Key_End:
             if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+                // The keys move from this column's selected row (moveCursor);
+                // the table's one current cell may stand elsewhere, even
+                // where the key leads, and then the move would choose nothing.
+                const QModelIndex current = currentIndex();
+                if (current.isValid() && (current.column() != modelColumn() || current.row() != selectedRow())) {
+                    selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+                }
                 QAbstractItemView::keyPressEvent(event);
                 return;
             }
