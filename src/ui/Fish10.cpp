@@ -326,27 +326,32 @@ void TForm1::buildControls(QWidget* client) {
                   c.centred);
     }
 
+    loadTable_ = new CatchTableModel(log_, CatchTableModel::Rows::Loaded, this);
+    selectTable_ = new CatchTableModel(log_, CatchTableModel::Rows::Selected, this);
+    loadSelection_ = new ColumnSelection(loadTable_);
+    selectSelection_ = new ColumnSelection(selectTable_);
+    for (ColumnSelection* selection : {loadSelection_, selectSelection_}) {
+        connect(selection, &ColumnSelection::userChangedRow, this, [this] { guarded([this] { StrSynch(); }); });
+    }
     for (const ColumnPlace& place : kColumns) {
         const int index = static_cast<int>(place.field);
-        auto makeColumn = [&](const char* name, int top, const std::vector<std::uint32_t>* rows, ColumnModel*& model) {
-            auto* list = new ColumnList(client);
+        auto makeColumn = [&](const char* name, int top, CatchTableModel* table, ColumnSelection* selection) {
+            auto* list = new ColumnView(client);
             list->setObjectName(QString::fromLatin1(name));
             // Both tables have the same captions; the heading above tells them apart.
             list->setAccessibleName(QString::fromUtf8(place.caption));
-            list->setAccessibleDescription(rows ? QStringLiteral("Статистика для выбранных параметров")
-                                                : QStringLiteral("Статистика для выловленных рыб"));
+            list->setAccessibleDescription(table == selectTable_ ? QStringLiteral("Статистика для выбранных параметров")
+                                                                 : QStringLiteral("Статистика для выловленных рыб"));
             list->setGeometry(place.left, top, place.width, 97);
-            model = new ColumnModel(log_.catches(), place.field, rows, list);
-            list->setColumnModel(model);
-            connect(list, &ColumnList::userChangedRow, this, [this] { guarded([this] { StrSynch(); }); });
+            list->setTable(table, selection, place.field);
             return list;
         };
-        loadLists_[index] = makeColumn(place.loadName, 80, nullptr, loadModels_[index]);
-        selectLists_[index] = makeColumn(place.selectName, 392, &log_.selection(), selectModels_[index]);
+        loadLists_[index] = makeColumn(place.loadName, 80, loadTable_, loadSelection_);
+        selectLists_[index] = makeColumn(place.selectName, 392, selectTable_, selectSelection_);
         if (place.field == Field::Date) {
             // A whole date does not fit 73 pixels beside a scroll bar in the
             // window's font; a narrow face of the same height does.
-            for (ColumnList* list : {loadLists_[index], selectLists_[index]}) list->setFont(fonts::narrow(11));
+            for (ColumnView* list : {loadLists_[index], selectLists_[index]}) list->setFont(fonts::narrow(11));
         }
     }
 
@@ -494,7 +499,7 @@ void TForm1::resetForOpen() {
     stopFollowing(true);
     resetCriteria();
     log_.clear();
-    for (ColumnModel* model : loadModels_) model->refresh();
+    loadTable_->refresh();
     emptySelection();
     appState().loadRow = 0;
     ListBox11->clear();
@@ -519,9 +524,7 @@ void TForm1::loadChosenFile(const QString& chosen, kl::UnendedLine lastLine) {
     std::optional<BusyCursor> busy(std::in_place);
     // Also after a load stopped by a bad weight: what the lines before it
     // gave stays on screen.
-    const auto showLoaded = [&] {
-        for (ColumnModel* model : loadModels_) model->refresh();
-    };
+    const auto showLoaded = [&] { loadTable_->refresh(); };
     try {
         LoadProgress progress(this);
         loading_ = &progress;
@@ -551,8 +554,8 @@ void TForm1::loadChosenFile(const QString& chosen, kl::UnendedLine lastLine) {
     }
     showLoaded();
     rememberOpened(chosen);
-    // The columns in log order; selectRow does nothing in an empty one.
-    for (ColumnList* list : loadLists_) list->selectRow(0);
+    // Selects nothing in an empty log.
+    loadSelection_->selectRowEverywhere(0);
     appState().loadRow = 0;
     showSummaryLists();
     // A new log's lists start at their top, whatever place the last one's had.
@@ -599,15 +602,16 @@ void TForm1::enableActionButtons() {
 // ---- Linking the columns ------------------------------------------------------
 
 void TForm1::StrSynch() {
-    syncGroup(loadLists_, appState().loadRow);
-    syncGroup(selectLists_, appState().selectionRow);
+    syncGroup(loadLists_, loadSelection_, appState().loadRow);
+    syncGroup(selectLists_, selectSelection_, appState().selectionRow);
 }
 
-void TForm1::syncGroup(const std::array<ColumnList*, kl::kFieldCount>& lists, int& remembered) {
+void TForm1::syncGroup(const std::array<ColumnView*, kl::kFieldCount>& lists, ColumnSelection* selection,
+                       int& remembered) {
     int newRow = -1;
     int commonTop = 0;
     for (Field field : kWalkOrder) {
-        ColumnList* list = lists[static_cast<int>(field)];
+        ColumnView* list = lists[static_cast<int>(field)];
         const int selected = list->selectedRow();
         if (selected < 0) return;
         if (selected != remembered) {
@@ -618,12 +622,14 @@ void TForm1::syncGroup(const std::array<ColumnList*, kl::kFieldCount>& lists, in
     }
     if (newRow < 0) return;
     remembered = newRow;
+    // After a load stopped by a bad weight the name column is one row
+    // longer; the shorter columns then show no selected row.
+    selection->selectRowEverywhere(newRow);
     for (Field field : kWalkOrder) {
-        ColumnList* list = lists[static_cast<int>(field)];
+        ColumnView* list = lists[static_cast<int>(field)];
         list->setTopRow(commonTop);
-        // After a load stopped by a bad weight the name column is one row
-        // longer; the shorter columns then show no selected row.
-        list->selectRow(newRow);
+        // A list box keeps its selected row in sight.
+        list->scrollToRow(newRow);
     }
 }
 
@@ -687,9 +693,7 @@ void TForm1::emptySelection() {
     showSelectionRows();
 }
 
-void TForm1::showSelectionRows() {
-    for (ColumnModel* model : selectModels_) model->refresh();
-}
+void TForm1::showSelectionRows() { selectTable_->refresh(); }
 
 // ---- Selection -------------------------------------------------------------------
 
@@ -727,7 +731,7 @@ void TForm1::Button3Click() {
     }
     showSelectionRows();
     if (result.count > 0) {
-        for (ColumnList* list : selectLists_) list->selectRow(0);
+        selectSelection_->selectRowEverywhere(0);
         setResultLines(toQ(kl::selectionCountLine(result.count)), toQ(kl::selectionWeightLine(result.heaviest)));
     } else {
         setResultLines({}, {});

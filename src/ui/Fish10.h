@@ -1,7 +1,7 @@
 #pragma once
 
 #include "application.h"
-#include "column_list.h"
+#include "column_view.h"
 #include "Fish10_MaxFish.h"
 #include "loaded_log.h"
 
@@ -36,8 +36,8 @@ public:
         kl::Field::FishName, kl::Field::Weight, kl::Field::Bait,  kl::Field::Base,
         kl::Field::Location, kl::Field::Time,   kl::Field::Depth, kl::Field::Date};
 
-    ColumnList* loadColumn(kl::Field field) const { return loadLists_[static_cast<int>(field)]; }
-    ColumnList* selectColumn(kl::Field field) const { return selectLists_[static_cast<int>(field)]; }
+    ColumnView* loadColumn(kl::Field field) const { return loadLists_[static_cast<int>(field)]; }
+    ColumnView* selectColumn(kl::Field field) const { return selectLists_[static_cast<int>(field)]; }
     // The windows opened from here read the catches, the counts and the
     // selection through this; it is the window's only copy of them.
     const kl::LoadedLog& loadedLog() const { return log_; }
@@ -107,15 +107,19 @@ private:
     void stopFollowing(bool forgetLog);
     void showAppendedRows(bool selectFirst);
     void enableActionButtons();
-    void syncGroup(const std::array<ColumnList*, kl::kFieldCount>& lists, int& remembered);
+    void syncGroup(const std::array<ColumnView*, kl::kFieldCount>& lists, ColumnSelection* selection,
+                   int& remembered);
 
-    // Before the lists: their models show its rows and its selection.
+    // Before the tables: they show its rows and its selection.
     kl::LoadedLog log_;
 
-    std::array<ColumnList*, kl::kFieldCount> loadLists_{};
-    std::array<ColumnList*, kl::kFieldCount> selectLists_{};
-    std::array<ColumnModel*, kl::kFieldCount> loadModels_{};
-    std::array<ColumnModel*, kl::kFieldCount> selectModels_{};
+    // Each table is one model, its columns' views sharing one selection.
+    CatchTableModel* loadTable_ = nullptr;
+    CatchTableModel* selectTable_ = nullptr;
+    ColumnSelection* loadSelection_ = nullptr;
+    ColumnSelection* selectSelection_ = nullptr;
+    std::array<ColumnView*, kl::kFieldCount> loadLists_{};
+    std::array<ColumnView*, kl::kFieldCount> selectLists_{};
 
     QListWidget* ListBox11 = nullptr;
     ClickList* ListBox12 = nullptr;

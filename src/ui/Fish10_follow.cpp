@@ -57,7 +57,7 @@ void TForm1::followLook() {
             // The row of a line loaded without its end went with it, from
             // the selection too: no list may show it any more.
             showSelectionRows();
-            for (ColumnModel* model : loadModels_) model->refresh();
+            loadTable_->refresh();
         }
         showAppendedRows(false);
         throw;
@@ -79,19 +79,20 @@ void TForm1::showAppendedRows(bool selectFirst) {
     // as a terminal does; one scrolled back to read stays where it is.
     std::array<bool, kl::kFieldCount> atEnd{};
     for (std::size_t i = 0; i < loadLists_.size(); ++i) atEnd[i] = loadLists_[i]->atBottom();
-    for (ColumnModel* model : loadModels_) model->showAddedRows();
+    loadTable_->showAddedRows();
     for (std::size_t i = 0; i < loadLists_.size(); ++i) {
         if (atEnd[i]) loadLists_[i]->scrollToBottom();
     }
     if (selectFirst && log_.catches().rowCount() > 0) {
         // The first rows of an empty log: as a load of them would show them.
-        for (ColumnList* list : loadLists_) list->selectRow(0);
+        loadSelection_->selectRowEverywhere(0);
+        for (ColumnView* list : loadLists_) list->scrollToRow(0);
         appState().loadRow = 0;
     }
     // A row loaded from a line without its end may have become the whole
     // line's, with the same number of rows.
-    for (ColumnList* list : loadLists_) list->viewport()->update();
-    for (ColumnList* list : selectLists_) list->viewport()->update();
+    for (ColumnView* list : loadLists_) list->viewport()->update();
+    for (ColumnView* list : selectLists_) list->viewport()->update();
     showSummaryLists();
     emit catchesChanged();
 }

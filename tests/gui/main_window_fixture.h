@@ -81,12 +81,12 @@ protected:
     QListWidget* list(const char* name) const { return child<QListWidget>(name); }
     QString label(const char* name) const { return child<QLabel>(name)->text(); }
 
-    QStringList column(ColumnList* list) const {
+    QStringList column(ColumnView* list) const {
         QStringList rows;
-        for (int r = 0; r < list->count(); ++r) rows << list->model()->index(r, 0).data().toString();
+        for (int r = 0; r < list->count(); ++r) rows << list->model()->index(r, list->modelColumn()).data().toString();
         return rows;
     }
-    static void clickRow(ColumnList* list, int row) {
+    static void clickRow(ColumnView* list, int row) {
         list->scrollToRow(row);
         const QRect rect = list->rowRect(row);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());

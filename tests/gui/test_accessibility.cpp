@@ -81,7 +81,7 @@ protected:
 TEST_F(AccessibilityTest, ColumnListsAreNamedListsOfTheirRows) {
     open(write("Fishlog.txt", kLog));
     for (const ColumnCase& c : kColumnCases) {
-        for (ColumnList* column : {window_->loadColumn(c.field), window_->selectColumn(c.field)}) {
+        for (ColumnView* column : {window_->loadColumn(c.field), window_->selectColumn(c.field)}) {
             const std::string which = column->objectName().toStdString();
             QAccessibleInterface* list = accessible(column);
             ASSERT_NE(list, nullptr) << which;
@@ -123,7 +123,7 @@ TEST_F(AccessibilityTest, ColumnListsAreNamedListsOfTheirRows) {
 
 TEST_F(AccessibilityTest, SelectionAndFocusReachTheRowItems) {
     open(write("Fishlog.txt", kLog));
-    ColumnList* depth = window_->loadColumn(Field::Depth);
+    ColumnView* depth = window_->loadColumn(Field::Depth);
     clickRow(depth, 2);
     for (const ColumnCase& c : kColumnCases) {
         EXPECT_EQ(selectedRows(accessible(window_->loadColumn(c.field))), std::vector<int>{2}) << c.caption;
@@ -164,18 +164,18 @@ TEST_F(AccessibilityTest, RowItemsAreMadeOnDemand) {
 
 TEST_F(AccessibilityTest, FocusFrameFollowsTheFocus) {
     open(write("Fishlog.txt", kLog));
-    ColumnList* weight = window_->loadColumn(Field::Weight);
-    ColumnList* bait = window_->loadColumn(Field::Bait);
-    ColumnList* emptySelect = window_->selectColumn(Field::FishName);
+    ColumnView* weight = window_->loadColumn(Field::Weight);
+    ColumnView* bait = window_->loadColumn(Field::Bait);
+    ColumnView* emptySelect = window_->selectColumn(Field::FishName);
     const QColor frameOnRow = weight->palette().color(QPalette::Active, QPalette::HighlightedText);
     const QColor frameOnList = weight->palette().color(QPalette::Active, QPalette::Text);
 
     // The dotted frame on a row's left edge, in the viewport's pixels.
-    auto rowFrame = [&](ColumnList* list, int row) {
+    auto rowFrame = [&](ColumnView* list, int row) {
         const QRect rect = list->rowRect(row);
         return pixelsOnLine(onScreen(list->viewport()), 0, rect.top(), rect.bottom() + 1, frameOnRow);
     };
-    auto listFrame = [&](ColumnList* list) {
+    auto listFrame = [&](ColumnView* list) {
         const QImage image = onScreen(list->viewport());
         return pixelsOnLine(image, 0, 0, image.height(), frameOnList);
     };

@@ -369,7 +369,7 @@ TEST_F(DailyUseTest, CtrlCCopiesTheSelectedCatchAsALogLine) {
     openLog("Fishlog.txt");
     for (Field field : {Field::FishName, Field::Weight, Field::Date}) {
         QGuiApplication::clipboard()->clear();
-        ColumnList* column = window_->loadColumn(field);
+        ColumnView* column = window_->loadColumn(field);
         clickRow(column, 1);
         QTest::keyClick(column, Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(QGuiApplication::clipboard()->text(),
@@ -379,7 +379,7 @@ TEST_F(DailyUseTest, CtrlCCopiesTheSelectedCatchAsALogLine) {
     // In the selection, the catch its row stands for.
     combo("ComboBox1")->setCurrentIndex(combo("ComboBox1")->findText(QStringLiteral("Лещ")));
     button("Button3")->click();
-    ColumnList* selected = window_->selectColumn(Field::Bait);
+    ColumnView* selected = window_->selectColumn(Field::Bait);
     ASSERT_EQ(selected->count(), 1);
     clickRow(selected, 0);
     QTest::keyClick(selected, Qt::Key_C, Qt::ControlModifier);

@@ -62,7 +62,7 @@ protected:
         followItem()->trigger();
         ASSERT_TRUE(followItem()->isChecked());
     }
-    ColumnList* load(Field field) const { return window_->loadColumn(field); }
+    ColumnView* load(Field field) const { return window_->loadColumn(field); }
     bool waitFor(const std::function<bool()>& condition) const { return QTest::qWaitFor(condition, kWaitMs); }
     LogFollower* follower() const { return window_->findChild<LogFollower*>(); }
     // Asks the follower to look at the file at once, as its timer and the
@@ -379,8 +379,8 @@ TEST_F(FollowTest, AnUnendedLastLineThatEndsBadStopsAsALoadStoppedThereWould) {
 TEST_F(FollowTest, AColumnAtItsEndKeepsShowingItsEnd) {
     openLog(twentyCatches());
     follow();
-    ColumnList* atEnd = load(Field::Weight);
-    ColumnList* readingBack = load(Field::Bait);
+    ColumnView* atEnd = load(Field::Weight);
+    ColumnView* readingBack = load(Field::Bait);
     atEnd->scrollToBottom();
     ASSERT_TRUE(atEnd->atBottom());
     readingBack->setTopRow(2);

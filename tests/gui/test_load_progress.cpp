@@ -91,7 +91,7 @@ protected:
         const auto add = [&lines](const QString& line) { lines.push_back(line.toStdString()); };
         add(QStringLiteral("title ") + window_->windowTitle());
         for (Field field : TForm1::kWalkOrder) {
-            for (ColumnList* list : {window_->loadColumn(field), window_->selectColumn(field)}) {
+            for (ColumnView* list : {window_->loadColumn(field), window_->selectColumn(field)}) {
                 add(QStringLiteral("column %1 row %2: ").arg(list->objectName()).arg(list->selectedRow()) +
                     column(list).join(u'|'));
             }

@@ -6,6 +6,8 @@
 
 #include "Fish10_MaxFish.h"
 
+#include <QAccessible>
+
 namespace {
 
 using kl::Field;
@@ -53,7 +55,7 @@ const ShownCase kLongRow[] = {
 
 class LongFieldsTest : public MainWindowTest {
 protected:
-    QString shown(ColumnList* list, int row) const { return list->model()->index(row, 0).data().toString(); }
+    QString shown(ColumnView* list, int row) const { return list->model()->index(row, list->modelColumn()).data().toString(); }
     int speciesRow(const char* name) const { return combo("ComboBox1")->findText(QString::fromUtf8(name)); }
 };
 
@@ -68,7 +70,9 @@ TEST_F(LongFieldsTest, TablesShowALongFieldCutAndTheSavedSelectionKeepsItWhole) 
         const int column = static_cast<int>(c.field);
         EXPECT_EQ(shown(window_->loadColumn(c.field), 0), c.shown) << "load column " << column;
         EXPECT_EQ(shown(window_->selectColumn(c.field), 0), c.shown) << "selection column " << column;
-        EXPECT_EQ(window_->loadColumn(c.field)->model()->text(0), c.shown) << "what a screen reader reads, " << column;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(window_->loadColumn(c.field))->child(0)->text(QAccessible::Name),
+                  c.shown)
+            << "what a screen reader reads, " << column;
     }
 
     const auto saved = path("selection.txt");

@@ -7,6 +7,7 @@
 #include "Help_fish.h"
 
 #include <QMenuBar>
+#include <QMouseEvent>
 
 #include <functional>
 
@@ -203,7 +204,7 @@ TEST_F(MainWindowTest, FifosAndDevicesAreRefusedWithoutWaiting) {
 TEST_F(MainWindowTest, AByteOrderMarkAtTheStartIsNoPartOfTheFirstName) {
     open(write("Fishlog.txt", "\xEF\xBB\xBFЩука:900:Живец:Озеро:Берег:01.01.2024:05-10:3\r\n"));
     ASSERT_EQ(window_->loadColumn(kl::Field::FishName)->count(), 1);
-    EXPECT_EQ(window_->loadColumn(kl::Field::FishName)->model()->text(0), QStringLiteral("Щука"));
+    EXPECT_EQ(window_->loadColumn(kl::Field::FishName)->text(0), QStringLiteral("Щука"));
     EXPECT_EQ(list("ListBox11")->item(0)->text(), QStringLiteral("Всего выловлено рыбы: 1 штука"));
 }
 
@@ -286,6 +287,83 @@ TEST_F(MainWindowTest, ClickAndArrowKeysLinkTheColumns) {
     EXPECT_EQ(appState().loadRow, 7);
     EXPECT_EQ(column(window_->loadColumn(Field::Weight)).at(7), "8");
     EXPECT_TRUE(Dialogs::shown().size() == 1);  // only the open dialog
+}
+
+// What a list box does not do, an item view would: none of these changes
+// the selected row of any column, so none links the group.
+TEST_F(MainWindowTest, KeysAndClicksAListBoxIgnoresSelectNothing) {
+    open(write("Fishlog.txt", tenCatches()));
+    struct Case {
+        const char* what;
+        std::function<void(ColumnView*)> act;
+    };
+    const Case cases[] = {
+        {"typing a row's first letters", [](ColumnView* list) { QTest::keyClicks(list, QStringLiteral("10")); }},
+        {"Space", [](ColumnView* list) { QTest::keyClick(list, Qt::Key_Space); }},
+        {"Ctrl+A", [](ColumnView* list) { QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier); }},
+        {"Ctrl+click on the selected row",
+         [](ColumnView* list) {
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->rowRect(0).center());
+         }},
+        {"a right click on another row",
+         [](ColumnView* list) {
+             QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->rowRect(3).center());
+         }},
+        {"a drag from the selected row to another",
+         [](ColumnView* list) {
+             QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->rowRect(0).center());
+             QMouseEvent move(QEvent::MouseMove, QPointF(list->rowRect(4).center()),
+                              list->viewport()->mapToGlobal(QPointF(list->rowRect(4).center())), Qt::NoButton,
+                              Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(list->viewport(), &move);
+             QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->rowRect(4).center());
+         }},
+    };
+    for (const Case& c : cases) {
+        ColumnView* weight = window_->loadColumn(Field::Weight);
+        weight->setFocus();
+        c.act(weight);
+        for (Field field : TForm1::kWalkOrder) {
+            EXPECT_EQ(window_->loadColumn(field)->selectedRow(), 0) << c.what << ", column " << static_cast<int>(field);
+        }
+        EXPECT_EQ(appState().loadRow, 0) << c.what;
+    }
+}
+
+// With no row selected the arrow keys start from the top row in sight, as
+// the focus frame shows.
+TEST_F(MainWindowTest, ArrowKeysWithNoSelectedRowStartFromTheTopRow) {
+    std::string log;
+    for (int i = 0; i < 40; ++i) log += "Щука:" + std::to_string(i + 1) + ":Живец:Озеро:Берег:01.01.2024:05-10:3\n";
+    open(write("Fishlog.txt", log));
+    edit("MaxWeight")->setText(QStringLiteral("9999999"));
+    button("Button3")->click();
+    // A query that stopped on a bad row leaves rows and no selection; the
+    // same with the selection taken away from the program.
+    ColumnView* name = window_->selectColumn(Field::FishName);
+    ASSERT_EQ(name->count(), 40);
+    name->selectionModel()->clearSelection();
+    ASSERT_EQ(name->selectedRow(), -1);
+    struct Case {
+        Qt::Key key;
+        int selected;
+    };
+    for (const Case c : {Case{Qt::Key_Down, 10}, Case{Qt::Key_Up, 10}}) {
+        name->selectionModel()->clearSelection();
+        name->setTopRow(10);
+        name->setFocus();
+        QTest::keyClick(name, c.key);
+        EXPECT_EQ(name->selectedRow(), c.selected) << c.key;
+    }
+
+    // The row chosen last is still the table's current one when the program
+    // selects another; the keys go on from the selected row even so.
+    ColumnView* weight = window_->selectColumn(Field::Weight);
+    clickRow(weight, 1);
+    qobject_cast<ColumnSelection*>(weight->selectionModel())->selectRowEverywhere(0);
+    ASSERT_EQ(weight->selectedRow(), 0);
+    QTest::keyClick(weight, Qt::Key_Down);
+    for (Field field : TForm1::kWalkOrder) EXPECT_EQ(window_->selectColumn(field)->selectedRow(), 1);
 }
 
 TEST_F(MainWindowTest, ClickInAnEmptyGroupDoesNothing) {

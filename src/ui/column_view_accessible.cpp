@@ -1,6 +1,6 @@
-#include "column_list_accessible.h"
+#include "column_view_accessible.h"
 
-#include "column_list.h"
+#include "column_view.h"
 
 #include <QAccessible>
 #include <QPointer>
@@ -8,11 +8,11 @@
 
 namespace {
 
-// One row of a column list. Holds no text of its own: it reads the row when
+// One row of a column view. Holds no text of its own: it reads the row when
 // asked, so it never shows a stale value.
 class ColumnRowAccessible : public QAccessibleInterface {
 public:
-    ColumnRowAccessible(ColumnList* list, int row) : list_(list), row_(row), generation_(list->generation()) {}
+    ColumnRowAccessible(ColumnView* list, int row) : list_(list), row_(row), generation_(list->generation()) {}
 
     bool isValid() const override { return live() != nullptr; }
     QObject* object() const override { return nullptr; }
@@ -21,7 +21,7 @@ public:
         return up ? up->window() : nullptr;
     }
     QAccessibleInterface* parent() const override {
-        ColumnList* list = list_.data();
+        ColumnView* list = list_.data();
         return list ? QAccessible::queryAccessibleInterface(list) : nullptr;
     }
     QAccessibleInterface* child(int) const override { return nullptr; }
@@ -31,14 +31,14 @@ public:
     QAccessibleInterface* focusChild() const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override {
-        const ColumnList* list = live();
+        const ColumnView* list = live();
         if (!list || t != QAccessible::Name) return {};
-        return list->model()->text(row_);
+        return list->text(row_);
     }
     void setText(QAccessible::Text, const QString&) override {}
 
     QRect rect() const override {
-        const ColumnList* list = live();
+        const ColumnView* list = live();
         if (!list || !shownIn(*list)) return {};
         const QRect local = list->rowRect(row_);
         return {list->viewport()->mapToGlobal(local.topLeft()), local.size()};
@@ -46,7 +46,7 @@ public:
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override {
         QAccessible::State s;
-        const ColumnList* list = live();
+        const ColumnView* list = live();
         if (!list) {
             s.invalid = true;
             return s;
@@ -63,50 +63,50 @@ public:
     }
 
     int row() const { return row_; }
-    const ColumnList* list() const { return list_.data(); }
+    const ColumnView* list() const { return list_.data(); }
 
 private:
     // The list while it still holds this row as it was when the item was
     // made; a row gone, or refilled since, has no list any more.
-    const ColumnList* live() const {
-        const ColumnList* list = list_.data();
-        if (!list || !list->model() || list->generation() != generation_ || row_ >= list->count()) return nullptr;
+    const ColumnView* live() const {
+        const ColumnView* list = list_.data();
+        if (!list || !list->table() || list->generation() != generation_ || row_ >= list->count()) return nullptr;
         return list;
     }
-    bool shownIn(const ColumnList& list) const {
+    bool shownIn(const ColumnView& list) const {
         const int top = list.topRow();
-        return list.isVisible() && row_ >= top && row_ < top + list.viewport()->height() / ColumnList::kRowHeight;
+        return list.isVisible() && row_ >= top && row_ < top + list.viewport()->height() / ColumnView::kRowHeight;
     }
 
-    QPointer<ColumnList> list_;
+    QPointer<ColumnView> list_;
     int row_;
     int generation_;
 };
 
-QAccessibleInterface* columnListFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("ColumnList") && object && object->isWidgetType()) {
-        return new ColumnListAccessible(static_cast<ColumnList*>(object));
+QAccessibleInterface* columnViewFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("ColumnView") && object && object->isWidgetType()) {
+        return new ColumnViewAccessible(static_cast<ColumnView*>(object));
     }
     return nullptr;
 }
 
 }  // namespace
 
-ColumnListAccessible::ColumnListAccessible(ColumnList* list)
+ColumnViewAccessible::ColumnViewAccessible(ColumnView* list)
     : QAccessibleWidget(list, QAccessible::List), generation_(list->generation()) {}
 
-ColumnListAccessible::~ColumnListAccessible() { dropRows(); }
+ColumnViewAccessible::~ColumnViewAccessible() { dropRows(); }
 
-ColumnList* ColumnListAccessible::list() const { return static_cast<ColumnList*>(widget()); }
+ColumnView* ColumnViewAccessible::list() const { return static_cast<ColumnView*>(widget()); }
 
-void ColumnListAccessible::dropRows() const {
+void ColumnViewAccessible::dropRows() const {
     for (QAccessible::Id id : std::as_const(rows_)) QAccessible::deleteAccessibleInterface(id);
     rows_.clear();
 }
 
-int ColumnListAccessible::childCount() const { return list()->count(); }
+int ColumnViewAccessible::childCount() const { return list()->count(); }
 
-QAccessibleInterface* ColumnListAccessible::child(int index) const {
+QAccessibleInterface* ColumnViewAccessible::child(int index) const {
     if (generation_ != list()->generation()) {
         dropRows();
         generation_ = list()->generation();
@@ -120,34 +120,34 @@ QAccessibleInterface* ColumnListAccessible::child(int index) const {
     return row;
 }
 
-int ColumnListAccessible::indexOfChild(const QAccessibleInterface* child) const {
+int ColumnViewAccessible::indexOfChild(const QAccessibleInterface* child) const {
     const auto* row = dynamic_cast<const ColumnRowAccessible*>(child);
     return row && row->list() == list() && row->isValid() ? row->row() : -1;
 }
 
-QAccessibleInterface* ColumnListAccessible::childAt(int x, int y) const {
+QAccessibleInterface* ColumnViewAccessible::childAt(int x, int y) const {
     const QPoint local = list()->viewport()->mapFromGlobal(QPoint(x, y));
     if (!list()->viewport()->rect().contains(local)) return nullptr;
-    return child(list()->topRow() + local.y() / ColumnList::kRowHeight);
+    return child(list()->topRow() + local.y() / ColumnView::kRowHeight);
 }
 
-QAccessibleInterface* ColumnListAccessible::focusChild() const {
+QAccessibleInterface* ColumnViewAccessible::focusChild() const {
     if (!list()->hasFocus() || list()->selectedRow() < 0) return nullptr;
     return child(list()->selectedRow());
 }
 
-QString ColumnListAccessible::text(QAccessible::Text t) const {
+QString ColumnViewAccessible::text(QAccessible::Text t) const {
     // The list's value is the row it shows selected, as a list box's is.
     if (t == QAccessible::Value) {
         const int row = list()->selectedRow();
-        return row < 0 ? QString() : list()->model()->text(row);
+        return row < 0 ? QString() : list()->text(row);
     }
     return QAccessibleWidget::text(t);
 }
 
-void installColumnListAccessibility() {
+void installColumnViewAccessibility() {
     static const bool installed = [] {
-        QAccessible::installFactory(columnListFactory);
+        QAccessible::installFactory(columnViewFactory);
         return true;
     }();
     (void)installed;

@@ -3,17 +3,17 @@
 #include <QAccessibleWidget>
 #include <QHash>
 
-class ColumnList;
+class ColumnView;
 
 // A column list as assistive technology sees it: a list named by the list's
 // accessible name, its rows list items named by their text. A row's item is
 // made when it is first asked for, so a column of a million rows costs
 // nothing until a screen reader walks it; the items go when the column is
 // refilled or destroyed.
-class ColumnListAccessible : public QAccessibleWidget {
+class ColumnViewAccessible : public QAccessibleWidget {
 public:
-    explicit ColumnListAccessible(ColumnList* list);
-    ~ColumnListAccessible() override;
+    explicit ColumnViewAccessible(ColumnView* list);
+    ~ColumnViewAccessible() override;
 
     QAccessibleInterface* child(int index) const override;
     int childCount() const override;
@@ -22,7 +22,7 @@ public:
     QAccessibleInterface* focusChild() const override;
     QString text(QAccessible::Text t) const override;
 
-    ColumnList* list() const;
+    ColumnView* list() const;
     // Forgets every row item made so far.
     void dropRows() const;
 
@@ -31,6 +31,6 @@ private:
     mutable int generation_;
 };
 
-// Teaches the accessibility layer about ColumnList; once per run is enough,
+// Teaches the accessibility layer about ColumnView; once per run is enough,
 // more calls do nothing.
-void installColumnListAccessibility();
+void installColumnViewAccessibility();
