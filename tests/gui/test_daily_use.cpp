@@ -450,6 +450,9 @@ TEST(WindowClass, IsAsciiAndTheDesktopEntrysOwn) {
 TEST_F(DailyUseTest, ASecondaryWindowOpensWhereItWasClosed) {
     QPoint movedTo;
     whenModalShown([&](QWidget* modal) {
+        // The system places a new window once it is on screen; a move made
+        // before that may be undone by it (seen under Wine).
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(modal));
         movedTo = modal->pos() + QPoint(45, 33);
         modal->move(movedTo);
         QApplication::processEvents();
