@@ -85,7 +85,7 @@ bool SelectionQuery::matches(std::string_view fishName, std::int32_t weight, std
            depth_.met(rowDepth);
 }
 
-bool SelectionQuery::matches(const CatchStore& store, std::size_t row) {
+bool SelectionQuery::matches(const CatchStore& store, std::size_t row, std::int32_t& weight) {
     const CatchStore::RowKeys& keys = store.keys(row);
     // As above: the hour, then the depth, then the upper hour edit, each
     // failing with the text that did not convert.
@@ -103,7 +103,7 @@ bool SelectionQuery::matches(const CatchStore& store, std::size_t row) {
 
     return species_.met(keys.species) && bait_.met(keys.bait) && base_.met(keys.base) &&
            location_.met(keys.location) && (!timeInForce_ || catchHourMatches(hour, lowerHour_, *upperHour_)) &&
-           depth_.met(rowDepth) && weight_.met(store.weight(row));
+           depth_.met(rowDepth) && weight_.met(weight = store.weight(row));
 }
 
 SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& criteria,
@@ -119,18 +119,27 @@ SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& c
     // Only complete rows: after a load stopped by a bad weight the name
     // column holds one more entry, which has no other fields to test.
     const std::size_t rows = store.rowCount();
+    // Room for every row at once: pages never written cost no memory, and a
+    // query that selects most rows copies none of them while it grows.
+    // A small result gives the rest back below.
+    result.rows.reserve(rows);
+    const auto fit = [](std::vector<std::uint32_t>& chosen) {
+        if (chosen.size() * 2 < chosen.capacity()) chosen.shrink_to_fit();
+    };
     try {
         for (std::size_t row = 0; row < rows; ++row) {
-            if (!query.matches(store, row)) continue;
-            const std::int32_t rowWeight = store.weight(row);
+            std::int32_t rowWeight = 0;
+            if (!query.matches(store, row, rowWeight)) continue;
             if (rowWeight > result.heaviest) result.heaviest = rowWeight;
             ++result.count;
             result.rows.push_back(static_cast<std::uint32_t>(row));
         }
     } catch (const Error&) {
+        fit(result.rows);
         if (partialRows) *partialRows = std::move(result.rows);
         throw;
     }
+    fit(result.rows);
     return result;
 }
 

@@ -66,8 +66,8 @@ public:
     bool matches(std::string_view fishName, std::int32_t weight, std::string_view bait, std::string_view base,
                  std::string_view location, std::string_view time, std::string_view depth);
     // The same for a row of the store, by the numbers it keeps of the row;
-    // row must be below store.rowCount().
-    bool matches(const CatchStore& store, std::size_t row);
+    // row must be below store.rowCount(). A row that matches gives its weight.
+    bool matches(const CatchStore& store, std::size_t row, std::int32_t& weight);
 
 private:
     struct Text {
