@@ -230,6 +230,7 @@ void CatchStore::appendParsedLine(const CatchLine& line, std::int32_t weight) {
             case Field::Bait: keys.bait = positionOf(f, text, id); break;
             case Field::Base: keys.base = positionOf(f, text, id); break;
             case Field::Location: keys.location = positionOf(f, text, id); break;
+            case Field::Date: keys.day = dayOf(text, id); break;
             default: break;
         }
         if (id >= 0) {
@@ -265,9 +266,21 @@ CatchStore::RowKeys CatchStore::keysOf(const CatchLine& line) {
     keys.depth = !depth                                     ? kNotNumber16
                  : *depth >= -32766 && *depth <= 32767 ? static_cast<std::int16_t>(*depth)
                                                            : kOutside16;
-    const auto day = days_.intern(line.field(static_cast<int>(Field::Date)));
-    keys.day = day && *day != kNoDay ? *day : kNoDay;
     return keys;
+}
+
+std::uint16_t CatchStore::dayOf(std::string_view text, int id) {
+    const auto look = [this, text]() -> std::uint16_t {
+        const auto day = days_.intern(text);
+        return day ? *day : kNoDay;
+    };
+    if (id < 0) return look();
+    // The column's dictionary already found the date: its day is looked up once.
+    std::vector<std::uint16_t>& known = positions_[static_cast<std::size_t>(Field::Date)];
+    const auto at = static_cast<std::size_t>(id);
+    if (at >= known.size()) known.resize(at + 1, kNoDay);
+    if (known[at] == kNoDay) known[at] = look();
+    return known[at];
 }
 
 void CatchStore::record(const CatchLine& held, std::size_t offset, std::int32_t weight, RowKeys keys) {

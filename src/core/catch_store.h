@@ -157,6 +157,8 @@ private:
     // text's number in the column's dictionary, or -1.
     std::uint8_t positionOf(int f, std::string_view text, int id);
     RowKeys keysOf(const CatchLine& line);
+    // The day number of a date text; id as for positionOf.
+    std::uint16_t dayOf(std::string_view text, int id);
 #ifndef NDEBUG
     void checkRow(std::size_t row) const;
 #endif
@@ -164,7 +166,8 @@ private:
     std::vector<Segment> segments_;
     std::vector<std::unique_ptr<RowIndex[]>> blocks_;
     std::vector<std::unique_ptr<RowKeys[]>> keyBlocks_;  // alongside blocks_
-    // By a column's dictionary number: the text's list position, or kUnknownPosition.
+    // By a column's dictionary number: the text's list position, or
+    // kUnknownPosition; for the date, its day number, or kNoDay.
     static constexpr std::uint16_t kUnknownPosition = 0xFFFF;
     std::array<std::vector<std::uint16_t>, kFieldCount> positions_;
     TextDictionary days_;  // every date text, numbered for RowKeys::day
