@@ -52,6 +52,19 @@ BaitQuestion BaitQuestion::baitsForSpecies(std::string_view species) { return Ba
 BaitQuestion BaitQuestion::speciesForBait(std::string_view bait) { return BaitQuestion(false, bait); }
 
 void BaitQuestion::addRows(const CatchStore& catches) {
+    // The store keeps each row's list positions: a chosen text in the list
+    // is met exactly by the rows at its first position.
+    const int position = bySpecies_ ? speciesIndex(chosen_) : baitIndex(chosen_);
+    if (position >= 0) {
+        const auto wanted = static_cast<std::uint8_t>(position);
+        for (std::size_t row = 0; row < catches.rowCount(); ++row) {
+            const CatchStore::RowKeys& keys = catches.keys(row);
+            if ((bySpecies_ ? keys.species : keys.bait) != wanted) continue;
+            const std::uint8_t other = bySpecies_ ? keys.bait : keys.species;
+            if (other != CatchStore::kNoEntry) ++counts_[other];
+        }
+        return;
+    }
     const Field chosen = bySpecies_ ? Field::FishName : Field::Bait;
     const Field other = bySpecies_ ? Field::Bait : Field::FishName;
     // rowCount(), not the name column's size: after a stopped load that

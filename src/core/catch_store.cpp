@@ -2,6 +2,8 @@
 
 #include "errors.h"
 #include "int_text.h"
+#include "reference_lists.h"
+#include "selection.h"
 #include "text_codec.h"
 
 #include <algorithm>
@@ -69,9 +71,55 @@ std::string_view CatchStore::field(std::size_t row, Field field) const {
     return held;
 }
 
+namespace {
+
+constexpr std::int32_t kWeightOutside = -(std::int32_t{1} << 23);
+
+}  // namespace
+
 std::int32_t CatchStore::weight(std::size_t row) const {
+    if (row < rowCount_) {
+        const RowKeys& at = keys(row);
+        const auto high = static_cast<std::int8_t>(at.weightHigh);
+        const std::int32_t held = high * 65536 + at.weightLow;
+        if (held != kWeightOutside) return held;
+    }
     // The shown text is the plain spelling of a number that converted.
     return parseInt32(field(row, Field::Weight)).value_or(0);
+}
+
+std::optional<std::int32_t> CatchStore::hour(std::size_t row) const {
+    const std::int8_t held = keys(row).hour;
+    if (held == kNotNumber) return std::nullopt;
+    if (held != kOutside) return held;
+    return parseInt32(catchHourText(field(row, Field::Time)));
+}
+
+std::optional<std::int32_t> CatchStore::depth(std::size_t row) const {
+    const std::int16_t held = keys(row).depth;
+    if (held == kNotNumber16) return std::nullopt;
+    if (held != kOutside16) return held;
+    return parseInt32(field(row, Field::Depth));
+}
+
+std::uint8_t CatchStore::positionOf(int f, std::string_view text, int id) {
+    const auto look = [f, text] {
+        int position = -1;
+        switch (static_cast<Field>(f)) {
+            case Field::FishName: position = speciesIndex(text); break;
+            case Field::Bait: position = baitIndex(text); break;
+            case Field::Base: position = baseIndex(text); break;
+            default: position = locationNameIndex(text); break;
+        }
+        return position < 0 ? kNoEntry : static_cast<std::uint8_t>(position);
+    };
+    if (id < 0) return look();
+    // A column that repeats names a few hundred texts: each is looked up once.
+    std::vector<std::uint16_t>& known = positions_[static_cast<std::size_t>(f)];
+    const auto at = static_cast<std::size_t>(id);
+    if (at >= known.size()) known.resize(at + 1, kUnknownPosition);
+    if (known[at] == kUnknownPosition) known[at] = look();
+    return static_cast<std::uint8_t>(known[at]);
 }
 
 CatchRow CatchStore::row(std::size_t row) const {
@@ -106,6 +154,7 @@ char* CatchStore::textRoom(std::size_t bytes) {
 CatchStore::RowIndex& CatchStore::pushIndex() {
     if ((rowCount_ & (kBlockRows - 1)) == 0 && (rowCount_ >> kBlockShift) == blocks_.size()) {
         blocks_.push_back(std::make_unique_for_overwrite<RowIndex[]>(kBlockRows));
+        keyBlocks_.push_back(std::make_unique_for_overwrite<RowKeys[]>(kBlockRows));
     }
     RowIndex& at = blocks_[rowCount_ >> kBlockShift][rowCount_ & (kBlockRows - 1)];
     ++rowCount_;
@@ -166,6 +215,7 @@ void CatchStore::appendParsedLine(const CatchLine& line, std::int32_t weight) {
     char* out = textRoom(line.length);
     CatchLine held;
     held.text = out;
+    RowKeys keys = keysOf(line);
     std::size_t at = 0;
     for (int f = 0; f < kFieldCount; ++f) {
         const std::string_view text = line.field(f);
@@ -174,6 +224,14 @@ void CatchStore::appendParsedLine(const CatchLine& line, std::int32_t weight) {
         if (f != static_cast<int>(Field::Weight) && text.size() >= kReferenceFrom &&
             names_[static_cast<std::size_t>(f)].repeats) {
             id = reference(f, text);
+        }
+        switch (static_cast<Field>(f)) {
+            case Field::FishName: keys.species = positionOf(f, text, id); break;
+            case Field::Bait: keys.bait = positionOf(f, text, id); break;
+            case Field::Base: keys.base = positionOf(f, text, id); break;
+            case Field::Location: keys.location = positionOf(f, text, id); break;
+            case Field::Date: keys.day = dayOf(text, id); break;
+            default: break;
         }
         if (id >= 0) {
             out[at] = kReferenceMark;
@@ -194,19 +252,50 @@ void CatchStore::appendParsedLine(const CatchLine& line, std::int32_t weight) {
     Segment& segment = segments_.back();
     const std::size_t offset = segment.size;
     segment.size += at;
-    record(held, offset, weight);
+    record(held, offset, weight, keys);
 #ifndef NDEBUG
     checkRow(rowCount_ - 1);
 #endif
 }
 
-void CatchStore::record(const CatchLine& held, std::size_t offset, std::int32_t weight) {
+CatchStore::RowKeys CatchStore::keysOf(const CatchLine& line) {
+    RowKeys keys{};
+    const auto hour = parseInt32(catchHourText(line.field(static_cast<int>(Field::Time))));
+    keys.hour = !hour ? kNotNumber : *hour >= -126 && *hour <= 127 ? static_cast<std::int8_t>(*hour) : kOutside;
+    const auto depth = parseInt32(line.field(static_cast<int>(Field::Depth)));
+    keys.depth = !depth                                     ? kNotNumber16
+                 : *depth >= -32766 && *depth <= 32767 ? static_cast<std::int16_t>(*depth)
+                                                           : kOutside16;
+    return keys;
+}
+
+std::uint16_t CatchStore::dayOf(std::string_view text, int id) {
+    const auto look = [this, text]() -> std::uint16_t {
+        const auto day = days_.intern(text);
+        return day ? *day : kNoDay;
+    };
+    if (id < 0) return look();
+    // The column's dictionary already found the date: its day is looked up once.
+    std::vector<std::uint16_t>& known = positions_[static_cast<std::size_t>(Field::Date)];
+    const auto at = static_cast<std::size_t>(id);
+    if (at >= known.size()) known.resize(at + 1, kNoDay);
+    if (known[at] == kNoDay) known[at] = look();
+    return known[at];
+}
+
+void CatchStore::record(const CatchLine& held, std::size_t offset, std::int32_t weight, RowKeys keys) {
     pendingName_.reset();
     const std::size_t row = rowCount_;
     RowIndex& at = pushIndex();
     at.offset = static_cast<std::uint32_t>(offset);
     // The weight is never replaced by a reference, so the held text spells it as the log does.
     const bool plain = isPlainNumber(held.field(1));
+    // What weight() gives: the shown text's number.
+    const std::int32_t shown = plain ? parseInt32(held.field(1)).value_or(0) : weight;
+    const std::int32_t kept = shown > kWeightOutside && shown < -kWeightOutside ? shown : kWeightOutside;
+    keys.weightHigh = static_cast<std::uint8_t>(static_cast<std::uint32_t>(kept) >> 16);
+    keys.weightLow = static_cast<std::uint16_t>(static_cast<std::uint32_t>(kept) & 0xFFFF);
+    keyBlocks_[row >> kBlockShift][row & (kBlockRows - 1)] = keys;
     if (held.length < kLongRow && plain) {
         for (int f = 0; f < kCutCount; ++f) at.cut[f] = static_cast<std::uint8_t>(held.cut[static_cast<std::size_t>(f)]);
         at.length = static_cast<std::uint8_t>(held.length);
@@ -278,6 +367,10 @@ std::size_t CatchStore::textBytes() const {
 
 std::size_t CatchStore::indexBytes() const {
     return blocks_.size() * kBlockRows * sizeof(RowIndex) + longRows_.capacity() * sizeof(LongRow);
+}
+
+std::size_t CatchStore::keyBytes() const {
+    return keyBlocks_.size() * kBlockRows * sizeof(RowKeys) + days_.heldBytes();
 }
 
 }  // namespace kl

@@ -59,9 +59,41 @@ public:
     // Forgets row and every row after it, and a pending name.
     void dropRowsFrom(std::size_t row);
 
+    // What a query, a chart or a tally compares of a row, worked out once as
+    // the row is added, so that going over ten million rows compares small
+    // numbers instead of finding and converting texts. A value that does
+    // not fit its few bits says so, and the reader turns to the row's text.
+    struct RowKeys {
+        std::uint8_t species;   // position in speciesList(), or kNoEntry
+        std::uint8_t bait;      // position in baitList(), or kNoEntry
+        std::uint8_t base;      // position in baseList(), or kNoEntry
+        std::uint8_t location;  // position of the entry whose locationName it is, or kNoEntry
+        std::int8_t hour;       // of catchHourText(time), or kNotNumber / kOutside
+        std::uint8_t weightHigh;
+        std::uint16_t weightLow;
+        std::int16_t depth;     // or kNotNumber16 / kOutside16
+        std::uint16_t day;      // the date's number for dayText(), or kNoDay
+    };
+    static_assert(sizeof(RowKeys) == 12);
+    static constexpr std::uint8_t kNoEntry = 0xFF;
+    static constexpr std::int8_t kNotNumber = -128;
+    static constexpr std::int8_t kOutside = -127;
+    static constexpr std::int16_t kNotNumber16 = -32768;
+    static constexpr std::int16_t kOutside16 = -32767;
+    static constexpr std::uint16_t kNoDay = 0xFFFF;
+
+    // row must be below rowCount().
+    const RowKeys& keys(std::size_t row) const { return keyBlocks_[row >> kBlockShift][row & (kBlockRows - 1)]; }
+    // The row's hour and depth as toInt32 gives them; nothing when the text is no number.
+    std::optional<std::int32_t> hour(std::size_t row) const;
+    std::optional<std::int32_t> depth(std::size_t row) const;
+    std::string_view dayText(std::uint16_t day) const { return days_.text(day); }
+
     // Bytes held for the log's text and for the row index, for benchmarks.
     std::size_t textBytes() const;
     std::size_t indexBytes() const;
+    // Bytes held for RowKeys, for benchmarks.
+    std::size_t keyBytes() const;
 
 private:
     // The loader checks UTF-8 a block of lines at a time and cuts the lines
@@ -120,13 +152,25 @@ private:
     RowIndex& pushIndex();
     char* textRoom(std::size_t bytes);
     // Indexes a row whose text, cut as held, starts at offset in the last segment.
-    void record(const CatchLine& held, std::size_t offset, std::int32_t weight);
+    void record(const CatchLine& held, std::size_t offset, std::int32_t weight, RowKeys keys);
+    // A list column's position of text, as RowKeys keeps it; id is the
+    // text's number in the column's dictionary, or -1.
+    std::uint8_t positionOf(int f, std::string_view text, int id);
+    RowKeys keysOf(const CatchLine& line);
+    // The day number of a date text; id as for positionOf.
+    std::uint16_t dayOf(std::string_view text, int id);
 #ifndef NDEBUG
     void checkRow(std::size_t row) const;
 #endif
 
     std::vector<Segment> segments_;
     std::vector<std::unique_ptr<RowIndex[]>> blocks_;
+    std::vector<std::unique_ptr<RowKeys[]>> keyBlocks_;  // alongside blocks_
+    // By a column's dictionary number: the text's list position, or
+    // kUnknownPosition; for the date, its day number, or kNoDay.
+    static constexpr std::uint16_t kUnknownPosition = 0xFFFF;
+    std::array<std::vector<std::uint16_t>, kFieldCount> positions_;
+    TextDictionary days_;  // every date text, numbered for RowKeys::day
     std::vector<LongRow> longRows_;  // by row
     // A column's names, and whether they repeat enough to be worth a
     // dictionary. A log whose names never repeat would otherwise pay a hash

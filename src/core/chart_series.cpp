@@ -57,19 +57,29 @@ Field chartField(ChartKind kind) {
 ChartCounter::ChartCounter(ChartKind kind)
     : kind_(kind), keys_(listOf(kind)), counts_(keys_.size() + 1, 0), lastSlot_(keys_.size()) {}
 
-void ChartCounter::add(std::string_view text) {
+void ChartCounter::addAt(std::size_t position, std::int64_t times) {
+    counted_ += times;
+    counts_[position] += times;
+}
+
+void ChartCounter::addUnkeyed(std::int64_t times) {
+    counted_ += times;
+    counts_[keys_.size()] += times;
+}
+
+void ChartCounter::add(std::string_view text, std::int64_t times) {
     const std::size_t unkeyed = keys_.size();
-    ++counted_;
+    counted_ += times;
     if (kind_ == ChartKind::Hour) {
         const int hour = hourKey(text);
-        ++counts_[hour < 0 ? unkeyed : static_cast<std::size_t>(hour)];
+        counts_[hour < 0 ? unkeyed : static_cast<std::size_t>(hour)] += times;
         return;
     }
     if (kind_ == ChartKind::Day) {
         // Every text is a day's key, so no row goes without one.
         const std::uint32_t day = days_.dayOf(text);
         if (day >= counts_.size()) counts_.resize(day + 1, 0);
-        ++counts_[day];
+        counts_[day] += times;
         return;
     }
     // Logs run in sessions, so a row's text is often the one before it:
@@ -79,7 +89,7 @@ void ChartCounter::add(std::string_view text) {
         const int entry = entryOf(kind_, text);
         lastSlot_ = entry < 0 ? unkeyed : static_cast<std::size_t>(entry);
     }
-    ++counts_[lastSlot_];
+    counts_[lastSlot_] += times;
 }
 
 ChartSeries ChartCounter::series() const {
@@ -103,18 +113,72 @@ ChartSeries ChartCounter::series() const {
     return series;
 }
 
-ChartSeries chartSeries(const CatchStore& store, ChartKind kind) {
+namespace {
+
+// Counts rows by the numbers the store keeps of them, as ChartCounter
+// counts their texts; rows is each row in turn.
+template <class Rows>
+ChartSeries keyedSeries(const CatchStore& store, ChartKind kind, const Rows& rows) {
     ChartCounter counter(kind);
-    const Field field = chartField(kind);
-    for (std::size_t row = 0; row < store.rowCount(); ++row) counter.add(store.field(row, field));
+    if (kind == ChartKind::Day) {
+        // Days are numbered as the store first met them; the chart wants the
+        // order the counted rows first have them.
+        std::vector<std::int64_t> counts;
+        std::vector<std::uint16_t> firstSeen;
+        bool whole = true;
+        rows([&](std::size_t row) {
+            const std::uint16_t day = store.keys(row).day;
+            if (day == CatchStore::kNoDay) {
+                whole = false;
+                return;
+            }
+            if (day >= counts.size()) counts.resize(std::size_t{day} + 1, 0);
+            if (counts[day]++ == 0) firstSeen.push_back(day);
+        });
+        if (!whole) {
+            // A date the store could not number: count the texts.
+            rows([&](std::size_t row) { counter.add(store.field(row, Field::Date)); });
+            return counter.series();
+        }
+        for (const std::uint16_t day : firstSeen) counter.add(store.dayText(day), counts[day]);
+        return counter.series();
+    }
+    constexpr std::size_t kUnkeyed = 256;
+    std::array<std::int64_t, kUnkeyed + 1> counts{};
+    if (kind == ChartKind::Hour) {
+        rows([&](std::size_t row) {
+            const std::int8_t hour = store.keys(row).hour;
+            ++counts[hour >= 0 && hour < kHours ? static_cast<std::size_t>(hour) : kUnkeyed];
+        });
+    } else {
+        rows([&](std::size_t row) {
+            const CatchStore::RowKeys& keys = store.keys(row);
+            const std::uint8_t entry = kind == ChartKind::Bait   ? keys.bait
+                                       : kind == ChartKind::Base ? keys.base
+                                                                 : keys.species;
+            ++counts[entry == CatchStore::kNoEntry ? kUnkeyed : entry];
+        });
+    }
+    const std::size_t keys = listOf(kind).size();
+    for (std::size_t i = 0; i < keys; ++i) {
+        if (counts[i] > 0) counter.addAt(i, counts[i]);
+    }
+    counter.addUnkeyed(counts[kUnkeyed]);
     return counter.series();
 }
 
+}  // namespace
+
+ChartSeries chartSeries(const CatchStore& store, ChartKind kind) {
+    return keyedSeries(store, kind, [&store](auto&& count) {
+        for (std::size_t row = 0; row < store.rowCount(); ++row) count(row);
+    });
+}
+
 ChartSeries chartSeries(const CatchStore& store, ChartKind kind, std::span<const std::uint32_t> rows) {
-    ChartCounter counter(kind);
-    const Field field = chartField(kind);
-    for (const std::uint32_t row : rows) counter.add(store.field(row, field));
-    return counter.series();
+    return keyedSeries(store, kind, [rows](auto&& count) {
+        for (const std::uint32_t row : rows) count(row);
+    });
 }
 
 std::optional<ChartKind> chartKindNamed(std::string_view name) {

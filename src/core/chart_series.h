@@ -45,7 +45,12 @@ class ChartCounter {
 public:
     explicit ChartCounter(ChartKind kind);
 
-    void add(std::string_view text);
+    // The text counted as many catches.
+    void add(std::string_view text, std::int64_t times = 1);
+    // Catches of the key at a position of the kind's keys (an hour, a list
+    // position), and catches without a key; neither for days.
+    void addAt(std::size_t position, std::int64_t times);
+    void addUnkeyed(std::int64_t times);
     ChartSeries series() const;
 
 private:

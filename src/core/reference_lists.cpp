@@ -473,4 +473,14 @@ std::string_view locationName(std::string_view entry) {
     return point == std::string_view::npos ? entry : entry.substr(point + 1);
 }
 
+int locationNameIndex(std::string_view name) {
+    static const std::array<std::string_view, kLocationCount> names = [] {
+        std::array<std::string_view, kLocationCount> result{};
+        for (std::size_t i = 0; i < kLocationCount; ++i) result[i] = locationName(kLocations[i]);
+        return result;
+    }();
+    static const ListIndex index(names);
+    return index.find(name);
+}
+
 }  // namespace kl

@@ -34,4 +34,7 @@ int baseIndex(std::string_view base);
 // ("12.с.Переволоки" gives "с.Переволоки"); text without a point is kept whole.
 std::string_view locationName(std::string_view entry);
 
+// Position of the first LocationList entry whose locationName is name, or -1.
+int locationNameIndex(std::string_view name);
+
 }  // namespace kl

@@ -33,15 +33,29 @@ bool catchHourMatches(std::int32_t hour, std::int32_t lower, std::int32_t upper)
 SelectionQuery::SelectionQuery(const SelectionCriteria& criteria) : maxTimeText_(criteria.maxTime) {
     // The criteria are read in the window's order, so that of two bad edits
     // the same one is reported as in the window.
-    if (criteria.species) species_ = {true, entryAt(speciesList(), *criteria.species)};
+    // A list's entries may repeat: a text stands at its first position.
+    const auto position = [](int index) { return static_cast<std::uint8_t>(index); };
+    if (criteria.species) {
+        const std::string_view text = entryAt(speciesList(), *criteria.species);
+        species_ = {true, text, position(speciesIndex(text))};
+    }
 
     weight_.upper = toInt32(criteria.maxWeight);
     weight_.lower = toInt32(criteria.minWeight);
     weight_.inForce = !(weight_.lower == 0 && weight_.upper == 0);
 
-    if (criteria.bait) bait_ = {true, entryAt(baitList(), *criteria.bait)};
-    if (criteria.base) base_ = {true, entryAt(baseList(), *criteria.base)};
-    if (criteria.location) location_ = {true, locationName(entryAt(locationList(), *criteria.location))};
+    if (criteria.bait) {
+        const std::string_view text = entryAt(baitList(), *criteria.bait);
+        bait_ = {true, text, position(baitIndex(text))};
+    }
+    if (criteria.base) {
+        const std::string_view text = entryAt(baseList(), *criteria.base);
+        base_ = {true, text, position(baseIndex(text))};
+    }
+    if (criteria.location) {
+        const std::string_view text = locationName(entryAt(locationList(), *criteria.location));
+        location_ = {true, text, position(locationNameIndex(text))};
+    }
 
     // A non-zero lower hour puts the time criterion in force whatever the
     // upper one says, so the upper edit is read only once a row needs it.
@@ -71,6 +85,27 @@ bool SelectionQuery::matches(std::string_view fishName, std::int32_t weight, std
            depth_.met(rowDepth);
 }
 
+bool SelectionQuery::matches(const CatchStore& store, std::size_t row, std::int32_t& weight) {
+    const CatchStore::RowKeys& keys = store.keys(row);
+    // As above: the hour, then the depth, then the upper hour edit, each
+    // failing with the text that did not convert.
+    std::int32_t hour = keys.hour;
+    if (keys.hour == CatchStore::kNotNumber || keys.hour == CatchStore::kOutside) {
+        const auto held = store.hour(row);
+        hour = held ? *held : toInt32(catchHourText(store.field(row, Field::Time)));
+    }
+    std::int32_t rowDepth = keys.depth;
+    if (keys.depth == CatchStore::kNotNumber16 || keys.depth == CatchStore::kOutside16) {
+        const auto held = store.depth(row);
+        rowDepth = held ? *held : toInt32(store.field(row, Field::Depth));
+    }
+    if (!upperHour_) upperHour_ = toInt32(maxTimeText_);
+
+    return species_.met(keys.species) && bait_.met(keys.bait) && base_.met(keys.base) &&
+           location_.met(keys.location) && (!timeInForce_ || catchHourMatches(hour, lowerHour_, *upperHour_)) &&
+           depth_.met(rowDepth) && weight_.met(weight = store.weight(row));
+}
+
 SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& criteria,
                              std::vector<std::uint32_t>* partialRows) {
     SelectionResult result;
@@ -84,22 +119,27 @@ SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& c
     // Only complete rows: after a load stopped by a bad weight the name
     // column holds one more entry, which has no other fields to test.
     const std::size_t rows = store.rowCount();
+    // Room for every row at once: pages never written cost no memory, and a
+    // query that selects most rows copies none of them while it grows.
+    // A small result gives the rest back below.
+    result.rows.reserve(rows);
+    const auto fit = [](std::vector<std::uint32_t>& chosen) {
+        if (chosen.size() * 2 < chosen.capacity()) chosen.shrink_to_fit();
+    };
     try {
         for (std::size_t row = 0; row < rows; ++row) {
-            const std::int32_t rowWeight = store.weight(row);
-            if (!query.matches(store.field(row, Field::FishName), rowWeight, store.field(row, Field::Bait),
-                               store.field(row, Field::Base), store.field(row, Field::Location),
-                               store.field(row, Field::Time), store.field(row, Field::Depth))) {
-                continue;
-            }
+            std::int32_t rowWeight = 0;
+            if (!query.matches(store, row, rowWeight)) continue;
             if (rowWeight > result.heaviest) result.heaviest = rowWeight;
             ++result.count;
             result.rows.push_back(static_cast<std::uint32_t>(row));
         }
     } catch (const Error&) {
+        fit(result.rows);
         if (partialRows) *partialRows = std::move(result.rows);
         throw;
     }
+    fit(result.rows);
     return result;
 }
 

@@ -65,12 +65,18 @@ public:
     // The fields in log order, the weight converted. Rows are given in log order.
     bool matches(std::string_view fishName, std::int32_t weight, std::string_view bait, std::string_view base,
                  std::string_view location, std::string_view time, std::string_view depth);
+    // The same for a row of the store, by the numbers it keeps of the row;
+    // row must be below store.rowCount(). A row that matches gives its weight.
+    bool matches(const CatchStore& store, std::size_t row, std::int32_t& weight);
 
 private:
     struct Text {
         bool inForce = false;
         std::string_view text;
+        // The list position the store keeps for a field that is text.
+        std::uint8_t position = CatchStore::kNoEntry;
         bool met(std::string_view field) const { return !inForce || field == text; }
+        bool met(std::uint8_t fieldPosition) const { return !inForce || fieldPosition == position; }
     };
     struct Range {
         bool inForce = false;

@@ -185,8 +185,12 @@ void TCatchCharts::Redraw() {
     Label3->hide();
     Button1->setEnabled(true);
 
-    const kl::ChartSeries series =
-        onSelection ? kl::chartSeries(catches_, kind, selection_) : kl::chartSeries(catches_, kind);
+    // The window is modal, so neither the rows nor the selection change
+    // while it is open: each series is counted once, however often it is shown.
+    const auto kindRow = static_cast<std::size_t>(std::find(std::begin(kKinds), std::end(kKinds), kind) - kKinds);
+    std::optional<kl::ChartSeries>& counted = counted_[onSelection ? 1 : 0][kindRow];
+    if (!counted) counted = onSelection ? kl::chartSeries(catches_, kind, selection_) : kl::chartSeries(catches_, kind);
+    const kl::ChartSeries& series = *counted;
 
     BarChart::Content content;
     content.title = title;

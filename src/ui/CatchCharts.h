@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 class QButtonGroup;
@@ -58,6 +60,8 @@ private:
 
     const kl::CatchStore& catches_;
     std::span<const std::uint32_t> selection_;
+    // By scope (whole log, selection), then by kind as kKinds orders them.
+    std::array<std::array<std::optional<kl::ChartSeries>, std::size(kKinds)>, 2> counted_;
     QButtonGroup* scope_ = nullptr;
     QString lastSaved_;
 };
