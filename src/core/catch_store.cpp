@@ -274,7 +274,13 @@ std::uint16_t CatchStore::dayOf(std::string_view text, int id) {
         const auto day = days_.intern(text);
         return day ? *day : kNoDay;
     };
-    if (id < 0) return look();
+    if (id < 0) {
+        // Dates that stopped repeating would fill the day numbers with
+        // texts no other row shares, each at the cost of a look-up: such a
+        // row has no day number, and a chart of days reads its text.
+        if (!names_[static_cast<std::size_t>(Field::Date)].repeats) return kNoDay;
+        return look();
+    }
     // The column's dictionary already found the date: its day is looked up once.
     std::vector<std::uint16_t>& known = positions_[static_cast<std::size_t>(Field::Date)];
     const auto at = static_cast<std::size_t>(id);

@@ -87,7 +87,7 @@ std::uint32_t hashText(std::string_view text) {
 bool sameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     const std::size_t n = a.size();
-    if (n < 4) return std::memcmp(a.data(), b.data(), n) == 0;
+    if (n < 4) return n == 0 || std::memcmp(a.data(), b.data(), n) == 0;
     if (n < 8) {
         return ((load32(a.data()) ^ load32(b.data())) | (load32(a.data() + n - 4) ^ load32(b.data() + n - 4))) == 0;
     }
@@ -125,7 +125,8 @@ std::string_view TextDictionary::keep(std::string_view text) {
         chunkUsed_ = 0;
     }
     char* at = chunks_.back().get() + chunkUsed_;
-    std::memcpy(at, text.data(), text.size());
+    // An empty text (a date left out) may come without any bytes at all.
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
     chunkUsed_ += text.size();
     return {at, text.size()};
 }
