@@ -39,7 +39,9 @@ PY
 wine reg query "$key" /v UninstallString >/dev/null 2>&1 || fail "no entry among the installed programs"
 
 summary=$(cd "$start" && wine "$programs/fishlog.exe" summary "$(wine winepath -w "$sample" 2>/dev/null | tr -d '\r')" | tr -d '\r')
-echo "$summary" | grep -q 400 || fail "the installed fishlog.exe did not count the sample: $summary"
+# Read from a here-string: grep -q leaving a pipe early would fail the
+# writer, and with it the pipeline.
+grep -q '^Всего выловлено рыбы: 400 штук$' <<<"$summary" || fail "the installed fishlog.exe did not count the sample: $summary"
 
 # What the player keeps in the start folder outlives the program.
 printf 'заметка\n' >"$start/Щука.txt"
@@ -52,6 +54,6 @@ if wine reg query "$key" >/dev/null 2>&1; then fail "the uninstaller left its en
 
 listing=$(cmake -E tar tf "$zip")
 for f in klevora-stats.exe fishlog.exe README.md LICENSE; do
-  echo "$listing" | grep -q "/$f\$" || fail "the portable archive lacks $f"
+  grep -q "/$f\$" <<<"$listing" || fail "the portable archive lacks $f"
 done
 echo "installer and portable archive: as expected"
