@@ -11,6 +11,7 @@
 //   bench_chart [LINES] [PROCESS_PAIRS] [--series-only]
 
 #include "catch_log.h"
+#include "../tests/log_text.h"
 #include "chart_series.h"
 #include "process_measure.h"
 #include "synthetic_log.h"
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
 
     kl::CatchStore store;
     kl::CatchTally tally;
-    kl::parseCatchLog(bytes, store, tally);
+    loadLogText(bytes, store, tally);
     // The largest selection the window can hold: every row of the log.
     std::vector<std::uint32_t> selection;
     for (std::uint32_t row = 0; row < store.rowCount(); ++row) selection.push_back(row);

@@ -14,6 +14,7 @@
 // per-pair ratio with its min and max.
 
 #include "catch_log.h"
+#include "../tests/log_text.h"
 #include "loaded_log.h"
 #include "process_measure.h"
 #include "reference_lists.h"
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     kl::CatchStore store;
     kl::CatchTally tally;
     const auto loadStart = std::chrono::steady_clock::now();
-    kl::parseCatchLog(bytes, store, tally);
+    loadLogText(bytes, store, tally);
     const double loadSeconds = bench::secondsSince(loadStart);
 
     // A species the generator makes common, so the query has work to do.

@@ -60,12 +60,6 @@ void keepCheckBytes(FollowPoint& point, std::string_view bytes) {
 
 std::size_t byteOrderMarkLength(std::string_view start) { return start.starts_with("\xEF\xBB\xBF") ? 3 : 0; }
 
-void parseCatchLog(std::string bytes, CatchStore& store, CatchTally& tally) {
-    store.clear();
-    StoreFiller sink{store, tally};
-    parseCatchLogInPieces(bytes, sink);
-}
-
 namespace {
 
 std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, FollowPoint* point,

@@ -20,15 +20,6 @@
 
 namespace kl {
 
-// Parses a whole catch log (UTF-8, LF or CR LF, last line end optional) into
-// the store, replacing what it held, and feeds every catch to the tally. A
-// weight that does not convert throws ConversionError; the store then keeps
-// every earlier row and the failing line's name, and the tally what earlier
-// lines gave it. A line that is not valid UTF-8 reads as the empty text,
-// whose empty weight stops the load there as any bad weight does. A
-// UTF-8 byte-order mark at the very start is no part of the first line.
-void parseCatchLog(std::string bytes, CatchStore& store, CatchTally& tally);
-
 // Reads and parses the log as it is read, so the lines are cut while their
 // bytes are still in the processor's cache. Every source is read to its end,
 // a regular file too, whatever size it gave: a file under /proc says 0, and
@@ -113,24 +104,6 @@ inline constexpr std::uint64_t kToTheEnd = ~std::uint64_t{0};
 // Where the first line starts: after a UTF-8 byte-order mark, when the log
 // begins with one. Asked once three bytes are there, or at the end.
 std::size_t byteOrderMarkLength(std::string_view start);
-
-// Parses a whole log held in memory a piece at a time, so each piece is
-// checked and cut while it is in the processor's cache.
-template <class Sink>
-void parseCatchLogInPieces(std::string_view all, Sink& sink) {
-    std::size_t at = byteOrderMarkLength(all);
-    while (at < all.size()) {
-        const std::size_t end = std::min(all.size(), at + kReadPiece);
-        std::size_t taken = parseCatchLines(all.substr(at, end - at), end == all.size(), sink);
-        if (taken == 0) {
-            // A line longer than a piece: it ends somewhere further on.
-            const auto lineEnd = all.find('\n', end);
-            const std::size_t through = lineEnd == std::string_view::npos ? all.size() : lineEnd + 1;
-            taken = parseCatchLines(all.substr(at, through - at), through == all.size(), sink);
-        }
-        at += taken;
-    }
-}
 
 // Reads source a piece at a time into one buffer, reused, and hands every
 // line to sink as soon as its end is in (see parseCatchLines), so lines are

@@ -1,4 +1,5 @@
 #include "cli_runner.h"
+#include "../log_text.h"
 
 #include "catch_log.h"
 #include "catch_totals.h"
@@ -91,7 +92,7 @@ TEST(FishlogTotals, AgreesWithTheCoreOnRandomLogs) {
         const auto path = folder.write("random" + std::to_string(round) + ".txt", log);
         kl::CatchStore store;
         kl::CatchTally tally;
-        kl::parseCatchLog(log, store, tally);
+        loadLogText(log, store, tally);
         const kl::CatchTotals totals = kl::catchTotals(store);
 
         EXPECT_EQ(splitLines(runTotals({path, "--by", "day"}).out), kl::dayTotalsLines(totals.days)) << round;

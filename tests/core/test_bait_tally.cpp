@@ -1,4 +1,5 @@
 #include "bait_tally.h"
+#include "../log_text.h"
 #include "catch_log.h"
 #include "errors.h"
 
@@ -31,7 +32,7 @@ const char* const kFixture =
 CatchStore fixtureStore() {
     CatchStore store;
     CatchTally tally;
-    parseCatchLog(kFixture, store, tally);
+    loadLogText(kFixture, store, tally);
     return store;
 }
 
@@ -98,7 +99,7 @@ TEST(BaitTally, EmptyStoreListsNothing) {
 TEST(BaitTally, NameLeftByAStoppedLoadIsIgnored) {
     CatchStore store;
     CatchTally tally;
-    EXPECT_THROW(parseCatchLog("Щука:500:Мотыль:a:b:c:d:e\nЩука:5x:Мотыль:a:b:c:d:e\n", store, tally),
+    EXPECT_THROW(loadLogText("Щука:500:Мотыль:a:b:c:d:e\nЩука:5x:Мотыль:a:b:c:d:e\n", store, tally),
                  ConversionError);
     ASSERT_EQ(store.columnSize(Field::FishName), store.rowCount() + 1);
     EXPECT_EQ(baitLinesForSpecies(store, "Щука"), Lines{"Мотыль  --  1 шт"});

@@ -1,4 +1,5 @@
 #include "catch_log.h"
+#include "../log_text.h"
 #include "errors.h"
 #include "file_io.h"
 #include "safe_save.h"
@@ -24,7 +25,7 @@ struct Loaded {
 Loaded parse(const std::string& bytes) {
     Loaded result;
     try {
-        parseCatchLog(bytes, result.store, result.tally);
+        loadLogText(bytes, result.store, result.tally);
     } catch (const ConversionError& e) {
         result.error = e.what();
     }

@@ -1,4 +1,5 @@
 #include "catch_log.h"
+#include "../log_text.h"
 #include "catch_tally.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ TEST(CatchTally, TotalLineSuffixes) {
 TEST(CatchTally, RecordsKeepTheFirstOfEqualWeightsAndTakeLaterHeavierOnes) {
     CatchStore store;
     CatchTally tally;
-    parseCatchLog(
+    loadLogText(
         "Щука:700:Живец:Волга:Турбаза:d1:05-10:10\n"
         "Щука:700:Мотыль:Ахтуба:Раздолье:d2:06-20:20\n"
         "Окунь:0:a:b:c:d:e:f\n"
@@ -52,7 +53,7 @@ TEST(CatchTally, RecordsKeepTheFirstOfEqualWeightsAndTakeLaterHeavierOnes) {
 TEST(CatchTally, TrailingBlankSpeciesNeedsItsBlank) {
     CatchStore store;
     CatchTally tally;
-    parseCatchLog("Атлантический Осетр :5000:a:b:c:d:e:f\nАтлантический Осетр:6000:a:b:c:d:e:f\n", store, tally);
+    loadLogText("Атлантический Осетр :5000:a:b:c:d:e:f\nАтлантический Осетр:6000:a:b:c:d:e:f\n", store, tally);
     EXPECT_EQ(tally.counts()[1], 1);
     EXPECT_EQ(tally.records()[1].weight, 5000);
     EXPECT_EQ(countLines(tally, 2)[2], "Атлантический Осетр  всего поймано: 1 шт");

@@ -1,4 +1,5 @@
 #include "catch_log.h"
+#include "../log_text.h"
 #include "catch_totals.h"
 #include "chart_series.h"
 #include "reference_lists.h"
@@ -23,7 +24,7 @@ using Lines = std::vector<std::string>;
 CatchStore load(const std::string& log) {
     CatchStore store;
     CatchTally tally;
-    parseCatchLog(log, store, tally);
+    loadLogText(log, store, tally);
     return store;
 }
 

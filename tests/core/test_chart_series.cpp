@@ -1,4 +1,5 @@
 #include "catch_log.h"
+#include "../log_text.h"
 #include "chart_series.h"
 #include "errors.h"
 #include "reference_lists.h"
@@ -30,7 +31,7 @@ const char* const kFixture =
 CatchStore load(const std::string& log) {
     CatchStore store;
     CatchTally tally;
-    parseCatchLog(log, store, tally);
+    loadLogText(log, store, tally);
     return store;
 }
 
@@ -102,7 +103,7 @@ TEST(ChartSeries, EmptyLogAndStoppedLoad) {
     // it is no catch and counts nowhere.
     CatchStore stopped;
     CatchTally tally;
-    EXPECT_THROW(parseCatchLog(std::string(kFixture) + "Щука:12 :Мотыль:Волга:Турбаза:d:05-10:10\n", stopped, tally),
+    EXPECT_THROW(loadLogText(std::string(kFixture) + "Щука:12 :Мотыль:Волга:Турбаза:d:05-10:10\n", stopped, tally),
                  ConversionError);
     const ChartSeries species = chartSeries(stopped, ChartKind::Species);
     EXPECT_EQ(species.counted, 10);

@@ -3,6 +3,7 @@
 // and converting the row's texts gives.
 
 #include "bait_tally.h"
+#include "../log_text.h"
 #include "catch_log.h"
 #include "chart_series.h"
 #include "errors.h"
@@ -130,7 +131,7 @@ std::vector<std::pair<const char*, CatchStore>> stores(const std::string& log) {
     std::vector<std::pair<const char*, CatchStore>> result;
     CatchTally tally;
     CatchStore loaded;
-    parseCatchLog(log, loaded, tally);
+    loadLogText(log, loaded, tally);
     result.emplace_back("loaded", std::move(loaded));
 
     // A line loaded without its end that following takes back, then the
@@ -138,11 +139,11 @@ std::vector<std::pair<const char*, CatchStore>> stores(const std::string& log) {
     CatchStore followed;
     CatchTally followedTally;
     const std::size_t half = log.find('\n', log.size() / 2) + 1;
-    parseCatchLog(log.substr(0, half) + "Окунь:1:Мотыль:Сара:Затон:01.01.2000:01-00:1\n", followed, followedTally);
+    loadLogText(log.substr(0, half) + "Окунь:1:Мотыль:Сара:Затон:01.01.2000:01-00:1\n", followed, followedTally);
     followed.dropRowsFrom(followed.rowCount() - 1);
     CatchStore rest;
     CatchTally restTally;
-    parseCatchLog(log, rest, restTally);
+    loadLogText(log, rest, restTally);
     for (std::size_t row = 0; row < rest.rowCount(); ++row) {
         if (row < followed.rowCount()) continue;
         std::string line;
@@ -229,7 +230,7 @@ TEST(KeyedRows, ListNamesAfterAColumnStopsRepeating) {
     log += kClean;
     CatchStore store;
     CatchTally tally;
-    parseCatchLog(log, store, tally);
+    loadLogText(log, store, tally);
     for (const QueryCase& query : kQueries) {
         SCOPED_TRACE(query.name);
         SelectionCriteria criteria;

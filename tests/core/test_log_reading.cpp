@@ -3,6 +3,7 @@
 // give exactly what a whole, simple, line-by-line load gives.
 
 #include "catch_log.h"
+#include "../log_text.h"
 #include "errors.h"
 #include "file_io.h"
 #include "int_text.h"
@@ -132,7 +133,7 @@ Outcome loadFrom(LogSource source) {
 }
 
 Outcome parsed(const std::string& log) {
-    return outcomeOfLoad([&](CatchStore& store, CatchTally& tally) { parseCatchLog(log, store, tally); });
+    return outcomeOfLoad([&](CatchStore& store, CatchTally& tally) { loadLogText(log, store, tally); });
 }
 
 // What the tally-only reader gives, in the reference's terms.
@@ -339,7 +340,7 @@ TEST(LogReading, ShortAndLongLinesKeepTheirFields) {
     CatchTally tally;
     std::string shortLines;
     for (int i = 0; i < 100000; ++i) shortLines += ":0:\n";
-    parseCatchLog(shortLines, store, tally);
+    loadLogText(shortLines, store, tally);
     ASSERT_EQ(store.rowCount(), 100000u);
     // Four bytes of log cost twelve of index (and a block's worth of slack).
     EXPECT_LE(store.indexBytes(), 100000u * 12 + (std::size_t{1} << 16) * 12);
@@ -380,7 +381,7 @@ TEST(LogReading, ARealisticLogIsHeldInAFractionOfItsSize) {
     }
     CatchStore store;
     CatchTally tally;
-    parseCatchLog(log, store, tally);
+    loadLogText(log, store, tally);
     ASSERT_EQ(store.rowCount(), 50000u);
     EXPECT_EQ(store.field(49999, Field::Location), places[49999 % 3]);
     EXPECT_LT(store.textBytes(), log.size() / 2);
@@ -397,7 +398,7 @@ TEST(LogReading, NamesThatNeverRepeatCostLittleMoreThanTheirText) {
     }
     CatchStore store;
     CatchTally tally;
-    parseCatchLog(log, store, tally);
+    loadLogText(log, store, tally);
     ASSERT_EQ(store.rowCount(), 200000u);
     EXPECT_EQ(store.field(199999, Field::Location), "Место 199999");
     EXPECT_LT(store.textBytes(), log.size() + log.size() / 4);
@@ -574,7 +575,7 @@ TEST(LogSources, StreamsAreReadToTheirEndAndDevicesRefused) {
     // The window takes regular files only; devices, folders and sockets nobody takes.
     CatchStore untouched;
     CatchTally tally;
-    parseCatchLog("Щука:1:a\n", untouched, tally);
+    loadLogText("Щука:1:a\n", untouched, tally);
     for (const auto& accept : {LogSource::Accept::RegularFiles, LogSource::Accept::FilesAndStreams}) {
         if (accept == LogSource::Accept::RegularFiles) {
             EXPECT_THROW(loadCatchLog(fifo, untouched, tally, accept), CannotOpenFile);

@@ -1,4 +1,5 @@
 #include "catch_log.h"
+#include "../log_text.h"
 #include "file_io.h"
 #include "records_sheet.h"
 
@@ -67,7 +68,7 @@ TEST(RecordsSheet, NameFromTheLoadFolderNamesTheWorkbookAndHeadsTheWeights) {
 TEST(RecordsSheet, HeaderThenEverySpeciesInIndexOrderWithItsRecordWeight) {
     CatchStore store;
     CatchTally tally;
-    parseCatchLog(
+    loadLogText(
         "Щука:700:a:b:c:d:e:f\n"
         "Щука:1500:a:b:c:d:e:f\n"
         "Атлантический Осетр :2147483647:a:b:c:d:e:f\n"

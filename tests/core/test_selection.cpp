@@ -1,4 +1,5 @@
 #include "catch_log.h"
+#include "../log_text.h"
 #include "errors.h"
 #include "reference_lists.h"
 #include "selection.h"
@@ -39,7 +40,7 @@ const char* const kFixture =
 CatchStore loadFixture(const std::string& log = kFixture) {
     CatchStore store;
     CatchTally tally;
-    parseCatchLog(log, store, tally);
+    loadLogText(log, store, tally);
     return store;
 }
 
@@ -265,7 +266,7 @@ TEST(Selection, EmptyStoreAndStoppedLoad) {
     // only the complete rows are examined.
     CatchStore store;
     CatchTally tally;
-    EXPECT_THROW(parseCatchLog("Щука:500:a:b:c:d:05-00:10\nЩука:5x:a:b:c:d:05-00:10\n", store, tally),
+    EXPECT_THROW(loadLogText("Щука:500:a:b:c:d:05-00:10\nЩука:5x:a:b:c:d:05-00:10\n", store, tally),
                  ConversionError);
     ASSERT_EQ(store.columnSize(Field::FishName), 2u);
     const auto result = runSelection(store, criteria);

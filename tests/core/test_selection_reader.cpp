@@ -2,6 +2,7 @@
 // loading the log and then querying the store does, errors included.
 
 #include "catch_log.h"
+#include "../log_text.h"
 #include "chart_series.h"
 #include "errors.h"
 #include "reference_lists.h"
@@ -55,7 +56,7 @@ std::string viaStore(const std::string& log, const SelectionCriteria& criteria) 
     return outcome([&] {
         CatchStore store;
         CatchTally tally;
-        parseCatchLog(log, store, tally);
+        loadLogText(log, store, tally);
         const SelectionResult result = runSelection(store, criteria);
         if (result.status == SelectionStatus::ReversedBounds) return std::string("reversed");
         std::string text;
@@ -87,7 +88,7 @@ std::string chartViaStore(const std::string& log, ChartKind kind, const Selectio
     return outcome([&] {
         CatchStore store;
         CatchTally tally;
-        parseCatchLog(log, store, tally);
+        loadLogText(log, store, tally);
         if (!criteria) return chartText(chartSeries(store, kind));
         const SelectionResult result = runSelection(store, *criteria);
         if (result.status == SelectionStatus::ReversedBounds) return std::string("reversed");

@@ -2,6 +2,7 @@
 // over any bytes: a log is whatever file the user opens.
 
 #include "catch_log.h"
+#include "../log_text.h"
 #include "catch_store.h"
 #include "catch_tally.h"
 #include "errors.h"
@@ -110,7 +111,7 @@ void checkRoundTrip(const kl::CatchStore& store, const kl::CatchTally& tally) {
     kl::CatchStore again;
     kl::CatchTally againTally;
     try {
-        kl::parseCatchLog(saved, again, againTally);
+        loadLogText(saved, again, againTally);
     } catch (const kl::Error&) {
         check(false, "a saved selection loads without error");
     }
@@ -134,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     kl::CatchTally tally;
     bool complete = true;
     try {
-        kl::parseCatchLog(std::move(log), store, tally);
+        loadLogText(std::move(log), store, tally);
     } catch (const kl::Error&) {
         complete = false;  // a weight that does not convert stops the load
     }

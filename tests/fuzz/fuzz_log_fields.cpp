@@ -10,6 +10,7 @@
 // a line longer than any piece the reader uses; the rest is the log.
 
 #include "catch_log.h"
+#include "../log_text.h"
 #include "catch_store.h"
 #include "catch_tally.h"
 #include "errors.h"
@@ -221,7 +222,7 @@ void wholeBuffer(const std::string& log) {
     kl::CatchTally tally;
     bool stopped = false;
     try {
-        kl::parseCatchLog(log, store, tally);
+        loadLogText(log, store, tally);
     } catch (const kl::ConversionError&) {
         stopped = true;
     }

@@ -1,4 +1,5 @@
 #include "CatchCharts.h"
+#include "../log_text.h"
 #include "CatchTotals.h"
 
 #include "main_window_fixture.h"
@@ -246,7 +247,7 @@ TEST_F(CatchTotalsWindow, CellsAreTheCoreTotalsOnRandomLogs) {
         open(write("random" + std::to_string(round) + ".txt", log));
         kl::CatchStore store;
         kl::CatchTally tally;
-        kl::parseCatchLog(log, store, tally);
+        loadLogText(log, store, tally);
         kl::SelectionCriteria criteria;
         criteria.minTime = "5";
         criteria.maxTime = "17";

@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "../log_text.h"
 
 #include "catch_log.h"
 #include "errors.h"
@@ -37,7 +38,7 @@ struct FreshLoad {
     explicit FreshLoad(const std::filesystem::path& file) {
         std::string bytes = readBytes(file);
         bytes.resize(bytes.rfind('\n') + 1);
-        kl::parseCatchLog(bytes, store, tally);
+        loadLogText(bytes, store, tally);
     }
 };
 

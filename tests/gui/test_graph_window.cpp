@@ -1,4 +1,5 @@
 #include "Graphic.h"
+#include "../log_text.h"
 
 #include "catch_log.h"
 #include "gui_helpers.h"
@@ -29,7 +30,7 @@ protected:
     void SetUp() override {
         resetDialogs();
         kl::CatchTally tally;
-        kl::parseCatchLog(kLog, store_, tally);
+        loadLogText(kLog, store_, tally);
     }
 
     QStringList results(const TGraph& window) const {

@@ -2,6 +2,7 @@
 // nothing, Enter outside a button, an error inside a handler.
 
 #include "main_window_fixture.h"
+#include "../log_text.h"
 
 #include "About.h"
 #include "CatchCharts.h"
@@ -34,7 +35,7 @@ protected:
         appState() = AppState{};
         appState().workingFolder = kl::qt::fromPath(folder_.root());
         kl::CatchTally tally;
-        kl::parseCatchLog(kLog, store_, tally);
+        loadLogText(kLog, store_, tally);
         selection_ = {0, 1};
     }
     void TearDown() override {

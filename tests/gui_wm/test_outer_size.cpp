@@ -4,6 +4,7 @@
 // which starts the X server and the window manager.
 
 #include "../temp_folder.h"
+#include "../log_text.h"
 
 #include "About.h"
 #include "CatchCharts.h"
@@ -120,7 +121,7 @@ protected:
         appState() = AppState{};
         appState().workingFolder = kl::qt::fromPath(folder_.root());
         kl::CatchTally tally;
-        kl::parseCatchLog(kLog, store_, tally);
+        loadLogText(kLog, store_, tally);
         owner_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner_));
         // The chart window's designed size adds its owner's frame.
