@@ -1,5 +1,6 @@
 #include "printable.h"
 
+#include "file_io.h"
 #include "text_codec.h"
 
 namespace fishlog {
@@ -43,12 +44,8 @@ std::string escaped(std::string_view text, bool backslashToo) {
 
 std::string printableText(std::string_view text) { return escaped(text, false); }
 
-std::string printablePath(std::string_view path) {
-#ifdef _WIN32
-    return escaped(path, false);
-#else
-    return escaped(path, true);
-#endif
-}
+// Where the backslash is no separator it may stand in a name, and is
+// written as \134 so that the path can be read back.
+std::string printablePath(std::string_view path) { return escaped(path, kl::folderSeparator() != '\\'); }
 
 }  // namespace fishlog
