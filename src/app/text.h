@@ -45,22 +45,9 @@ inline std::string toUtf8(const QString& text) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-inline std::filesystem::path toPath(const QString& text) {
-#ifdef _WIN32
-    return std::filesystem::path(text.toStdWString());
-#else
-    const std::string utf8 = toUtf8(text);
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-#endif
-}
-
-inline QString fromPath(const std::filesystem::path& path) {
-#ifdef _WIN32
-    return QString::fromStdWString(path.wstring());
-#else
-    const auto utf8 = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), static_cast<qsizetype>(utf8.size()));
-#endif
-}
+// A path from its text and back: each system's own file converts it the
+// way its file names are spelt (UTF-16 on Windows, UTF-8 elsewhere).
+std::filesystem::path toPath(const QString& text);
+QString fromPath(const std::filesystem::path& path);
 
 }  // namespace kl::qt
