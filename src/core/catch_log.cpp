@@ -234,18 +234,10 @@ std::string formatCatchLog(const CatchStore& store, std::span<const std::uint32_
 void SelectionFile::line(std::string_view text) {
     if (failed_) return;
     try {
-        if (!writer_) {
-            writer_.emplace(path_);
-            pending_.reserve(kPiece);
-        }
-        // Lines gather into large writes: a line at a time would cost the
-        // writer's bookkeeping for every catch.
-        pending_.append(text);
-        pending_.append("\r\n");
-        if (pending_.size() >= kPiece) {
-            writer_->write(pending_);
-            pending_.clear();
-        }
+        if (!writer_) writer_.emplace(path_);
+        // The writer gathers small pieces into large writes.
+        writer_->write(text);
+        writer_->write("\r\n");
     } catch (const FileError&) {
         failed_ = std::current_exception();
         writer_.reset();
@@ -254,16 +246,7 @@ void SelectionFile::line(std::string_view text) {
 
 void SelectionFile::finish() {
     if (failed_) std::rethrow_exception(failed_);
-    if (!writer_) return;
-    try {
-        writer_->write(pending_);
-        pending_.clear();
-        writer_->commit();
-    } catch (const FileError&) {
-        failed_ = std::current_exception();
-        writer_.reset();
-        throw;
-    }
+    if (writer_) writer_->commit();
 }
 
 void saveSelection(const std::filesystem::path& path, const CatchStore& store, std::span<const std::uint32_t> rows) {

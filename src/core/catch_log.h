@@ -236,10 +236,8 @@ public:
     void finish();
 
 private:
-    static constexpr std::size_t kPiece = std::size_t{1} << 16;
     std::filesystem::path path_;
     std::optional<SaveWriter> writer_;
-    std::string pending_;  // lines not yet handed to the writer
     std::exception_ptr failed_;
 };
 

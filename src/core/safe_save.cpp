@@ -69,10 +69,33 @@ void SaveWriter::fail() {
     save_.reset();
 }
 
+// Small pieces gather into one write; a large one goes on as it is, once
+// the first part has reached the file (where a test's hook may stop it).
+void SaveWriter::gather(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (pending_.empty() && bytes.size() >= safe_save::kWritePiece) {
+            const std::size_t part = handedOn_ ? bytes.size() : safe_save::kWritePiece;
+            save_->write(bytes.substr(0, part));
+            handedOn_ = true;
+            bytes.remove_prefix(part);
+            continue;
+        }
+        if (pending_.capacity() < safe_save::kWritePiece) pending_.reserve(safe_save::kWritePiece);
+        const std::size_t part = std::min(bytes.size(), safe_save::kWritePiece - pending_.size());
+        pending_.append(bytes.substr(0, part));
+        bytes.remove_prefix(part);
+        if (pending_.size() == safe_save::kWritePiece) {
+            save_->write(pending_);
+            handedOn_ = true;
+            pending_.clear();
+        }
+    }
+}
+
 void SaveWriter::write(std::string_view bytes) {
     if (failed_) std::rethrow_exception(failed_);
     try {
-        save_->write(bytes);
+        gather(bytes);
     } catch (...) {
         fail();
         throw;
@@ -82,6 +105,8 @@ void SaveWriter::write(std::string_view bytes) {
 void SaveWriter::commit() {
     if (failed_) std::rethrow_exception(failed_);
     try {
+        if (!pending_.empty()) save_->write(pending_);
+        pending_.clear();
         save_->commit();
     } catch (...) {
         fail();

@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace kl {
@@ -64,7 +65,10 @@ public:
 
 private:
     void fail();
+    void gather(std::string_view bytes);
     std::unique_ptr<safe_save::PlatformSave> save_;
+    std::string pending_;  // bytes not yet handed on, less than a piece
+    bool handedOn_ = false;
     std::exception_ptr failed_;
 };
 

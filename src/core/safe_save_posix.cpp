@@ -349,7 +349,6 @@ public:
             }
             if (::fchmod(out_.fd, place_.old.st_mode & 07777) != 0) discard(kWriteFailed);
         }
-        pending_.reserve(kWritePiece);
     }
 
     ~PosixSave() override {
@@ -364,23 +363,7 @@ public:
             memory_.append(bytes);
             return;
         }
-        // Small pieces gather into one write; a large one goes out as it is,
-        // once the first part has reached the file.
-        while (!bytes.empty()) {
-            if (pending_.empty() && bytes.size() >= kWritePiece) {
-                const std::size_t part = temporaryWritten_ ? bytes.size() : kWritePiece;
-                writeOut(bytes.substr(0, part));
-                bytes.remove_prefix(part);
-                continue;
-            }
-            const std::size_t part = std::min(bytes.size(), kWritePiece - pending_.size());
-            pending_.append(bytes.substr(0, part));
-            bytes.remove_prefix(part);
-            if (pending_.size() == kWritePiece) {
-                writeOut(pending_);
-                pending_.clear();
-            }
-        }
+        writeOut(bytes);
     }
 
     void commit() override {
@@ -388,8 +371,8 @@ public:
             writeInPlace(path_, place_, memory_);
             return;
         }
-        if (!pending_.empty() || !temporaryWritten_) writeOut(pending_);
-        pending_.clear();
+        // An empty text still makes its file, and the hook sees it.
+        if (!temporaryWritten_) writeOut({});
         if (mode_ == Mode::InPlace) {
             copyFromTemporary();
             return;
@@ -462,7 +445,6 @@ private:
     Mode mode_ = Mode::Replace;
     std::string temporary_;  // the temporary file's name while it is ours to remove
     Descriptor out_;
-    std::string pending_;  // bytes not yet written, less than a piece
     std::uint64_t written_ = 0;
     std::uint64_t handedToDisk_ = 0;
     static constexpr std::uint64_t kWriteBehind = std::uint64_t{16} << 20;

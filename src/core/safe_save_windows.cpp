@@ -169,7 +169,6 @@ public:
             temporary_.clear();
             failSave(path, kFolderClosed);
         }
-        pending_.reserve(kWritePiece);
     }
 
     ~WindowsSave() override { removeTemporary(); }
@@ -182,23 +181,7 @@ public:
             memory_.append(bytes);
             return;
         }
-        // Small pieces gather into one write; a large one goes out as it is,
-        // once the first part has reached the file.
-        while (!bytes.empty()) {
-            if (pending_.empty() && bytes.size() >= kWritePiece) {
-                const std::size_t part = temporaryWritten_ ? bytes.size() : kWritePiece;
-                writeOut(bytes.substr(0, part));
-                bytes.remove_prefix(part);
-                continue;
-            }
-            const std::size_t part = std::min(bytes.size(), kWritePiece - pending_.size());
-            pending_.append(bytes.substr(0, part));
-            bytes.remove_prefix(part);
-            if (pending_.size() == kWritePiece) {
-                writeOut(pending_);
-                pending_.clear();
-            }
-        }
+        writeOut(bytes);
     }
 
     void commit() override {
@@ -207,8 +190,8 @@ public:
                          [this](HANDLE h) { return writeAll(h, memory_); });
             return;
         }
-        if (!pending_.empty() || !temporaryWritten_) writeOut(pending_);
-        pending_.clear();
+        // An empty text still makes its file, and the hook sees it.
+        if (!temporaryWritten_) writeOut({});
         if (mode_ == Mode::InPlace) {
             copyFromTemporary();
             return;
@@ -316,7 +299,6 @@ private:
     std::string temporaryLeaf_;
     std::wstring temporary_;  // the temporary file's long name while it is ours to remove
     Handle out_;
-    std::string pending_;  // bytes not yet written, less than a piece
     unsigned long long written_ = 0;
     bool temporaryWritten_ = false;
     std::string memory_;
