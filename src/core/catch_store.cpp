@@ -14,15 +14,6 @@
 namespace kl {
 namespace {
 
-// True when text, which already converted to a number, is written the way
-// the number prints: no blanks, no plus, no leading zeros, no "-0".
-bool isPlainNumber(std::string_view text) {
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative) text.remove_prefix(1);
-    if (text.empty() || text.front() < '0' || text.front() > '9') return false;
-    return text.front() != '0' || (text.size() == 1 && !negative);
-}
-
 // Field f of a line held with its cuts, one byte or four each.
 template <class Cut>
 std::string_view fieldOf(const char* text, std::size_t length, const Cut* cut, int f) {

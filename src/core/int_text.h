@@ -34,4 +34,13 @@ std::int32_t toInt32(std::string_view text);
 // Plain decimal text: no leading zeros, no grouping, a minus only for negatives.
 std::string intToText(std::int64_t value);
 
+// True when text, which already converted to a number, is written the way
+// the number prints (intToText): no blanks, no plus, no leading zeros, no "-0".
+inline bool isPlainNumber(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+    return text.front() != '0' || (text.size() == 1 && !negative);
+}
+
 }  // namespace kl

@@ -34,6 +34,15 @@ struct SelectingSink {
     void badWeight(std::string_view) {}
 };
 
+// True when every one of the line's first seven fields ended at a colon, so
+// that its fields joined by colons give back the line itself.
+bool hasEveryField(const CatchLine& line) {
+    for (int f = 0; f < kCutCount; ++f) {
+        if (line.cut[static_cast<std::size_t>(f)] == line.fieldStart(f)) return false;
+    }
+    return true;
+}
+
 // Reads the whole log with the query, then ends as loading it and running
 // runSelection would: the load's error first, then the query's own.
 // Returns false for reversed bounds.
@@ -64,6 +73,12 @@ ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& cri
     const bool done = readSelecting(source, criteria, [&](const CatchLine& line, std::int32_t weight) {
         if (weight > result.heaviest) result.heaviest = weight;
         ++result.count;
+        // Nearly every line is written as the store would show it: its own
+        // bytes then are the text, with no need to put it together again.
+        if (isPlainNumber(line.field(static_cast<int>(Field::Weight))) && hasEveryField(line)) {
+            selected.line({line.text, line.length});
+            return;
+        }
         // The weight as the store would show it, not as the log spells it.
         const std::string weightText = intToText(weight);
         CatchFields fields;

@@ -265,3 +265,57 @@ TEST(FishlogSelect, ErrorAfterALongSelectionLeavesNothingBehind) {
     EXPECT_EQ(result.err, summary(150000, 500));
     EXPECT_TRUE(readBytes(out) == saved);
 }
+
+#ifndef _WIN32
+// Wherever standard output goes, a query stopped at the log's last row
+// leaves it as it was, and a query that ends well adds its lines once: to a
+// file of its own, to one appended to, through a pipe, to one shared with
+// standard error, and to the very log being read, appended to.
+TEST(FishlogSelect, StandardOutputIsWholeOrUntouchedWhereverItGoes) {
+    TempFolder folder;
+    std::string body;
+    for (int i = 0; i < 150000; ++i) body += kLines[0] + "\n";
+    const std::string& lines = body;
+    const std::string badEnd = "Щука:100:a:b:c:d:05-00:1,5\n";
+    const std::string badDepth = "'1,5' is not a valid integer value.\n";
+    const std::string counts = summary(150000, 500);
+
+    struct Case {
+        const char* name;
+        const char* redirect;  // $LOG, $OUT and $ERR stand for the files
+        bool toLog;            // the output's file is the log
+        std::string before;    // in the output's file beforehand
+        bool stderrShared;
+    };
+    const Case cases[] = {
+        {"a file of its own", ">\"$OUT\" 2>\"$ERR\"", false, "", false},
+        {"a file appended to", ">>\"$OUT\" 2>\"$ERR\"", false, "earlier\n", false},
+        {"a pipe", "2>\"$ERR\" | cat >\"$OUT\"", false, "", false},
+        {"a file shared with standard error", ">\"$OUT\" 2>&1", false, "", true},
+        {"the log itself, appended to", ">>\"$LOG\" 2>\"$ERR\"", true, "", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool stops : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (stops ? ", stopped" : ", ended well"));
+            const std::string logText = body + (stops ? badEnd : "");
+            const auto log = folder.write("Fishlog.txt", logText);
+            const auto out = folder.write("out.txt", c.before);
+            const auto err = folder.write("err.txt", "");
+            const std::string command = "set -o pipefail; LOG=" + shellQuote(log) + " OUT=" + shellQuote(out) + " ERR=" +
+                                        shellQuote(err) + "; " + shellQuote(FISHLOG_EXE) +
+                                        " select \"$LOG\" --species Щука </dev/null " + c.redirect;
+            const int status = std::system(("bash -c " + shellQuote(command)).c_str());
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), stops ? 1 : 0);
+            const std::string said = stops ? badDepth : counts;
+            const std::string shown = readBytes(c.toLog ? log : out);
+            const std::string expected =
+                (c.toLog ? logText : c.before) + (stops ? "" : lines) + (c.stderrShared ? said : "");
+            EXPECT_TRUE(shown == expected) << shown.size() << " bytes, not " << expected.size();
+            if (!c.stderrShared) {
+                EXPECT_EQ(readBytes(err), said);
+            }
+        }
+    }
+}
+#endif

@@ -6,6 +6,7 @@
 #include "held_output.h"
 #include "selection.h"
 #include "selection_reader.h"
+#include "standard_output.h"
 
 #include <iostream>
 #include <optional>
@@ -49,7 +50,7 @@ int runSelect(const Args& args) {
 
     // A bad row throws from here, before anything is printed; the file of
     // --output, begun while the log was read, is then dropped unfinished.
-    HeldOutput out;
+    HeldOutput out(standardOutputFile(*logPath));
     std::optional<kl::SelectionFile> file;
     if (outputPath) file.emplace(kl::utf8ToPath(*outputPath));
     SelectedOutput selected(out, file ? &*file : nullptr);
@@ -59,7 +60,7 @@ int runSelect(const Args& args) {
     // Finished before anything is printed, so a failed save leaves standard output empty.
     if (file) file->finish();
     if (result->count == 0) return kDone;
-    out.writeTo(std::cout);
+    out.send();
     printError(kl::selectionCountLine(result->count));
     printError(kl::selectionWeightLine(result->heaviest));
     return kDone;

@@ -1,16 +1,23 @@
 #include "held_output.h"
 
 #include <algorithm>
-#include <ostream>
+#include <iostream>
 #include <stdexcept>
 
 namespace fishlog {
 
 HeldOutput::~HeldOutput() {
     if (file_) std::fclose(file_);
+    if (direct_ && !sent_) direct_->withdraw();
 }
 
 void HeldOutput::moveOut() {
+    if (direct_) {
+        // A refused write loses its text, as a failing std::cout would.
+        direct_->write(memory_.data(), memory_.size());
+        memory_.clear();
+        return;
+    }
     if (fileClosed_) return;
     if (!file_) {
         // Removed by the system when it is closed, or when the process ends
@@ -29,7 +36,15 @@ void HeldOutput::moveOut() {
     if (!memory_.empty()) fileClosed_ = true;
 }
 
-void HeldOutput::writeTo(std::ostream& out) {
+void HeldOutput::send() {
+    sent_ = true;
+    std::ostream& out = std::cout;
+    if (direct_) {
+        // Anything std::cout holds would otherwise land after this.
+        out.flush();
+        moveOut();
+        return;
+    }
     if (file_ && inFile_ > 0) {
         std::rewind(file_);
         std::string piece(std::size_t{1} << 20, '\0');

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "standard_output.h"
+
 #include <cstdint>
 #include <cstdio>
-#include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,9 +16,14 @@ namespace fishlog {
 // to an unnamed temporary file, so that what is held costs no memory
 // whatever its length. Where no temporary file can be had, or it fills up,
 // the rest stays in memory.
+//
+// Where standard output is a file of its own (see standardOutputFile), the
+// text goes there at once instead, and is cut away again unless sent.
 class HeldOutput {
 public:
-    HeldOutput() { memory_.reserve(kInMemory + 4096); }
+    explicit HeldOutput(std::unique_ptr<OutputFile> direct = nullptr) : direct_(std::move(direct)) {
+        memory_.reserve(kInMemory + 4096);
+    }
     ~HeldOutput();
     HeldOutput(const HeldOutput&) = delete;
     HeldOutput& operator=(const HeldOutput&) = delete;
@@ -30,14 +37,16 @@ public:
         if (memory_.size() >= kInMemory) moveOut();
     }
 
-    // Writes everything held, in order. A temporary file that cannot be read
-    // back throws.
-    void writeTo(std::ostream& out);
+    // Writes everything held to standard output, in order. A temporary file
+    // that cannot be read back throws.
+    void send();
 
 private:
     static constexpr std::size_t kInMemory = std::size_t{1} << 20;
     void moveOut();
 
+    std::unique_ptr<OutputFile> direct_;
+    bool sent_ = false;
     std::string memory_;
     std::FILE* file_ = nullptr;
     std::uint64_t inFile_ = 0;
