@@ -120,7 +120,9 @@ template <class Sink, class Took>
 std::uint64_t readCatchLines(LogSource& source, std::uint64_t limit, Sink& sink, bool atStart, bool wholeLinesOnly,
                              Took&& took) {
     // Not filled with zeros first: every byte is read into before it is looked at.
-    std::size_t capacity = 4 * kReadPiece;
+    // Room for a piece and the partial line before it: a larger buffer
+    // reads no faster and adds to a load's peak memory.
+    std::size_t capacity = 2 * kReadPiece;
     auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
     std::size_t held = 0;      // bytes in buffer
     std::size_t start = 0;     // where the bytes not yet taken begin

@@ -187,10 +187,15 @@ int CatchStore::reference(int f, std::string_view text) {
         // A column given up stays so until the store is cleared: rows read
         // back the same either way, and a log that starts to repeat itself
         // after a long run of new names costs at most its own size.
-        column.repeats = column.found >= kRound / 2;
+        column.repeats = column.found >= kRound / 4;
         column.looked = 0;
         column.found = 0;
-        if (!column.repeats) return -1;
+        if (!column.repeats) {
+            // What rows hold already still reads back; nothing more is looked up.
+            column.names.stopAdding();
+            if (f == static_cast<int>(Field::Date)) days_.stopAdding();
+            return -1;
+        }
     }
     ++column.looked;
     const std::size_t held = column.names.size();

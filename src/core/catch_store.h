@@ -175,15 +175,19 @@ private:
     // A column's names, and whether they repeat enough to be worth a
     // dictionary. A log whose names never repeat would otherwise pay a hash
     // and a table miss for every field, and fill the dictionary with texts
-    // no other row shares; once a round of look-ups finds fewer than half of
-    // its texts held already, the column's later texts stay in their rows.
+    // no other row shares; once a round of look-ups finds fewer than a
+    // quarter of its texts held already, the column's later texts stay in
+    // their rows. The round is short, so such a log's dictionaries stay
+    // small; a quarter, not more, because a first round meets every name
+    // for the first time: a column of four thousand dates, each on hundreds
+    // of rows, finds little over a third of them in its first 4,096.
     struct NameColumn {
         TextDictionary names;
         std::uint32_t looked = 0;  // in this round
         std::uint32_t found = 0;
         bool repeats = true;
     };
-    static constexpr std::uint32_t kRound = 16384;
+    static constexpr std::uint32_t kRound = 4096;
     // For a column that still repeats: the text's number in the column's
     // dictionary, or -1 when the row keeps the text itself. A plain number,
     // as a returned optional is put together in memory and read back whole.

@@ -144,8 +144,14 @@ void TextDictionary::grow() {
     }
 }
 
+void TextDictionary::stopAdding() {
+    adding_ = false;
+    slots_ = {};
+    entries_.shrink_to_fit();
+}
+
 std::optional<std::uint16_t> TextDictionary::intern(std::string_view text) {
-    if (text.size() > kMaxLength) return std::nullopt;
+    if (!adding_ || text.size() > kMaxLength) return std::nullopt;
     std::uint16_t& recent = recent_[recentSlot<kRecentBits>(text)];
     if (recent < entries_.size() && sameText(entries_[recent], text)) return recent;
     // Kept at most half full, so a probe ends soon.

@@ -34,6 +34,10 @@ public:
     // slots. Nothing is no error: the caller keeps the text itself.
     std::optional<std::uint16_t> intern(std::string_view text);
     std::string_view text(std::uint16_t id) const { return entries_[id]; }
+    // Every number keeps its text, but the table that finds texts is let
+    // go: from now on intern finds and adds nothing. For a column whose
+    // names stopped repeating, whose later texts stay in their rows.
+    void stopAdding();
     std::size_t size() const { return entries_.size(); }
     std::size_t heldBytes() const;
 
@@ -45,6 +49,7 @@ private:
     std::vector<std::uint64_t> slots_;  // hash << 32 | entry number + 1; 0 is free
     std::vector<std::unique_ptr<char[]>> chunks_;
     std::size_t chunkUsed_ = 0;
+    bool adding_ = true;
     // The number last found for a text, by a hash far cheaper than the
     // table's: a column of a game's log names a few hundred texts, so most
     // look-ups end here. A text this does not know, or one that shares its
