@@ -216,28 +216,43 @@ void appendCatchLine(std::string& out, const CatchFields& fields) {
     }
 }
 
+namespace {
+
+// What appendCatchLine makes of the row's fields, mostly without looking
+// each one up.
+void appendStoredLine(std::string& out, const CatchStore& store, std::size_t row) {
+    if (row < store.rowCount() && store.appendWrittenLine(out, row)) return;
+    appendCatchLine(out, catchFields(store, row));
+}
+
+}  // namespace
+
 std::string formatCatchLine(const CatchStore& store, std::size_t row) {
     std::string line;
-    appendCatchLine(line, catchFields(store, row));
+    appendStoredLine(line, store, row);
     return line;
 }
 
 std::string formatCatchLog(const CatchStore& store, std::span<const std::uint32_t> rows) {
     std::string text;
     for (auto row : rows) {
-        appendCatchLine(text, catchFields(store, row));
+        appendStoredLine(text, store, row);
         text += "\r\n";
     }
     return text;
 }
 
-void SelectionFile::line(std::string_view text) {
+void SelectionFile::line(std::string_view text) { write(text, "\r\n"); }
+
+void SelectionFile::lines(std::string_view text) { write(text, {}); }
+
+void SelectionFile::write(std::string_view text, std::string_view end) {
     if (failed_) return;
     try {
         if (!writer_) writer_.emplace(path_);
         // The writer gathers small pieces into large writes.
         writer_->write(text);
-        writer_->write("\r\n");
+        if (!end.empty()) writer_->write(end);
     } catch (const FileError&) {
         failed_ = std::current_exception();
         writer_.reset();
@@ -251,12 +266,19 @@ void SelectionFile::finish() {
 
 void saveSelection(const std::filesystem::path& path, const CatchStore& store, std::span<const std::uint32_t> rows) {
     SelectionFile file(path);
-    std::string line;  // one at a time, its room reused
+    // Lines are put together a piece at a time, its room reused.
+    constexpr std::size_t kPiece = std::size_t{64} << 10;
+    std::string piece;
+    piece.reserve(kPiece + 1024);
     for (auto row : rows) {
-        line.clear();
-        appendCatchLine(line, catchFields(store, row));
-        file.line(line);
+        appendStoredLine(piece, store, row);
+        piece += "\r\n";
+        if (piece.size() >= kPiece) {
+            file.lines(piece);
+            piece.clear();
+        }
     }
+    if (!piece.empty()) file.lines(piece);
     file.finish();
 }
 

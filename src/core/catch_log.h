@@ -235,9 +235,13 @@ class SelectionFile final : public SelectedLines {
 public:
     explicit SelectionFile(std::filesystem::path path) : path_(std::move(path)) {}
     void line(std::string_view text) override;
+    // Whole lines, each already ended by CR LF.
+    void lines(std::string_view text);
     void finish();
 
 private:
+    void write(std::string_view text, std::string_view end);
+
     std::filesystem::path path_;
     std::optional<SaveWriter> writer_;
     std::exception_ptr failed_;

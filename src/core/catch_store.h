@@ -46,6 +46,12 @@ public:
     std::string_view field(std::size_t row, Field field) const;
     std::int32_t weight(std::size_t row) const;
     CatchRow row(std::size_t row) const;
+    // Appends the row's eight fields joined by colons, when the row keeps its
+    // line as the log wrote it (every field ended at its colon, the weight
+    // spelt as it prints), which is nearly always: its held text is then the
+    // line with its repeated names to put back. False, with nothing
+    // appended, otherwise. row must be below rowCount().
+    bool appendWrittenLine(std::string& out, std::size_t row) const;
 
     void clear();
 

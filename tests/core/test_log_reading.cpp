@@ -369,6 +369,42 @@ TEST(LogReading, RepeatedNamesReadBackExactly) {
     EXPECT_EQ(loadFrom(piecewise(log, {65536, 3})), expected);
 }
 
+// A row written back, shown or saved, is its fields joined by colons, the
+// weight as it prints; most rows are put together from what the store holds
+// without looking each field up, which must come to the same bytes.
+TEST(LogReading, EveryRowIsWrittenBackAsItsFieldsJoined) {
+    const std::string sixty(60, 'n');
+    std::string log;
+    for (int i = 0; i < 3; ++i) {
+        for (std::size_t length : {3, 5, 6, 7, 128, 129, 254, 300}) {
+            const std::string name(length, static_cast<char>('a' + length % 26));
+            log += name + ":5:" + name + ":" + name + ":" + name + ":" + name + ":" + name + ":" + name + "\r\n";
+        }
+        log += "Щука:0042:Живец:Волга:Остров:01.05.2024:05-10:30\n";  // shows 42
+        log += "Щука:-7:Живец:Волга:Остров:01.05.2024:05-10:30:и ещё:\n";
+        log += "Щука:7:Живец\n";  // fields missing: the last one takes the rest
+        log += "Щука:7::::::\n";                                        // empty fields
+        log += "Щука:9:" + sixty + ":Волга:" + sixty + ":01.05.2024:05-10:" + sixty + "\r\n";
+    }
+    CatchStore store;
+    CatchTally tally;
+    loadLogText(log, store, tally);
+    ASSERT_EQ(store.rowCount(), 39u);
+    std::vector<std::uint32_t> rows;
+    std::string joined;
+    for (std::uint32_t row = 0; row < store.rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        std::string expected;
+        appendCatchLine(expected, catchFields(store, row));
+        EXPECT_EQ(formatCatchLine(store, row), expected);
+        rows.push_back(row);
+        joined += expected + "\r\n";
+    }
+    EXPECT_EQ(formatCatchLog(store, rows), joined);
+    EXPECT_EQ(formatCatchLine(store, 10), "Щука:7::::::Живец");
+    EXPECT_EQ(formatCatchLine(store, 8), "Щука:42:Живец:Волга:Остров:01.05.2024:05-10:30");
+}
+
 TEST(LogReading, ARealisticLogIsHeldInAFractionOfItsSize) {
     // The same few names on every line, as the game writes them: the rows
     // keep numbers for them, so the text held is far below the log's.

@@ -104,6 +104,11 @@ void checkSelection(const kl::CatchStore& store, const kl::SelectionCriteria& cr
 void checkRoundTrip(const kl::CatchStore& store, const kl::CatchTally& tally) {
     const auto rows = allRows(store);
     const std::string saved = kl::formatCatchLog(store, rows);
+    for (std::size_t row = 0; row < store.rowCount(); ++row) {
+        std::string joined;
+        kl::appendCatchLine(joined, kl::catchFields(store, row));
+        check(kl::formatCatchLine(store, row) == joined, "a written line is its fields joined");
+    }
     if (saved.rfind("\xEF\xBB\xBF", 0) == 0) return;
     for (std::size_t row = 0; row < store.rowCount(); ++row) {
         if (kl::formatCatchLine(store, row).size() > 180) return;
