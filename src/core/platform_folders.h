@@ -60,4 +60,8 @@ std::string nameOnDisk(const std::filesystem::path& path, const std::string& typ
 // this system writes paths, for the help text's example (UTF-8).
 const char* exampleLogPath();
 
+// A folder to start a search from, written the same way, for the finder's
+// hint beside its folder edit (UTF-8).
+const char* exampleSearchFolder();
+
 }  // namespace kl

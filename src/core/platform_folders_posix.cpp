@@ -164,4 +164,6 @@ std::string nameOnDisk(const std::filesystem::path&, const std::string& typedNam
 
 const char* exampleLogPath() { return "/home/igrok/Games/Klevora 3.0/Profiles/Рыбак/Fishlog.txt"; }
 
+const char* exampleSearchFolder() { return "/home/user/"; }
+
 }  // namespace kl

@@ -80,4 +80,6 @@ std::string nameOnDisk(const std::filesystem::path& path, const std::string& typ
 
 const char* exampleLogPath() { return "C:\\Games\\Klevora 3.0\\Profiles\\Рыбак\\Fishlog.txt"; }
 
+const char* exampleSearchFolder() { return "C:\\Program Files\\"; }
+
 }  // namespace kl

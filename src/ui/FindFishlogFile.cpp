@@ -6,6 +6,7 @@
 #include "controls.h"
 #include "file_search.h"
 #include "fonts.h"
+#include "platform_folders.h"
 #include "text.h"
 
 #include <QApplication>
@@ -42,13 +43,7 @@ const QColor kLime(0, 255, 0);
 }  // namespace
 
 QString TFindFishlog::hintText() {
-#if defined(Q_OS_WIN)
-    return QStringLiteral("Например, C:\\Program Files\\");
-#elif defined(Q_OS_MACOS)
-    return QStringLiteral("Например, /Users/user/");
-#else
-    return QStringLiteral("Например, /home/user/");
-#endif
+    return QStringLiteral("Например, ") + QString::fromUtf8(kl::exampleSearchFolder());
 }
 
 TFindFishlog::TFindFishlog(QWidget* owner, QString* chosenLog) : QDialog(owner), chosenLog_(chosenLog) {
