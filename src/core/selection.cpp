@@ -19,9 +19,12 @@ std::string_view entryAt(std::span<const std::string_view> list, int index) {
 }  // namespace
 
 std::string_view catchHourText(std::string_view time) {
-    const std::size_t dash = time.find('-');
-    if (dash == std::string_view::npos) return {};
-    return time.substr(0, dash);
+    // A time is a few bytes: a plain loop, where find() would call memchr on
+    // every row a query reads.
+    for (std::size_t at = 0; at < time.size(); ++at) {
+        if (time[at] == '-') return time.substr(0, at);
+    }
+    return {};
 }
 
 bool catchHourMatches(std::int32_t hour, std::int32_t lower, std::int32_t upper) {

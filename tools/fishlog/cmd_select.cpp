@@ -20,8 +20,7 @@ class SelectedOutput final : public kl::SelectedLines {
 public:
     SelectedOutput(HeldOutput& out, kl::SelectionFile* file) : out_(out), file_(file) {}
     void line(std::string_view text) override {
-        out_.append(text);
-        out_.append('\n');
+        out_.appendLine(text);
         if (file_) file_->line(text);
     }
 

@@ -28,12 +28,10 @@ public:
     HeldOutput(const HeldOutput&) = delete;
     HeldOutput& operator=(const HeldOutput&) = delete;
 
-    void append(std::string_view text) {
-        memory_ += text;
-        if (memory_.size() >= kInMemory) moveOut();
-    }
-    void append(char c) {
-        memory_ += c;
+    // Holds text and a line end after it.
+    void appendLine(std::string_view text) {
+        memory_.append(text);
+        memory_ += '\n';
         if (memory_.size() >= kInMemory) moveOut();
     }
 
