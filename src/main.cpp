@@ -24,6 +24,6 @@ int main(int argc, char** argv) {
     }
     window->show();
     openLogAtStart(*window, QCoreApplication::arguments());
-    reportStartWhenAsked(*window);
+    reportStartWhenAsked(*window, [shown = window.get()] { return shown->isLoading(); });
     return app.exec();
 }

@@ -66,16 +66,17 @@ void writeReport(QWidget& window, const QString& file) {
 
 } // namespace
 
-void reportStartWhenAsked(QWidget& window) {
+void reportStartWhenAsked(QWidget& window, std::function<bool()> busy) {
     const QString file = qEnvironmentVariable("KLEVORA_START_REPORT");
     if (file.isEmpty()) return;
     // The log named at start opens from the first pass of the event loop,
-    // before this, queued after it; the window then waits to be on screen.
+    // before this, queued after it; the report then waits for the window to
+    // be on screen and for the load to end (its progress lets this timer run).
     auto* poll = new QTimer(&window);
     poll->setInterval(100);
-    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, file] {
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, file, busy = std::move(busy)] {
         QWindow* handle = window.windowHandle();
-        if (!handle || !handle->isExposed()) return;
+        if (!handle || !handle->isExposed() || busy()) return;
         poll->stop();
         window.repaint();
         writeReport(window, file);

@@ -41,6 +41,8 @@ public:
     // The windows opened from here read the catches, the counts and the
     // selection through this; it is the window's only copy of them.
     const kl::LoadedLog& loadedLog() const { return log_; }
+    // While a log is read, which lets timers run as it shows its progress.
+    bool isLoading() const { return loading_ != nullptr; }
 
     // Handlers, public so that the menu, the buttons and tests reach the same code.
     void OpenClick();
