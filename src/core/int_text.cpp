@@ -27,10 +27,7 @@ std::optional<std::int32_t> int_text_detail::parseSpelledInt32(std::string_view 
     return static_cast<std::int32_t>(value);
 }
 
-std::int32_t toInt32(std::string_view text) {
-    if (auto value = parseInt32(text)) return *value;
-    throw ConversionError(text);
-}
+void int_text_detail::throwNotANumber(std::string_view text) { throw ConversionError(text); }
 
 std::string intToText(std::int64_t value) {
     char buffer[24];

@@ -9,6 +9,7 @@ namespace kl {
 
 namespace int_text_detail {
 std::optional<std::int32_t> parseSpelledInt32(std::string_view text);
+[[noreturn]] void throwNotANumber(std::string_view text);
 }
 
 // Strict whole-number conversion: optional leading blanks, an optional sign,
@@ -28,8 +29,12 @@ inline std::optional<std::int32_t> parseInt32(std::string_view text) {
     return int_text_detail::parseSpelledInt32(text);
 }
 
-// The same, but a text that does not convert throws ConversionError.
-std::int32_t toInt32(std::string_view text);
+// The same, but a text that does not convert throws ConversionError. Inline
+// too: a query converts two texts of every row it reads.
+inline std::int32_t toInt32(std::string_view text) {
+    if (const auto value = parseInt32(text)) return *value;
+    int_text_detail::throwNotANumber(text);
+}
 
 // Plain decimal text: no leading zeros, no grouping, a minus only for negatives.
 std::string intToText(std::int64_t value);
