@@ -87,19 +87,7 @@ bool CatchStore::appendWrittenLine(std::string& out, std::size_t row) const {
     return true;
 }
 
-namespace {
-
-constexpr std::int32_t kWeightOutside = -(std::int32_t{1} << 23);
-
-}  // namespace
-
-std::int32_t CatchStore::weight(std::size_t row) const {
-    if (row < rowCount_) {
-        const RowKeys& at = keys(row);
-        const auto high = static_cast<std::int8_t>(at.weightHigh);
-        const std::int32_t held = high * 65536 + at.weightLow;
-        if (held != kWeightOutside) return held;
-    }
+std::int32_t CatchStore::weightOfText(std::size_t row) const {
     // The shown text is the plain spelling of a number that converted.
     return parseInt32(field(row, Field::Weight)).value_or(0);
 }

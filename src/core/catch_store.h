@@ -4,11 +4,13 @@
 #include "large_buffer.h"
 #include "text_dictionary.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +46,9 @@ public:
 
     // row must be below columnSize(field).
     std::string_view field(std::size_t row, Field field) const;
-    std::int32_t weight(std::size_t row) const;
+    std::int32_t weight(std::size_t row) const {
+        return row < rowCount_ ? weight(row, keys(row)) : weightOfText(row);
+    }
     CatchRow row(std::size_t row) const;
     // Appends the row's eight fields joined by colons, when the row keeps its
     // line as the log wrote it (every field ended at its colon, the weight
@@ -87,9 +91,23 @@ public:
     static constexpr std::int16_t kNotNumber16 = -32768;
     static constexpr std::int16_t kOutside16 = -32767;
     static constexpr std::uint16_t kNoDay = 0xFFFF;
+    // RowKeys' weight: this when the weight does not fit its 24 bits.
+    static constexpr std::int32_t kWeightOutside = -(std::int32_t{1} << 23);
 
     // row must be below rowCount().
     const RowKeys& keys(std::size_t row) const { return keyBlocks_[row >> kBlockShift][row & (kBlockRows - 1)]; }
+    // The same, given the row's keys. Inline: a query reads the weight of
+    // every row it selects.
+    std::int32_t weight(std::size_t row, const RowKeys& at) const {
+        const std::int32_t held = static_cast<std::int8_t>(at.weightHigh) * 65536 + at.weightLow;
+        return held != kWeightOutside ? held : weightOfText(row);
+    }
+    // The keys of row and of the rows after it that are held beside it, for
+    // a loop over many rows; row must be below rowCount().
+    std::span<const RowKeys> keysFrom(std::size_t row) const {
+        const std::size_t end = std::min(rowCount_, ((row >> kBlockShift) + 1) << kBlockShift);
+        return {&keys(row), end - row};
+    }
     // The row's hour and depth as toInt32 gives them; nothing when the text is no number.
     std::optional<std::int32_t> hour(std::size_t row) const;
     std::optional<std::int32_t> depth(std::size_t row) const;
@@ -152,6 +170,7 @@ private:
     static constexpr std::size_t kBlockShift = 16;
     static constexpr std::size_t kBlockRows = std::size_t{1} << kBlockShift;
 
+    std::int32_t weightOfText(std::size_t row) const;
     const RowIndex& index(std::size_t row) const { return blocks_[row >> kBlockShift][row & (kBlockRows - 1)]; }
     const Segment& segmentOf(std::size_t row) const;
     const LongRow* longRow(std::size_t row) const;

@@ -12,6 +12,11 @@ namespace kl {
 void* allocateLarge(std::size_t bytes);
 void releaseLarge(void* memory, std::size_t bytes) noexcept;
 
+// For memory about to be written in order, a piece at a time: makes the
+// pages of one piece ready at once where the system can, which costs far
+// less than meeting them one by one as they are first written.
+void prepareForWriting(void* memory, std::size_t bytes) noexcept;
+
 struct LargeDeleter {
     std::size_t bytes = 0;
     void operator()(char* memory) const noexcept { releaseLarge(memory, bytes); }

@@ -1,5 +1,6 @@
 #include "large_buffer.h"
 
+#include <cstdint>
 #include <new>
 
 #include <sys/mman.h>
@@ -31,6 +32,20 @@ void releaseLarge(void* memory, std::size_t bytes) noexcept {
         return;
     }
     munmap(memory, bytes);
+}
+
+void prepareForWriting(void* memory, std::size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    // Whole pages inside the memory; a system without the advice refuses it, and nothing changes.
+    constexpr std::uintptr_t kPage = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kPage - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    static_cast<void>(memory);
+    static_cast<void>(bytes);
+#endif
 }
 
 }  // namespace kl

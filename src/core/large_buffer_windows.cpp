@@ -10,4 +10,6 @@ void* allocateLarge(std::size_t bytes) { return ::operator new(bytes == 0 ? 1 : 
 
 void releaseLarge(void* memory, std::size_t) noexcept { ::operator delete(memory); }
 
+void prepareForWriting(void*, std::size_t) noexcept {}
+
 }  // namespace kl

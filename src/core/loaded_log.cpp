@@ -40,8 +40,7 @@ AppendResult LoadedLog::append(const std::filesystem::path& path) {
 }
 
 SelectionSummary LoadedLog::select(const SelectionCriteria& criteria) {
-    selection_.clear();
-    SelectionResult result = runSelection(store_, criteria, &selection_);
+    SelectionResult result = runSelection(store_, criteria, &selection_, std::move(selection_));
     selection_ = std::move(result.rows);
     return {result.status, result.count, result.heaviest};
 }

@@ -1,5 +1,7 @@
 #include "selection.h"
 
+#include "large_buffer.h"
+
 #include "errors.h"
 #include "int_text.h"
 #include "reference_lists.h"
@@ -8,6 +10,9 @@
 
 namespace kl {
 namespace {
+
+// Selected row numbers whose memory is made ready at once: a megabyte.
+constexpr std::size_t kPreparedRows = std::size_t{1} << 18;
 
 std::string_view entryAt(std::span<const std::string_view> list, int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= list.size()) {
@@ -88,8 +93,8 @@ bool SelectionQuery::matches(std::string_view fishName, std::int32_t weight, std
            depth_.met(rowDepth);
 }
 
-bool SelectionQuery::matches(const CatchStore& store, std::size_t row, std::int32_t& weight) {
-    const CatchStore::RowKeys& keys = store.keys(row);
+bool SelectionQuery::matches(const CatchStore& store, std::size_t row, const CatchStore::RowKeys& keys,
+                             std::int32_t& weight) {
     // As above: the hour, then the depth, then the upper hour edit, each
     // failing with the text that did not convert.
     std::int32_t hour = keys.hour;
@@ -106,11 +111,11 @@ bool SelectionQuery::matches(const CatchStore& store, std::size_t row, std::int3
 
     return species_.met(keys.species) && bait_.met(keys.bait) && base_.met(keys.base) &&
            location_.met(keys.location) && (!timeInForce_ || catchHourMatches(hour, lowerHour_, *upperHour_)) &&
-           depth_.met(rowDepth) && weight_.met(weight = store.weight(row));
+           depth_.met(rowDepth) && weight_.met(weight = store.weight(row, keys));
 }
 
 SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& criteria,
-                             std::vector<std::uint32_t>* partialRows) {
+                             std::vector<std::uint32_t>* partialRows, std::vector<std::uint32_t> room) {
     SelectionResult result;
     SelectionQuery query(criteria);
     if (query.reversedBounds()) {
@@ -125,17 +130,31 @@ SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& c
     // Room for every row at once: pages never written cost no memory, and a
     // query that selects most rows copies none of them while it grows.
     // A small result gives the rest back below.
+    result.rows = std::move(room);
+    result.rows.clear();
     result.rows.reserve(rows);
     const auto fit = [](std::vector<std::uint32_t>& chosen) {
         if (chosen.size() * 2 < chosen.capacity()) chosen.shrink_to_fit();
     };
     try {
-        for (std::size_t row = 0; row < rows; ++row) {
-            std::int32_t rowWeight = 0;
-            if (!query.matches(store, row, rowWeight)) continue;
-            if (rowWeight > result.heaviest) result.heaviest = rowWeight;
-            ++result.count;
-            result.rows.push_back(static_cast<std::uint32_t>(row));
+        // Tens of megabytes for a query of every row of ten million, first
+        // written here: made ready a piece at a time as the rows come.
+        std::size_t prepared = 0;
+        for (std::size_t row = 0; row < rows;) {
+            for (const CatchStore::RowKeys& keys : store.keysFrom(row)) {
+                std::int32_t rowWeight = 0;
+                if (query.matches(store, row, keys, rowWeight)) {
+                    if (rowWeight > result.heaviest) result.heaviest = rowWeight;
+                    ++result.count;
+                    if (result.rows.size() == prepared) {
+                        const std::size_t piece = std::min(kPreparedRows, rows - prepared);
+                        prepareForWriting(result.rows.data() + prepared, piece * sizeof(std::uint32_t));
+                        prepared += piece;
+                    }
+                    result.rows.push_back(static_cast<std::uint32_t>(row));
+                }
+                ++row;
+            }
         }
     } catch (const Error&) {
         fit(result.rows);

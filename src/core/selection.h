@@ -65,9 +65,10 @@ public:
     // The fields in log order, the weight converted. Rows are given in log order.
     bool matches(std::string_view fishName, std::int32_t weight, std::string_view bait, std::string_view base,
                  std::string_view location, std::string_view time, std::string_view depth);
-    // The same for a row of the store, by the numbers it keeps of the row;
-    // row must be below store.rowCount(). A row that matches gives its weight.
-    bool matches(const CatchStore& store, std::size_t row, std::int32_t& weight);
+    // The same for a row of the store, by the numbers it keeps of the row
+    // (keys, store.keys(row)); row must be below store.rowCount(). A row
+    // that matches gives its weight.
+    bool matches(const CatchStore& store, std::size_t row, const CatchStore::RowKeys& keys, std::int32_t& weight);
 
 private:
     struct Text {
@@ -103,8 +104,12 @@ private:
 // ConversionError; the rows selected before it are then left in
 // *partialRows (when given), because the window keeps showing them.
 // A location entry that names an index outside its list throws kl::Error.
+//
+// room is memory the result may take over, such as the last selection's,
+// whose rows are dropped: a query repeated over ten million rows then finds
+// its room already made.
 SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& criteria,
-                             std::vector<std::uint32_t>* partialRows = nullptr);
+                             std::vector<std::uint32_t>* partialRows = nullptr, std::vector<std::uint32_t> room = {});
 
 // The whole hour of a catch time: the number before its first "-". A time
 // without "-" gives the empty text, which converts to nothing.
