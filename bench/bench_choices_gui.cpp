@@ -17,6 +17,7 @@
 #include "column_view.h"
 #include "process_measure.h"
 #include "reference_lists.h"
+#include "step_pairs.h"
 #include "window_run.h"
 
 #include <QComboBox>
@@ -30,7 +31,6 @@
 #include <ctime>
 #include <iostream>
 #include <span>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,54 +120,10 @@ int openOnce(int argc, char** argv, const std::filesystem::path& log) {
     return 0;
 }
 
-std::vector<double> runOnce(const std::string& program, const std::string& log) {
-    bench::TempFile said("bench-choices-gui-out");
-    const std::string command = bench::quoted(program) + " --open " + bench::quoted(log) + " >" +
-                                bench::quoted(said.str()) + " 2>/dev/null";
-    if (std::system(command.c_str()) != 0) {
-        std::cerr << command << " failed\n";
-        std::exit(1);
-    }
-    std::istringstream text(bench::readText(said.path()));
-    std::vector<double> figures(kStepCount);
-    for (double& seconds : figures) text >> seconds;
-    return figures;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && std::string(argv[1]) == "--open") return openOnce(argc, argv, argv[2]);
-    if (argc < 3) {
-        std::cerr << "usage: bench_choices_gui LOG REFERENCE_PROGRAM [PAIRS]\n";
-        return 2;
-    }
-    const std::string log = std::filesystem::absolute(argv[1]).string();
-    const std::string self = std::filesystem::absolute(argv[0]).string();
-    const std::string reference = std::filesystem::absolute(argv[2]).string();
-    const int pairs = argc > 3 ? std::max(1, std::stoi(argv[3])) : 7;
-
-    std::vector<std::vector<double>> mine(kStepCount), theirs(kStepCount), ratios(kStepCount);
-    for (int pair = 0; pair < pairs; ++pair) {
-        // Who goes first alternates, so neither always meets a warm cache.
-        const bool referenceFirst = pair % 2 == 0;
-        const std::vector<double> first = runOnce(referenceFirst ? reference : self, log);
-        const std::vector<double> second = runOnce(referenceFirst ? self : reference, log);
-        const std::vector<double>& ref = referenceFirst ? first : second;
-        const std::vector<double>& ours = referenceFirst ? second : first;
-        for (std::size_t i = 0; i < kStepCount; ++i) {
-            mine[i].push_back(ours[i]);
-            theirs[i].push_back(ref[i]);
-            ratios[i].push_back(ours[i] / std::max(ref[i], 1e-6));
-        }
-    }
-    std::printf("log: %s; %d processes of each, in turn\n", log.c_str(), pairs);
-    std::printf("processor seconds min / median / max; ratio this / reference median (min, max)\n");
-    for (std::size_t i = 0; i < kStepCount; ++i) {
-        const bench::Spread m = bench::spreadOf(mine[i]), t = bench::spreadOf(theirs[i]), r = bench::spreadOf(ratios[i]);
-        std::printf("  %-24s this %.3f / %.3f / %.3f   reference %.3f / %.3f / %.3f   ratio %.2f (%.2f, %.2f)\n",
-                    kSteps[i], m.min, m.median, m.max, t.min, t.median, t.max, r.median, r.min, r.max);
-    }
-    return 0;
+    return bench::compareSteps(argc, argv, kSteps, "bench_choices_gui");
 }
