@@ -93,8 +93,8 @@ bool SelectionQuery::matches(std::string_view fishName, std::int32_t weight, std
            depth_.met(rowDepth);
 }
 
-bool SelectionQuery::matches(const CatchStore& store, std::size_t row, const CatchStore::RowKeys& keys,
-                             std::int32_t& weight) {
+bool SelectionQuery::matchesByText(const CatchStore& store, std::size_t row, const CatchStore::RowKeys& keys,
+                                   std::int32_t& weight) {
     // As above: the hour, then the depth, then the upper hour edit, each
     // failing with the text that did not convert.
     std::int32_t hour = keys.hour;
@@ -108,10 +108,7 @@ bool SelectionQuery::matches(const CatchStore& store, std::size_t row, const Cat
         rowDepth = held ? *held : toInt32(store.field(row, Field::Depth));
     }
     if (!upperHour_) upperHour_ = toInt32(maxTimeText_);
-
-    return species_.met(keys.species) && bait_.met(keys.bait) && base_.met(keys.base) &&
-           location_.met(keys.location) && (!timeInForce_ || catchHourMatches(hour, lowerHour_, *upperHour_)) &&
-           depth_.met(rowDepth) && weight_.met(weight = store.weight(row, keys));
+    return metBy(keys, hour, rowDepth) && weight_.met(weight = store.weight(row, keys));
 }
 
 SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& criteria,

@@ -46,6 +46,10 @@ struct SelectionResult {
     std::int32_t heaviest = 0;
 };
 
+// Whether hour h lies in the catch-time range from lower to upper, which
+// crosses midnight when lower is above upper; equal bounds take every hour.
+bool catchHourMatches(std::int32_t hour, std::int32_t lower, std::int32_t upper);
+
 // The query of a criteria set, tested one row at a time, so that a reader
 // can select while the log is read and keep only the rows it selects.
 //
@@ -68,9 +72,26 @@ public:
     // The same for a row of the store, by the numbers it keeps of the row
     // (keys, store.keys(row)); row must be below store.rowCount(). A row
     // that matches gives its weight.
-    bool matches(const CatchStore& store, std::size_t row, const CatchStore::RowKeys& keys, std::int32_t& weight);
+    bool matches(const CatchStore& store, std::size_t row, const CatchStore::RowKeys& keys, std::int32_t& weight) {
+        // Inline, as it runs for every row: a row whose hour or depth its
+        // keys do not hold, and the first row, go the longer way.
+        if (!upperHour_ || keys.hour == CatchStore::kNotNumber || keys.hour == CatchStore::kOutside ||
+            keys.depth == CatchStore::kNotNumber16 || keys.depth == CatchStore::kOutside16) {
+            return matchesByText(store, row, keys, weight);
+        }
+        return metBy(keys, keys.hour, keys.depth) && weight_.met(weight = store.weight(row, keys));
+    }
 
 private:
+    bool matchesByText(const CatchStore& store, std::size_t row, const CatchStore::RowKeys& keys,
+                       std::int32_t& weight);
+    // Every criterion but the weight, given the row's hour and depth.
+    bool metBy(const CatchStore::RowKeys& keys, std::int32_t hour, std::int32_t depth) const {
+        return species_.met(keys.species) && bait_.met(keys.bait) && base_.met(keys.base) &&
+               location_.met(keys.location) && (!timeInForce_ || catchHourMatches(hour, lowerHour_, *upperHour_)) &&
+               depth_.met(depth);
+    }
+
     struct Text {
         bool inForce = false;
         std::string_view text;
@@ -114,10 +135,6 @@ SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& c
 // The whole hour of a catch time: the number before its first "-". A time
 // without "-" gives the empty text, which converts to nothing.
 std::string_view catchHourText(std::string_view time);
-
-// Whether hour h lies in the catch-time range from lower to upper, which
-// crosses midnight when lower is above upper; equal bounds take every hour.
-bool catchHourMatches(std::int32_t hour, std::int32_t lower, std::int32_t upper);
 
 // "Кол-во выловленной рыбы с заданными параметрами:  N штук"
 // The hour edits keep an hour from 0 to 24: an empty text reads "0", a larger
