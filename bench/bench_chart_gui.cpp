@@ -67,18 +67,9 @@ int openOnce(int argc, char** argv, const std::filesystem::path& log) {
     });
     start = std::clock();
     window.findChild<QAction*>(QStringLiteral("CatchCharts"))->trigger();
-    if (figures.size() != kStepCount) {
-        std::cerr << "the window did not open\n";
-        return 1;
-    }
-    for (const double seconds : figures) std::printf("%.6f\n", seconds);
-    return 0;
+    return bench::printSteps(figures, kStepCount, "the window did not open");
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 3 && std::string(argv[1]) == "--open") return openOnce(argc, argv, argv[2]);
-    return bench::compareSteps(argc, argv, kSteps, "bench_chart_gui");
-}
+int main(int argc, char** argv) { return bench::stepsMain(argc, argv, kSteps, "bench_chart_gui", openOnce); }

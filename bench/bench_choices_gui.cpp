@@ -112,18 +112,9 @@ int openOnce(int argc, char** argv, const std::filesystem::path& log) {
     });
     start = std::clock();
     window.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
-    if (figures.size() != kStepCount) {
-        std::cerr << "the bait window did not open or counted nothing\n";
-        return 1;
-    }
-    for (const double seconds : figures) std::printf("%.6f\n", seconds);
-    return 0;
+    return bench::printSteps(figures, kStepCount, "the bait window did not open or counted nothing");
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 3 && std::string(argv[1]) == "--open") return openOnce(argc, argv, argv[2]);
-    return bench::compareSteps(argc, argv, kSteps, "bench_choices_gui");
-}
+int main(int argc, char** argv) { return bench::stepsMain(argc, argv, kSteps, "bench_choices_gui", openOnce); }

@@ -6,6 +6,8 @@
 
 #include "process_measure.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +74,26 @@ inline int compareSteps(int argc, char** argv, std::span<const char* const> step
                     steps[i], m.min, m.median, m.max, t.min, t.median, t.max, r.median, r.min, r.max);
     }
     return 0;
+}
+
+// One process of a pair ends here: its figures, one a line, or failure said
+// on the error stream when not every step ran.
+inline int printSteps(const std::vector<double>& figures, std::size_t steps, const char* failure) {
+    if (figures.size() != steps) {
+        std::cerr << failure << '\n';
+        return 1;
+    }
+    for (const double seconds : figures) std::printf("%.6f\n", seconds);
+    return 0;
+}
+
+// The whole of such a benchmark's main: `NAME --open LOG` is one process of
+// a pair, open(argc, argv, LOG); anything else, compareSteps.
+template <class Open>
+int stepsMain(int argc, char** argv, std::span<const char* const> steps, const char* name, Open open) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && std::string(argv[1]) == "--open") return open(argc, argv, argv[2]);
+    return compareSteps(argc, argv, steps, name);
 }
 
 }  // namespace bench

@@ -27,6 +27,19 @@ namespace kl {
 
 inline constexpr int kCutCount = 7;  // fields 1 to 7 end at a colon; field 8 is the rest
 
+// True when each of fields 1 to 7 ended at its colon, by the cuts of a line
+// (CatchLine::cut, or the store's copy of them): the eight fields joined by
+// colons then give back the line itself.
+template <class Cut>
+bool everyFieldEnded(const Cut* cut) {
+    std::size_t start = 0;
+    for (int f = 0; f < kCutCount; ++f) {
+        if (cut[f] == start) return false;
+        start = cut[f];
+    }
+    return true;
+}
+
 // One line of a log cut into its fields. cut[f] is where the text stood after
 // field f was cut: just past its colon, or, when no colon remained, where it
 // stood before (the field is then empty and nothing was removed).

@@ -64,16 +64,11 @@ std::string_view CatchStore::field(std::size_t row, Field field) const {
 
 bool CatchStore::appendWrittenLine(std::string& out, std::size_t row) const {
     const RowIndex& at = index(row);
-    if (at.length == kLongRow) return false;
-    std::size_t start = 0;
-    for (int f = 0; f < kCutCount; ++f) {
-        if (at.cut[f] == start) return false;
-        start = at.cut[f];
-    }
+    if (at.length == kLongRow || !everyFieldEnded(at.cut)) return false;
     const char* text = segmentOf(row).data.get() + at.offset;
     // Runs of the held text between references go out as they stand.
     std::size_t copied = 0;
-    start = 0;
+    std::size_t start = 0;
     for (int f = 0; f < kFieldCount; ++f) {
         const std::size_t end = f == kCutCount ? at.length : at.cut[f] - 1u;
         if (end - start == kReference && text[start] == kReferenceMark) {

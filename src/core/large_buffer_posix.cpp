@@ -4,6 +4,7 @@
 #include <new>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace kl {
 namespace {
@@ -37,10 +38,10 @@ void releaseLarge(void* memory, std::size_t bytes) noexcept {
 void prepareForWriting(void* memory, std::size_t bytes) noexcept {
 #ifdef MADV_POPULATE_WRITE
     // Whole pages inside the memory; a system without the advice refuses it, and nothing changes.
-    constexpr std::uintptr_t kPage = 4096;
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const auto start = reinterpret_cast<std::uintptr_t>(memory);
-    const std::uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
-    const std::uintptr_t end = (start + bytes) & ~(kPage - 1);
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (start + bytes) & ~(page - 1);
     if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 #else
     static_cast<void>(memory);

@@ -34,15 +34,6 @@ struct SelectingSink {
     void badWeight(std::string_view) {}
 };
 
-// True when every one of the line's first seven fields ended at a colon, so
-// that its fields joined by colons give back the line itself.
-bool hasEveryField(const CatchLine& line) {
-    for (int f = 0; f < kCutCount; ++f) {
-        if (line.cut[static_cast<std::size_t>(f)] == line.fieldStart(f)) return false;
-    }
-    return true;
-}
-
 // Reads the whole log with the query, then ends as loading it and running
 // runSelection would: the load's error first, then the query's own.
 // Returns false for reversed bounds.
@@ -75,7 +66,7 @@ ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& cri
         ++result.count;
         // Nearly every line is written as the store would show it: its own
         // bytes then are the text, with no need to put it together again.
-        if (isPlainNumber(line.field(static_cast<int>(Field::Weight))) && hasEveryField(line)) {
+        if (isPlainNumber(line.field(static_cast<int>(Field::Weight))) && everyFieldEnded(line.cut.data())) {
             selected.line({line.text, line.length});
             return;
         }
