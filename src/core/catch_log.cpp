@@ -7,7 +7,13 @@
 #include "text_codec.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace kl {
@@ -264,21 +270,138 @@ void SelectionFile::finish() {
     if (writer_) writer_->commit();
 }
 
+namespace {
+
+// A saved selection is made in pieces as large as the writer's own writes,
+// which it passes on without gathering them again.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+constexpr std::size_t kPieceRoom = kPiece + CatchStore::kMostWrittenLine + 2;
+
+struct Piece {
+    std::unique_ptr<char[]> room = std::make_unique_for_overwrite<char[]>(kPieceRoom);
+    std::size_t size = 0;
+    // A line too long for the room, which follows the room's bytes.
+    std::string longLine;
+};
+
+// Puts the lines of rows from the position from on into piece, about kPiece
+// bytes of them, and gives the position of the first row left out.
+std::size_t fillPiece(const CatchStore& store, std::span<const std::uint32_t> rows, std::size_t from,
+                      Piece& piece) {
+    char* const begin = piece.room.get();
+    char* at = begin;
+    piece.longLine.clear();
+    while (from < rows.size() && static_cast<std::size_t>(at - begin) < kPiece) {
+        const std::uint32_t row = rows[from++];
+        if (char* end = row < store.rowCount() ? store.writeLine(at, row) : nullptr) {
+            end[0] = '\r';
+            end[1] = '\n';
+            at = end + 2;
+            continue;
+        }
+        // A line not held as written, of any length, is joined from its fields.
+        std::string& line = piece.longLine;
+        appendCatchLine(line, catchFields(store, row));
+        line += "\r\n";
+        if (line.size() > kPieceRoom - static_cast<std::size_t>(at - begin)) break;
+        std::memcpy(at, line.data(), line.size());
+        at += line.size();
+        line.clear();
+    }
+    piece.size = static_cast<std::size_t>(at - begin);
+    return from;
+}
+
+// Makes the pieces on a thread of its own while the caller writes the ones
+// made: a selection of ten million rows then takes about as long as the
+// system takes its gigabyte, not that and the making of it too. The store
+// does not change meanwhile: its caller waits for the save.
+class PieceMaker {
+public:
+    PieceMaker(const CatchStore& store, std::span<const std::uint32_t> rows) : store_(store), rows_(rows) {
+        for (Piece& piece : pieces_) free_.push_back(&piece);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~PieceMaker() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    PieceMaker(const PieceMaker&) = delete;
+    PieceMaker& operator=(const PieceMaker&) = delete;
+
+    // The next piece, or nullptr after the last; the piece given before
+    // goes back to be filled again. Throws what the making threw.
+    Piece* next() {
+        std::unique_lock lock(mutex_);
+        if (given_) {
+            free_.push_back(given_);
+            given_ = nullptr;
+            changed_.notify_all();
+        }
+        changed_.wait(lock, [this] { return !made_.empty() || ended_; });
+        if (!made_.empty()) {
+            given_ = made_.front();
+            made_.pop_front();
+            return given_;
+        }
+        if (failed_) std::rethrow_exception(failed_);
+        return nullptr;
+    }
+
+private:
+    void run() {
+        try {
+            for (std::size_t from = 0; from < rows_.size();) {
+                Piece* piece = nullptr;
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [this] { return !free_.empty() || stopping_; });
+                    if (stopping_) break;
+                    piece = free_.front();
+                    free_.pop_front();
+                }
+                from = fillPiece(store_, rows_, from, *piece);
+                const std::lock_guard lock(mutex_);
+                made_.push_back(piece);
+                changed_.notify_all();
+            }
+        } catch (...) {
+            const std::lock_guard lock(mutex_);
+            failed_ = std::current_exception();
+        }
+        const std::lock_guard lock(mutex_);
+        ended_ = true;
+        changed_.notify_all();
+    }
+
+    const CatchStore& store_;
+    std::span<const std::uint32_t> rows_;
+    std::array<Piece, 3> pieces_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Piece*> free_, made_;
+    Piece* given_ = nullptr;
+    bool stopping_ = false;
+    bool ended_ = false;
+    std::exception_ptr failed_;
+    std::thread thread_;
+};
+
+}  // namespace
+
 void saveSelection(const std::filesystem::path& path, const CatchStore& store, std::span<const std::uint32_t> rows) {
     SelectionFile file(path);
-    // Lines are put together a piece at a time, its room reused.
-    constexpr std::size_t kPiece = std::size_t{64} << 10;
-    std::string piece;
-    piece.reserve(kPiece + 1024);
-    for (auto row : rows) {
-        appendStoredLine(piece, store, row);
-        piece += "\r\n";
-        if (piece.size() >= kPiece) {
-            file.lines(piece);
-            piece.clear();
+    if (!rows.empty()) {
+        PieceMaker maker(store, rows);
+        while (const Piece* piece = maker.next()) {
+            if (piece->size != 0) file.lines({piece->room.get(), piece->size});
+            if (!piece->longLine.empty()) file.lines(piece->longLine);
         }
     }
-    if (!piece.empty()) file.lines(piece);
     file.finish();
 }
 

@@ -63,23 +63,37 @@ std::string_view CatchStore::field(std::size_t row, Field field) const {
 }
 
 bool CatchStore::appendWrittenLine(std::string& out, std::size_t row) const {
+    char line[kMostWrittenLine];
+    const char* end = writeLine(line, row);
+    if (!end) return false;
+    out.append(line, static_cast<std::size_t>(end - line));
+    return true;
+}
+
+char* CatchStore::writeLine(char* out, std::size_t row) const {
     const RowIndex& at = index(row);
-    if (at.length == kLongRow || !everyFieldEnded(at.cut)) return false;
+    if (at.length == kLongRow || !everyFieldEnded(at.cut)) return nullptr;
     const char* text = segmentOf(row).data.get() + at.offset;
+    const auto put = [&out](const char* from, std::size_t bytes) {
+        std::memcpy(out, from, bytes);
+        out += bytes;
+    };
     // Runs of the held text between references go out as they stand.
     std::size_t copied = 0;
     std::size_t start = 0;
     for (int f = 0; f < kFieldCount; ++f) {
         const std::size_t end = f == kCutCount ? at.length : at.cut[f] - 1u;
         if (end - start == kReference && text[start] == kReferenceMark) {
-            out.append(text + copied, start - copied);
-            out.append(names_[static_cast<std::size_t>(f)].names.text(referenceId({text + start, kReference})));
+            put(text + copied, start - copied);
+            const std::string_view name =
+                names_[static_cast<std::size_t>(f)].names.text(referenceId({text + start, kReference}));
+            put(name.data(), name.size());
             copied = end;
         }
         if (f < kCutCount) start = at.cut[f];
     }
-    out.append(text + copied, at.length - copied);
-    return true;
+    put(text + copied, at.length - copied);
+    return out;
 }
 
 std::int32_t CatchStore::weightOfText(std::size_t row) const {

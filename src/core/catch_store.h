@@ -56,6 +56,13 @@ public:
     // line with its repeated names to put back. False, with nothing
     // appended, otherwise. row must be below rowCount().
     bool appendWrittenLine(std::string& out, std::size_t row) const;
+    // The most bytes writeLine writes: a held text is shorter than 255
+    // bytes, and a name put back is at most a dictionary's longest.
+    static constexpr std::size_t kMostWrittenLine = 255 + kFieldCount * TextDictionary::kMaxLength;
+    // The same line written at out, which has room for kMostWrittenLine
+    // bytes, for a save that makes ten million of them: the end of what was
+    // written, or nullptr with nothing written.
+    char* writeLine(char* out, std::size_t row) const;
 
     void clear();
 

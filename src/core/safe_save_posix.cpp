@@ -430,14 +430,35 @@ private:
             temporaryFileWritten(place_.folderPath / temporary_);
         }
         // A long text goes to the disk while the rest is made, so that the
-        // flush at commit waits for its last part only. The advice starts
-        // the writing of what is written so far (and frees the cache it
-        // took); a text read back for writing in place keeps its cache.
-        if (mode_ == Mode::Replace && written_ - handedToDisk_ >= kWriteBehind) {
-            ::posix_fadvise(out_.fd, static_cast<off_t>(handedToDisk_), static_cast<off_t>(written_ - handedToDisk_),
-                            POSIX_FADV_DONTNEED);
-            handedToDisk_ = written_;
+        // flush at commit waits for its last part only; a text read back for
+        // writing in place keeps its cache.
+        if (mode_ == Mode::Replace && written_ - handedToDisk_ >= kWriteBehind) handToDisk();
+    }
+
+    // Starts the writing of what came since the last call. Where the system
+    // can wait for a part written, the part before that is waited for and
+    // its cache let go, so a gigabyte's save keeps reusing the same few
+    // megabytes of cache instead of taking new memory for every page: on a
+    // virtual machine that first touch costs more than the writing itself.
+    // Elsewhere the advice alone starts the writing (and frees what is
+    // written by then).
+    void handToDisk() {
+        const auto from = static_cast<off_t>(handedToDisk_);
+        const auto size = static_cast<off_t>(written_ - handedToDisk_);
+#ifdef SYNC_FILE_RANGE_WRITE
+        ::sync_file_range(out_.fd, from, size, SYNC_FILE_RANGE_WRITE);
+        if (handedToDisk_ != 0) {
+            const auto before = static_cast<off_t>(handedToDisk_ - previousPart_);
+            const auto length = static_cast<off_t>(previousPart_);
+            ::sync_file_range(out_.fd, before, length,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            ::posix_fadvise(out_.fd, before, length, POSIX_FADV_DONTNEED);
         }
+#else
+        ::posix_fadvise(out_.fd, from, size, POSIX_FADV_DONTNEED);
+#endif
+        previousPart_ = written_ - handedToDisk_;
+        handedToDisk_ = written_;
     }
 
     fs::path path_;
@@ -447,7 +468,8 @@ private:
     Descriptor out_;
     std::uint64_t written_ = 0;
     std::uint64_t handedToDisk_ = 0;
-    static constexpr std::uint64_t kWriteBehind = std::uint64_t{16} << 20;
+    std::uint64_t previousPart_ = 0;  // the part handed on last, ending at handedToDisk_
+    static constexpr std::uint64_t kWriteBehind = std::uint64_t{8} << 20;
     bool temporaryWritten_ = false;
     std::string memory_;
 };

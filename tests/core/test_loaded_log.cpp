@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -225,4 +226,50 @@ TEST(LoadedLog, FollowingGoesOnAfterTheFileWasAwayForAWhile) {
     EXPECT_EQ(f.log.append(f.path), AppendResult::Appended);
     f.expectAsFreshLoad("back again");
     EXPECT_EQ(f.log.selection(), Rows{0});
+}
+
+TEST(LoadedLog, ASavedSelectionIsItsRowsJoinedHoweverLongAndManyTheyAre) {
+    // Megabytes of lines, so the text is made in several pieces while
+    // earlier ones are written; among them lines the store does not keep as
+    // written (a weight spelt "0042", lines of 255 bytes or more), fields longer
+    // than a piece, and one that fits a piece only when it is fresh.
+    Followed f;
+    std::string text;
+    const char* species[] = {"Щука", "Окунь", "Ёрш"};
+    for (int i = 0; i < 40000; ++i) {
+        const std::string weight = std::to_string(100 + i % 5000);
+        if (i == 20000) {
+            text += "Щука:1:Мотыль:Волга:" + std::string(1500000, 'z') + ":d:05-10:10\n";
+        } else if (i == 30001) {
+            text += "Окунь:2:Мотыль:Волга:" + std::string(700000, 'y') + ":d:05-10:10\n";
+        } else if (i % 997 == 0) {
+            text += line(species[i % 3], "00" + weight);
+        } else {
+            text += line(species[i % 3], weight);
+        }
+    }
+    f.write(text);
+    f.log.load(f.path);
+    ASSERT_EQ(f.log.catches().rowCount(), 40000u);
+
+    SelectionCriteria everyRow;
+    everyRow.maxWeight = "9999999";
+    for (const SelectionCriteria& criteria : {everyRow, speciesCriteria("Окунь")}) {
+        f.log.select(criteria);
+        std::string expected;
+        for (const std::uint32_t row : f.log.selection()) {
+            const CatchRow fields = f.log.catches().row(row);
+            for (std::size_t at = 0; at < fields.size(); ++at) expected += (at ? ":" : "") + fields[at];
+            expected += "\r\n";
+        }
+        const auto saved = f.folder / "выборка.txt";
+        f.log.saveSelection(saved);
+        const std::string bytes = readBytes(saved);
+        ASSERT_EQ(bytes.size(), expected.size());
+        EXPECT_TRUE(bytes == expected) << "the saved text differs at byte "
+                                       << std::mismatch(bytes.begin(), bytes.end(), expected.begin()).first -
+                                              bytes.begin();
+    }
+    // A save that cannot begin stops the making of its text too.
+    EXPECT_THROW(f.log.saveSelection(f.folder / "нет такой папки" / "выборка.txt"), FileError);
 }
