@@ -397,9 +397,11 @@ void saveSelection(const std::filesystem::path& path, const CatchStore& store, s
     SelectionFile file(path);
     if (!rows.empty()) {
         PieceMaker maker(store, rows);
+        // A failed write ends the making too; finish() then says why.
         while (const Piece* piece = maker.next()) {
             if (piece->size != 0) file.lines({piece->room.get(), piece->size});
             if (!piece->longLine.empty()) file.lines(piece->longLine);
+            if (file.failed()) break;
         }
     }
     file.finish();

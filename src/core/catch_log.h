@@ -238,6 +238,8 @@ public:
     // Whole lines, each already ended by CR LF.
     void lines(std::string_view text);
     void finish();
+    // A write failed: finish() will throw, and nothing more is written.
+    bool failed() const { return static_cast<bool>(failed_); }
 
 private:
     void write(std::string_view text, std::string_view end);
