@@ -12,27 +12,39 @@ std::optional<std::int32_t> parseSpelledInt32(std::string_view text);
 [[noreturn]] void throwNotANumber(std::string_view text);
 }
 
+namespace int_text_detail {
+// Nearly every text is a few plain digits, which cannot overflow: value
+// gets them, and false means the text needs the full rules.
+inline bool fewPlainDigits(std::string_view text, std::int32_t& value) {
+    if (text.empty() || text.size() > 9) return false;
+    std::int32_t digits = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        digits = digits * 10 + (c - '0');
+    }
+    value = digits;
+    return true;
+}
+}  // namespace int_text_detail
+
 // Strict whole-number conversion: optional leading blanks, an optional sign,
 // one or more decimal digits and nothing after them, within the signed
 // 32-bit range. Anything else gives nullopt.
 inline std::optional<std::int32_t> parseInt32(std::string_view text) {
-    // Nearly every text is a few plain digits, which cannot overflow; this
-    // runs once per log line, so that case is inline.
-    if (!text.empty() && text.size() <= 9) {
-        std::int32_t value = 0;
-        for (const char c : text) {
-            if (c < '0' || c > '9') return int_text_detail::parseSpelledInt32(text);
-            value = value * 10 + (c - '0');
-        }
-        return value;
-    }
+    // This runs once per log line, so the common case is inline.
+    std::int32_t value;
+    if (int_text_detail::fewPlainDigits(text, value)) return value;
     return int_text_detail::parseSpelledInt32(text);
 }
 
 // The same, but a text that does not convert throws ConversionError. Inline
-// too: a query converts two texts of every row it reads.
+// too: a query converts two texts of every row it reads. The common case
+// returns its number without an optional: joined with the other case's in
+// memory, it cost a stalled load on every row.
 inline std::int32_t toInt32(std::string_view text) {
-    if (const auto value = parseInt32(text)) return *value;
+    std::int32_t value;
+    if (int_text_detail::fewPlainDigits(text, value)) return value;
+    if (const auto spelled = int_text_detail::parseSpelledInt32(text)) return *spelled;
     int_text_detail::throwNotANumber(text);
 }
 

@@ -23,21 +23,6 @@ std::string_view entryAt(std::span<const std::string_view> list, int index) {
 
 }  // namespace
 
-std::string_view catchHourText(std::string_view time) {
-    // A time is a few bytes: a plain loop, where find() would call memchr on
-    // every row a query reads.
-    for (std::size_t at = 0; at < time.size(); ++at) {
-        if (time[at] == '-') return time.substr(0, at);
-    }
-    return {};
-}
-
-bool catchHourMatches(std::int32_t hour, std::int32_t lower, std::int32_t upper) {
-    if (lower < upper) return lower <= hour && hour < upper;
-    if (lower > upper) return (lower <= hour && hour <= 24) || (0 <= hour && hour < upper);
-    return true;
-}
-
 SelectionQuery::SelectionQuery(const SelectionCriteria& criteria) : maxTimeText_(criteria.maxTime) {
     // The criteria are read in the window's order, so that of two bad edits
     // the same one is reported as in the window.
@@ -78,19 +63,6 @@ SelectionQuery::SelectionQuery(const SelectionCriteria& criteria) : maxTimeText_
     reversed_ = depth_.upper < depth_.lower || weight_.upper < weight_.lower;
     nothingInForce_ = !species_.inForce && !weight_.inForce && !bait_.inForce && !base_.inForce &&
                       !location_.inForce && !timeInForce_ && !depth_.inForce;
-}
-
-bool SelectionQuery::matches(std::string_view fishName, std::int32_t weight, std::string_view bait,
-                             std::string_view base, std::string_view location, std::string_view time,
-                             std::string_view depth) {
-    // Every scanned row must give its hour and depth, in force or not.
-    const std::int32_t hour = toInt32(catchHourText(time));
-    const std::int32_t rowDepth = toInt32(depth);
-    if (!upperHour_) upperHour_ = toInt32(maxTimeText_);
-
-    return species_.met(fishName) && weight_.met(weight) && bait_.met(bait) && base_.met(base) &&
-           location_.met(location) && (!timeInForce_ || catchHourMatches(hour, lowerHour_, *upperHour_)) &&
-           depth_.met(rowDepth);
 }
 
 bool SelectionQuery::matchesByText(const CatchStore& store, std::size_t row, const CatchStore::RowKeys& keys,

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "catch_store.h"
+#include "int_text.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,7 +50,22 @@ struct SelectionResult {
 
 // Whether hour h lies in the catch-time range from lower to upper, which
 // crosses midnight when lower is above upper; equal bounds take every hour.
-bool catchHourMatches(std::int32_t hour, std::int32_t lower, std::int32_t upper);
+inline bool catchHourMatches(std::int32_t hour, std::int32_t lower, std::int32_t upper) {
+    if (lower < upper) return lower <= hour && hour < upper;
+    if (lower > upper) return (lower <= hour && hour <= 24) || (0 <= hour && hour < upper);
+    return true;
+}
+
+// The whole hour of a catch time: the number before its first "-". A time
+// without "-" gives the empty text, which converts to nothing.
+inline std::string_view catchHourText(std::string_view time) {
+    // A time is a few bytes: a plain loop, where find() would call memchr on
+    // every row a query reads.
+    for (std::size_t at = 0; at < time.size(); ++at) {
+        if (time[at] == '-') return time.substr(0, at);
+    }
+    return {};
+}
 
 // The query of a criteria set, tested one row at a time, so that a reader
 // can select while the log is read and keep only the rows it selects.
@@ -68,7 +85,24 @@ public:
 
     // The fields in log order, the weight converted. Rows are given in log order.
     bool matches(std::string_view fishName, std::int32_t weight, std::string_view bait, std::string_view base,
-                 std::string_view location, std::string_view time, std::string_view depth);
+                 std::string_view location, std::string_view time, std::string_view depth) {
+        const std::array<std::string_view, kFieldCount> fields{fishName, {}, bait, base, location, {}, time, depth};
+        return matchesFields(weight, [&fields](Field f) { return fields[static_cast<std::size_t>(f)]; });
+    }
+    // The same with each field asked of fieldOf(Field) only when the query
+    // needs it. Inline: a query read from a file runs it for every line.
+    template <class FieldOf>
+    bool matchesFields(std::int32_t weight, const FieldOf& fieldOf) {
+        // Every scanned row must give its hour and depth, in force or not.
+        const std::int32_t hour = toInt32(catchHourText(fieldOf(Field::Time)));
+        const std::int32_t rowDepth = toInt32(fieldOf(Field::Depth));
+        if (!upperHour_) upperHour_ = toInt32(maxTimeText_);
+        return (!species_.inForce || species_.met(fieldOf(Field::FishName))) && weight_.met(weight) &&
+               (!bait_.inForce || bait_.met(fieldOf(Field::Bait))) &&
+               (!base_.inForce || base_.met(fieldOf(Field::Base))) &&
+               (!location_.inForce || location_.met(fieldOf(Field::Location))) &&
+               (!timeInForce_ || catchHourMatches(hour, lowerHour_, *upperHour_)) && depth_.met(rowDepth);
+    }
     // The same for a row of the store, by the numbers it keeps of the row
     // (keys, store.keys(row)); row must be below store.rowCount(). A row
     // that matches gives its weight.
@@ -131,10 +165,6 @@ private:
 // its room already made.
 SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& criteria,
                              std::vector<std::uint32_t>* partialRows = nullptr, std::vector<std::uint32_t> room = {});
-
-// The whole hour of a catch time: the number before its first "-". A time
-// without "-" gives the empty text, which converts to nothing.
-std::string_view catchHourText(std::string_view time);
 
 // "Кол-во выловленной рыбы с заданными параметрами:  N штук"
 // The hour edits keep an hour from 0 to 24: an empty text reads "0", a larger

@@ -20,8 +20,7 @@ struct SelectingSink {
     void row(const CatchLine& line, std::int32_t weight) {
         if (!query) return;
         try {
-            if (!query->matches(line.field(0), weight, line.field(2), line.field(3), line.field(4),
-                                line.field(6), line.field(7))) {
+            if (!query->matchesFields(weight, [&line](Field f) { return line.field(static_cast<int>(f)); })) {
                 return;
             }
         } catch (const Error&) {
