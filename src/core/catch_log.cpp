@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -320,9 +321,17 @@ class PieceMaker {
 public:
     PieceMaker(const CatchStore& store, std::span<const std::uint32_t> rows) : store_(store), rows_(rows) {
         for (Piece& piece : pieces_) free_.push_back(&piece);
-        thread_ = std::thread([this] { run(); });
+        // A selection of a few thousand rows is made as fast as a thread is
+        // started; it, and any save where no thread is to be had, is made
+        // by the caller a piece at a time.
+        if (rows.size() < kRowsForThread) return;
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+        }
     }
     ~PieceMaker() {
+        if (!thread_.joinable()) return;
         {
             const std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -336,6 +345,11 @@ public:
     // The next piece, or nullptr after the last; the piece given before
     // goes back to be filled again. Throws what the making threw.
     Piece* next() {
+        if (!thread_.joinable()) {
+            if (madeAlone_ == rows_.size()) return nullptr;
+            madeAlone_ = fillPiece(store_, rows_, madeAlone_, pieces_.front());
+            return &pieces_.front();
+        }
         std::unique_lock lock(mutex_);
         if (given_) {
             free_.push_back(given_);
@@ -378,6 +392,7 @@ private:
         changed_.notify_all();
     }
 
+    static constexpr std::size_t kRowsForThread = 4096;
     const CatchStore& store_;
     std::span<const std::uint32_t> rows_;
     std::array<Piece, 3> pieces_;
@@ -388,6 +403,7 @@ private:
     bool stopping_ = false;
     bool ended_ = false;
     std::exception_ptr failed_;
+    std::size_t madeAlone_ = 0;  // without a thread: the rows made so far
     std::thread thread_;
 };
 
