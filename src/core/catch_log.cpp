@@ -302,7 +302,7 @@ std::size_t fillPiece(const CatchStore& store, std::span<const std::uint32_t> ro
         }
         // A line not held as written, of any length, is joined from its fields.
         std::string& line = piece.longLine;
-        appendCatchLine(line, catchFields(store, row));
+        appendStoredLine(line, store, row);
         line += "\r\n";
         if (line.size() > kPieceRoom - static_cast<std::size_t>(at - begin)) break;
         std::memcpy(at, line.data(), line.size());

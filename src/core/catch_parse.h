@@ -115,15 +115,10 @@ std::size_t scanValidLines(std::string_view bytes, bool last, Sink& sink) {
         const std::size_t lastCut = colons == 0 ? 0 : line.cut[static_cast<std::size_t>(colons - 1)];
         for (int f = colons; f < kCutCount; ++f) line.cut[static_cast<std::size_t>(f)] = lastCut;
         const std::string_view weightText = line.field(1);
-        // The common case returns no optional, for the reason toInt32 gives.
         std::int32_t weight;
-        if (!int_text_detail::fewPlainDigits(weightText, weight)) {
-            const auto spelled = int_text_detail::parseSpelledInt32(weightText);
-            if (!spelled) {
-                sink.badWeight(line.field(0));
-                throw ConversionError(weightText);
-            }
-            weight = *spelled;
+        if (!readInt32(weightText, weight)) {
+            sink.badWeight(line.field(0));
+            throw ConversionError(weightText);
         }
         sink.row(line, weight);
     };

@@ -10,9 +10,7 @@ namespace kl {
 namespace int_text_detail {
 std::optional<std::int32_t> parseSpelledInt32(std::string_view text);
 [[noreturn]] void throwNotANumber(std::string_view text);
-}
 
-namespace int_text_detail {
 // Nearly every text is a few plain digits, which cannot overflow: value
 // gets them, and false means the text needs the full rules.
 inline bool fewPlainDigits(std::string_view text, std::int32_t& value) {
@@ -37,15 +35,23 @@ inline std::optional<std::int32_t> parseInt32(std::string_view text) {
     return int_text_detail::parseSpelledInt32(text);
 }
 
+// The same into value, false when the text does not convert. For a caller
+// that converts every row: the common case returns its number without an
+// optional, which, joined with the other case's in memory, cost a stalled
+// load on every row.
+inline bool readInt32(std::string_view text, std::int32_t& value) {
+    if (int_text_detail::fewPlainDigits(text, value)) return true;
+    const auto spelled = int_text_detail::parseSpelledInt32(text);
+    if (spelled) value = *spelled;
+    return spelled.has_value();
+}
+
 // The same, but a text that does not convert throws ConversionError. Inline
-// too: a query converts two texts of every row it reads. The common case
-// returns its number without an optional: joined with the other case's in
-// memory, it cost a stalled load on every row.
+// too: a query converts two texts of every row it reads.
 inline std::int32_t toInt32(std::string_view text) {
     std::int32_t value;
-    if (int_text_detail::fewPlainDigits(text, value)) return value;
-    if (const auto spelled = int_text_detail::parseSpelledInt32(text)) return *spelled;
-    int_text_detail::throwNotANumber(text);
+    if (!readInt32(text, value)) int_text_detail::throwNotANumber(text);
+    return value;
 }
 
 // Plain decimal text: no leading zeros, no grouping, a minus only for negatives.
