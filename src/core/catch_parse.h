@@ -97,6 +97,36 @@ inline std::size_t firstInvalidLine(std::string_view bytes) {
     return bytes.size();
 }
 
+// The weight of a line into value, as readInt32 converts it. Nearly every
+// weight is a few plain digits; they are read eight bytes at once with no
+// branch on their count, which, varying from line to line, the processor
+// guessed wrong about once a line. readable is where the bytes that may be
+// read end: the eight bytes must lie before it.
+inline bool readWeight(std::string_view text, const char* readable, std::int32_t& value) {
+    const std::size_t n = text.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n - 1 < 8 && readable - text.data() >= 8) {
+            std::uint64_t v;
+            std::memcpy(&v, text.data(), 8);
+            // The digits move to the high end, behind zeros for the places
+            // they do not fill: the first digit, the highest, stays first.
+            const unsigned spare = static_cast<unsigned>(8 - n) * 8;
+            const std::uint64_t zeros = 0x3030303030303030u;
+            v = spare == 0 ? v : (v << spare) | (zeros >> (64 - spare));
+            const std::uint64_t high = 0xF0F0F0F0F0F0F0F0u;
+            if (((v & high) | (((v + 0x0606060606060606u) & high) >> 4)) == 0x3333333333333333u) {
+                std::uint64_t d = v - zeros;
+                d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFu;
+                d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFu;
+                d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFu;
+                value = static_cast<std::int32_t>(d);
+                return true;
+            }
+        }
+    }
+    return readInt32(text, value);
+}
+
 // Lines of bytes, each ended by LF (the last one too unless last is set).
 // Returns where the first line not ended by LF starts.
 template <class Sink>
@@ -116,7 +146,7 @@ std::size_t scanValidLines(std::string_view bytes, bool last, Sink& sink) {
         for (int f = colons; f < kCutCount; ++f) line.cut[static_cast<std::size_t>(f)] = lastCut;
         const std::string_view weightText = line.field(1);
         std::int32_t weight;
-        if (!readInt32(weightText, weight)) {
+        if (!readWeight(weightText, data + size, weight)) {
             sink.badWeight(line.field(0));
             throw ConversionError(weightText);
         }

@@ -270,15 +270,19 @@ TEST(FishlogSelect, ErrorAfterALongSelectionLeavesNothingBehind) {
 // Wherever standard output goes, a query stopped at the log's last row
 // leaves it as it was, and a query that ends well adds its lines once: to a
 // file of its own, to one appended to, through a pipe, to one shared with
-// standard error, and to the very log being read, appended to.
+// standard error, and to the very log being read, appended to. One line in
+// the middle is longer than what is held in memory at a time.
 TEST(FishlogSelect, StandardOutputIsWholeOrUntouchedWhereverItGoes) {
     TempFolder folder;
     std::string body;
-    for (int i = 0; i < 150000; ++i) body += kLines[0] + "\n";
+    for (int i = 0; i < 150000; ++i) {
+        body += kLines[0] + "\n";
+        if (i == 75000) body += "Щука:400:" + std::string(std::size_t{3} << 20, 'x') + ":Волга:Затон:d9:05-00:100\n";
+    }
     const std::string& lines = body;
     const std::string badEnd = "Щука:100:a:b:c:d:05-00:1,5\n";
     const std::string badDepth = "'1,5' is not a valid integer value.\n";
-    const std::string counts = summary(150000, 500);
+    const std::string counts = summary(150001, 500);
 
     struct Case {
         const char* name;

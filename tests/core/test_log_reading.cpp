@@ -346,6 +346,35 @@ TEST(LogReading, ShortAndLongLinesKeepTheirFields) {
     EXPECT_LE(store.indexBytes(), 100000u * 12 + (std::size_t{1} << 16) * 12);
 }
 
+TEST(LogReading, WeightsOfEveryLengthConvertAsTheStrictRuleSays) {
+    // Weights of one to ten characters, with bytes just outside the digits
+    // ('/' and ';' sit either side of them, 0xFA and up carry when added to)
+    // in every place, each read with more of its line after it, as a line's
+    // last field, and as the last bytes of the log.
+    std::vector<std::string> weights = {"0", "7", "42", "0042", "99999999", "100000000", "999999999",
+                                        "2147483647", "2147483648", "12345678", "00000000", "1 ", " 1",
+                                        "-5", "+5", ""};
+    for (const char odd : {'/', ';', '?', '\xFA', '\xFF', ' ', 'a'}) {
+        for (std::size_t length = 1; length <= 9; ++length) {
+            for (std::size_t at = 0; at < length; ++at) {
+                std::string w = std::string("123456789").substr(0, length);
+                w[at] = odd;
+                weights.push_back(w);
+            }
+        }
+    }
+    for (const std::string& w : weights) {
+        for (const char* after : {":Живец:База:Место:01.02.2025:10:30", ":", ""}) {
+            const std::string log = "Щука:" + w + after;
+            for (const char* end : {"\r\n", ""}) {
+                const std::string text = log + end;
+                const Outcome expected = referenceLoad(text);
+                EXPECT_EQ(parsed(text), expected) << "'" << text << "'";
+            }
+        }
+    }
+}
+
 TEST(LogReading, RepeatedNamesReadBackExactly) {
     // A name the log repeats is held once per column: names around the
     // shortest and the longest so held, a line that is long only until its

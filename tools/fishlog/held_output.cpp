@@ -14,8 +14,8 @@ HeldOutput::~HeldOutput() {
 void HeldOutput::moveOut() {
     if (direct_) {
         // A refused write loses its text, as a failing std::cout would.
-        direct_->write(memory_.data(), memory_.size());
-        memory_.clear();
+        direct_->write(memory_.data(), held_);
+        held_ = 0;
         return;
     }
     if (fileClosed_) return;
@@ -30,10 +30,17 @@ void HeldOutput::moveOut() {
         // Whole pieces go out at once: no second buffer is needed.
         std::setvbuf(file_, nullptr, _IONBF, 0);
     }
-    const std::size_t written = std::fwrite(memory_.data(), 1, memory_.size(), file_);
+    const std::size_t written = std::fwrite(memory_.data(), 1, held_, file_);
     inFile_ += written;
-    memory_.erase(0, written);
-    if (!memory_.empty()) fileClosed_ = true;
+    held_ -= written;
+    std::memmove(memory_.data(), memory_.data() + written, held_);
+    if (held_ > 0) fileClosed_ = true;
+}
+
+void HeldOutput::makeRoom(std::size_t bytes) {
+    if (held_ > 0) moveOut();
+    // A line longer than the room, or text that has nowhere else to go.
+    if (bytes > memory_.size() - held_) memory_.resize(std::max(2 * memory_.size(), held_ + bytes));
 }
 
 void HeldOutput::send() {
@@ -56,7 +63,7 @@ void HeldOutput::send() {
             left -= got;
         }
     }
-    out.write(memory_.data(), static_cast<std::streamsize>(memory_.size()));
+    out.write(memory_.data(), static_cast<std::streamsize>(held_));
 }
 
 }  // namespace fishlog

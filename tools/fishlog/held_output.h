@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,18 +22,22 @@ namespace fishlog {
 // text goes there at once instead, and is cut away again unless sent.
 class HeldOutput {
 public:
-    explicit HeldOutput(std::unique_ptr<OutputFile> direct = nullptr) : direct_(std::move(direct)) {
-        memory_.reserve(kInMemory + 4096);
-    }
+    explicit HeldOutput(std::unique_ptr<OutputFile> direct = nullptr)
+        : direct_(std::move(direct)), memory_(kInMemory + 4096, '\0') {}
     ~HeldOutput();
     HeldOutput(const HeldOutput&) = delete;
     HeldOutput& operator=(const HeldOutput&) = delete;
 
     // Holds text and a line end after it.
     void appendLine(std::string_view text) {
-        memory_.append(text);
-        memory_ += '\n';
-        if (memory_.size() >= kInMemory) moveOut();
+        // Copied into room already there: a line is about a hundred bytes,
+        // and a string's append and push_back cost as much again in checks.
+        if (text.size() >= memory_.size() - held_) makeRoom(text.size() + 1);
+        char* at = memory_.data() + held_;
+        std::memcpy(at, text.data(), text.size());
+        at[text.size()] = '\n';
+        held_ += text.size() + 1;
+        if (held_ >= kInMemory) moveOut();
     }
 
     // Writes everything held to standard output, in order. A temporary file
@@ -42,10 +47,12 @@ public:
 private:
     static constexpr std::size_t kInMemory = std::size_t{1} << 20;
     void moveOut();
+    void makeRoom(std::size_t bytes);
 
     std::unique_ptr<OutputFile> direct_;
     bool sent_ = false;
-    std::string memory_;
+    std::string memory_;  // its first held_ bytes are the text
+    std::size_t held_ = 0;
     std::FILE* file_ = nullptr;
     std::uint64_t inFile_ = 0;
     bool fileClosed_ = false;  // none to be had, or full: the rest stays in memory
