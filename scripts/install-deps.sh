@@ -11,6 +11,8 @@ packages=(
   qt6-base-dev
   qt6-base-dev-tools
   qt6-translations-l10n
+  # The chart picture is compressed as it is written, a band at a time.
+  zlib1g-dev
   libgl-dev
   libgtest-dev
   libgmock-dev
@@ -37,6 +39,7 @@ packages=(
 if [ "${1:-}" = "--windows" ]; then
   packages+=(
     g++-mingw-w64-x86-64-posix
+    libz-mingw-w64-dev
     googletest
     wine
     wine64

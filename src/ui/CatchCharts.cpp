@@ -10,15 +10,16 @@
 #include "safe_save.h"
 #include "fonts.h"
 #include "int_text.h"
+#include "png_stream.h"
 #include "text.h"
 #include "window_size.h"
 
-#include <QBuffer>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QImage>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +27,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <filesystem>
+#include <string_view>
 #include <utility>
 
 using kl::qt::toQ;
@@ -73,6 +76,40 @@ const QString kNothingToCount = QStringLiteral("В журнале улова н�
 const QString kPngFilter = QStringLiteral("Рисунок PNG (*.png);;Все файлы (*)");
 
 QString number(std::int64_t value) { return toQ(kl::intToText(value)); }
+
+// The picture is taken and written a band of rows at a time, each band as
+// grab() would take it from the whole: the days of a long career make a
+// chart a hundred thousand pixels tall, hundreds of megabytes as one
+// picture. 256 rows keep every band a whole number of pixels at the usual
+// screen scales, so the bands join as the whole picture would be.
+constexpr int kBandRows = 256;
+
+// False when a band cannot be taken; the earlier file then stays as it
+// was. Throws what the careful save throws.
+bool saveChartPicture(QWidget& chart, const std::filesystem::path& path) {
+    const qreal ratio = chart.devicePixelRatioF();
+    const auto pixelsOf = [ratio](QSize size) { return (QSizeF(size) * ratio).toSize(); };
+    const auto band = [&chart](int top) {
+        return QRect(0, top, chart.width(), std::min(kBandRows, chart.height() - top));
+    };
+    int pictureHeight = 0;
+    for (int top = 0; top < chart.height(); top += kBandRows) pictureHeight += pixelsOf(band(top).size()).height();
+    const int pictureWidth = pixelsOf(chart.size()).width();
+    if (pictureWidth <= 0 || pictureHeight <= 0) return false;
+
+    kl::SaveWriter file(path);
+    kl::PngStream png(static_cast<std::uint32_t>(pictureWidth), static_cast<std::uint32_t>(pictureHeight),
+                      [&file](std::string_view bytes) { file.write(bytes); });
+    for (int top = 0; top < chart.height(); top += kBandRows) {
+        const QRect rows = band(top);
+        const QImage image = chart.grab(rows).toImage().convertToFormat(QImage::Format_RGB888);
+        if (image.size() != pixelsOf(rows.size())) return false;
+        for (int y = 0; y < image.height(); ++y) png.row(image.constScanLine(y));
+    }
+    png.finish();
+    file.commit();
+    return true;
+}
 
 }  // namespace
 
@@ -269,15 +306,10 @@ void TCatchCharts::Button1Click() {
     }
     lastSaved_ = chosen;
 
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!ChartView1->grab().save(&buffer, "PNG")) {
-        Dialogs::errorReport(this, QStringLiteral("Не удалось получить картинку графика"));
-        return;
-    }
     try {
-        kl::saveFile(kl::qt::toPath(chosen), std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+        if (!saveChartPicture(*ChartView1, kl::qt::toPath(chosen))) {
+            Dialogs::errorReport(this, QStringLiteral("Не удалось получить картинку графика"));
+        }
     } catch (const kl::Error& e) {
         Dialogs::errorReport(this, toQ(e.message()));
     }

@@ -3,6 +3,7 @@
 #include "main_window_fixture.h"
 
 #include <QAccessible>
+#include <QDate>
 #include <QImage>
 #include <QMenu>
 #include <QRadioButton>
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -265,6 +267,33 @@ TEST_F(CatchChartsWindow, SavesThePictureAndAsksBeforeReplacing) {
         window.Button1->click();
         ASSERT_NE(lastShown(Dialogs::Kind::ErrorReport), nullptr);
         EXPECT_FALSE(std::filesystem::exists(path("no such folder")));
+    });
+}
+
+// A chart of many days is far taller than the window: its picture is
+// written a band of rows at a time, and must be the whole chart as grab()
+// shows it, pixel for pixel, however the height falls into bands.
+TEST_F(CatchChartsWindow, APictureTallerThanManyBandsIsTheWholeChart) {
+    std::string log;
+    for (int day = 0; day < 237; ++day) {
+        const QString date = QDate(2024, 1, 1).addDays(day).toString(QStringLiteral("dd.MM.yyyy"));
+        for (int i = 0; i <= day % 5; ++i) log += "Щука:" + std::to_string(100 + day) + ":Мотыль:Волга:Турбаза:" +
+                                                  date.toStdString() + ":05-10:10\n";
+    }
+    open(write("Fishlog.txt", log));
+    const QString png = kl::qt::fromPath(path("days.png"));
+    withChartWindow([&](TCatchCharts& window) {
+        window.ComboBox1->setCurrentIndex(window.ComboBox1->findText(QStringLiteral("По дням")));
+        ASSERT_EQ(window.ChartView1->content().bars.size(), 237u);
+        ASSERT_GT(window.ChartView1->height(), 5 * 256);
+        const QImage whole = window.ChartView1->grab().toImage().convertToFormat(QImage::Format_RGB888);
+        Dialogs::queueFile(png);
+        window.Button1->click();
+        EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+        QImage saved;
+        ASSERT_TRUE(saved.load(png, "PNG"));
+        EXPECT_EQ(saved.size(), whole.size());
+        EXPECT_TRUE(saved.convertToFormat(QImage::Format_RGB888) == whole);
     });
 }
 
