@@ -16,6 +16,7 @@ namespace {
 constexpr std::size_t kChannels = 3;
 // Compressed data goes out as a chunk whenever this much has gathered.
 constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
+constexpr std::uint8_t kUpFilter = 2;
 
 void putBigEndian(std::uint8_t* at, std::uint32_t value) {
     at[0] = static_cast<std::uint8_t>(value >> 24);
@@ -29,6 +30,8 @@ void putBigEndian(std::uint8_t* at, std::uint32_t value) {
 struct PngStream::Deflater {
     z_stream stream{};
     std::vector<std::uint8_t> out = std::vector<std::uint8_t>(kChunkBytes);
+    std::vector<std::uint8_t> above;     // the row before, as it was given
+    std::vector<std::uint8_t> filtered;  // the filter's byte, then the row as stored
     Deflater() {
         if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::bad_alloc();
     }
@@ -61,11 +64,22 @@ PngStream::~PngStream() = default;
 
 void PngStream::row(const std::uint8_t* rgb) {
     if (finished_ || rowsWritten_ == height_) throw std::logic_error("a PNG row past the picture's height");
-    // Each row is stored unfiltered: a chart is mostly long runs of one
-    // colour and rows repeated, which the compression finds by itself.
-    static constexpr std::uint8_t kNoFilter = 0;
-    deflate(&kNoFilter, 1, false);
-    deflate(rgb, std::size_t{width_} * kChannels, false);
+    // Each row is stored as its difference from the row above (the "up"
+    // filter): a chart repeats most of its rows, which then become zeros,
+    // the quickest bytes to compress.
+    const std::size_t size = std::size_t{width_} * kChannels;
+    std::vector<std::uint8_t>& above = deflater_->above;
+    std::vector<std::uint8_t>& filtered = deflater_->filtered;
+    if (above.empty()) {
+        above.assign(size, 0);
+        filtered.resize(size + 1);
+        filtered[0] = kUpFilter;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        filtered[i + 1] = static_cast<std::uint8_t>(rgb[i] - above[i]);
+    }
+    std::copy(rgb, rgb + size, above.begin());
+    deflate(filtered.data(), filtered.size(), false);
     ++rowsWritten_;
 }
 

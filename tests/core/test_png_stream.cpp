@@ -56,6 +56,7 @@ TEST(PngStream, RowsComeBackAsWrittenFromChunksWithGoodChecks) {
     for (auto& row : rows) {
         for (auto& byte : row) byte = static_cast<std::uint8_t>(random());  // little for deflate to save
     }
+    rows[7] = rows[6];  // a repeated row, as a chart has many
     std::string file;
     PngStream png(width, height, [&file](std::string_view bytes) { file += bytes; });
     for (const auto& row : rows) png.row(row.data());
@@ -78,10 +79,17 @@ TEST(PngStream, RowsComeBackAsWrittenFromChunksWithGoodChecks) {
                          reinterpret_cast<const Bytef*>(read.data.data()), static_cast<uLong>(read.data.size())),
               Z_OK);
     ASSERT_EQ(rawSize, height * (1 + width * 3));
+    // Every row is stored as its difference from the row above ("up", 2).
+    std::vector<std::uint8_t> above(width * 3, 0);
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::size_t start = y * (1 + width * 3);
-        EXPECT_EQ(raw[start], '\0') << "row " << y << " filter";
-        EXPECT_TRUE(raw.compare(start + 1, width * 3, std::string(rows[y].begin(), rows[y].end())) == 0) << "row " << y;
+        EXPECT_EQ(raw[start], '\2') << "row " << y << " filter";
+        std::vector<std::uint8_t> row(width * 3);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            row[i] = static_cast<std::uint8_t>(static_cast<unsigned char>(raw[start + 1 + i]) + above[i]);
+        }
+        EXPECT_TRUE(row == rows[y]) << "row " << y;
+        above = row;
     }
 }
 
