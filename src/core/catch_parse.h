@@ -47,6 +47,7 @@ struct CatchLine {
     const char* text = nullptr;
     std::size_t length = 0;  // without its line end
     std::array<std::size_t, kCutCount> cut{};
+    bool everyFieldEnded = false;  // each of fields 1 to 7 at its colon (see everyFieldEnded)
 
     std::size_t fieldStart(int f) const { return f == 0 ? 0 : cut[static_cast<std::size_t>(f - 1)]; }
     std::string_view field(int f) const {
@@ -142,6 +143,7 @@ std::size_t scanValidLines(std::string_view bytes, bool last, Sink& sink) {
         line.length = end - lineStart;
         // A CR is part of the line end only before an LF.
         if (endedByLf && line.length > 0 && line.text[line.length - 1] == '\r') --line.length;
+        line.everyFieldEnded = colons == kCutCount;
         const std::size_t lastCut = colons == 0 ? 0 : line.cut[static_cast<std::size_t>(colons - 1)];
         for (int f = colons; f < kCutCount; ++f) line.cut[static_cast<std::size_t>(f)] = lastCut;
         const std::string_view weightText = line.field(1);
