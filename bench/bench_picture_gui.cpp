@@ -24,7 +24,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +33,7 @@
 
 namespace {
 
-const char* const kFigures[] = {"save seconds", "added MiB", "picture MiB"};
+const char* const kFigures[] = {"save, processor s", "memory added, MiB", "picture, MiB"};
 
 // The peak resident memory starts again from what is resident now.
 bool restartPeak() {
@@ -77,50 +76,11 @@ int openOnce(int argc, char** argv, const std::filesystem::path& log) {
         charts->close();
     });
     run.window.findChild<QAction*>(QStringLiteral("CatchCharts"))->trigger();
-    if (figures.size() != std::size(kFigures)) {
-        std::cerr << "the picture was not saved\n";
-        return 1;
-    }
-    for (const double figure : figures) std::printf("%.6f\n", figure);
-    return 0;
-}
-
-int compare(int argc, char** argv) {
-    if (argc < 3) {
-        std::cerr << "usage: bench_picture_gui LOG REFERENCE_PROGRAM [PAIRS]\n";
-        return 2;
-    }
-    const std::string log = std::filesystem::absolute(argv[1]).string();
-    const std::string self = std::filesystem::absolute(argv[0]).string();
-    const std::string reference = std::filesystem::absolute(argv[2]).string();
-    const int pairs = argc > 3 ? std::max(1, std::stoi(argv[3])) : 5;
-    constexpr std::size_t count = std::size(kFigures);
-    std::vector<std::vector<double>> mine(count), theirs(count), ratios(count);
-    for (int pair = 0; pair < pairs; ++pair) {
-        const bool referenceFirst = pair % 2 == 0;
-        const auto first = bench::runSteps(referenceFirst ? reference : self, log, count);
-        const auto second = bench::runSteps(referenceFirst ? self : reference, log, count);
-        const auto& ref = referenceFirst ? first : second;
-        const auto& ours = referenceFirst ? second : first;
-        for (std::size_t i = 0; i < count; ++i) {
-            mine[i].push_back(ours[i]);
-            theirs[i].push_back(ref[i]);
-            ratios[i].push_back(ours[i] / std::max(ref[i], 1e-6));
-        }
-    }
-    std::printf("log: %s; %d processes of each, in turn; min / median / max\n", log.c_str(), pairs);
-    for (std::size_t i = 0; i < count; ++i) {
-        const bench::Spread m = bench::spreadOf(mine[i]), t = bench::spreadOf(theirs[i]), r = bench::spreadOf(ratios[i]);
-        std::printf("  %-12s this %.3f / %.3f / %.3f   reference %.3f / %.3f / %.3f   ratio %.3f (%.3f, %.3f)\n",
-                    kFigures[i], m.min, m.median, m.max, t.min, t.median, t.max, r.median, r.min, r.max);
-    }
-    return 0;
+    return bench::printSteps(figures, std::size(kFigures), "the picture was not saved");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 3 && std::string(argv[1]) == "--open") return openOnce(argc, argv, argv[2]);
-    return compare(argc, argv);
+    return bench::stepsMain(argc, argv, kFigures, "bench_picture_gui", openOnce, "figures");
 }

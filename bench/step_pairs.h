@@ -37,8 +37,10 @@ inline std::vector<double> runSteps(const std::string& program, const std::strin
 
 // main's work for `NAME LOG REFERENCE_PROGRAM [PAIRS]`: the pairs, who goes
 // first alternating, then min / median / max of each side and step and the
-// median per-pair ratio with its min and max.
-inline int compareSteps(int argc, char** argv, std::span<const char* const> steps, const char* name) {
+// median per-pair ratio with its min and max. what says what the figures
+// are, when not every one is processor seconds.
+inline int compareSteps(int argc, char** argv, std::span<const char* const> steps, const char* name,
+                        const char* what = "processor seconds") {
     if (argc < 3) {
         std::cerr << "usage: " << name << " LOG REFERENCE_PROGRAM [PAIRS]\n";
         return 2;
@@ -67,7 +69,7 @@ inline int compareSteps(int argc, char** argv, std::span<const char* const> step
     int width = 0;
     for (const char* step : steps) width = std::max(width, static_cast<int>(std::strlen(step)));
     std::printf("log: %s; %d processes of each, in turn\n", log.c_str(), pairs);
-    std::printf("processor seconds min / median / max; ratio this / reference median (min, max)\n");
+    std::printf("%s min / median / max; ratio this / reference median (min, max)\n", what);
     for (std::size_t i = 0; i < count; ++i) {
         const Spread m = spreadOf(mine[i]), t = spreadOf(theirs[i]), r = spreadOf(ratios[i]);
         std::printf("  %-*s this %.3f / %.3f / %.3f   reference %.3f / %.3f / %.3f   ratio %.2f (%.2f, %.2f)\n", width,
@@ -90,10 +92,11 @@ inline int printSteps(const std::vector<double>& figures, std::size_t steps, con
 // The whole of such a benchmark's main: `NAME --open LOG` is one process of
 // a pair, open(argc, argv, LOG); anything else, compareSteps.
 template <class Open>
-int stepsMain(int argc, char** argv, std::span<const char* const> steps, const char* name, Open open) {
+int stepsMain(int argc, char** argv, std::span<const char* const> steps, const char* name, Open open,
+              const char* what = "processor seconds") {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && std::string(argv[1]) == "--open") return open(argc, argv, argv[2]);
-    return compareSteps(argc, argv, steps, name);
+    return compareSteps(argc, argv, steps, name, what);
 }
 
 }  // namespace bench

@@ -30,14 +30,13 @@ inline constexpr int kCutCount = 7;  // fields 1 to 7 end at a colon; field 8 is
 // True when each of fields 1 to 7 ended at its colon, by the cuts of a line
 // (CatchLine::cut, or the store's copy of them): the eight fields joined by
 // colons then give back the line itself.
+//
+// Each colon found moves the cut on, and once a line has no colon left
+// every later cut stands where the last one did: so the last cut moved on
+// from the one before exactly when all seven colons were there.
 template <class Cut>
 bool everyFieldEnded(const Cut* cut) {
-    std::size_t start = 0;
-    for (int f = 0; f < kCutCount; ++f) {
-        if (cut[f] == start) return false;
-        start = cut[f];
-    }
-    return true;
+    return cut[kCutCount - 1] != cut[kCutCount - 2];
 }
 
 // One line of a log cut into its fields. cut[f] is where the text stood after
@@ -47,7 +46,6 @@ struct CatchLine {
     const char* text = nullptr;
     std::size_t length = 0;  // without its line end
     std::array<std::size_t, kCutCount> cut{};
-    bool everyFieldEnded = false;  // each of fields 1 to 7 at its colon (see everyFieldEnded)
 
     std::size_t fieldStart(int f) const { return f == 0 ? 0 : cut[static_cast<std::size_t>(f - 1)]; }
     std::string_view field(int f) const {
@@ -143,7 +141,6 @@ std::size_t scanValidLines(std::string_view bytes, bool last, Sink& sink) {
         line.length = end - lineStart;
         // A CR is part of the line end only before an LF.
         if (endedByLf && line.length > 0 && line.text[line.length - 1] == '\r') --line.length;
-        line.everyFieldEnded = colons == kCutCount;
         const std::size_t lastCut = colons == 0 ? 0 : line.cut[static_cast<std::size_t>(colons - 1)];
         for (int f = colons; f < kCutCount; ++f) line.cut[static_cast<std::size_t>(f)] = lastCut;
         const std::string_view weightText = line.field(1);

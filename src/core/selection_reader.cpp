@@ -65,7 +65,7 @@ ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& cri
         ++result.count;
         // Nearly every line is written as the store would show it: its own
         // bytes then are the text, with no need to put it together again.
-        if (line.everyFieldEnded && isPlainNumber(line.field(static_cast<int>(Field::Weight)))) {
+        if (everyFieldEnded(line.cut.data()) && isPlainNumber(line.field(static_cast<int>(Field::Weight)))) {
             selected.line({line.text, line.length});
             return;
         }

@@ -30,23 +30,24 @@ void putBigEndian(std::uint8_t* at, std::uint32_t value) {
 struct PngStream::Deflater {
     z_stream stream{};
     std::vector<std::uint8_t> out = std::vector<std::uint8_t>(kChunkBytes);
-    std::vector<std::uint8_t> above;     // the row before, as it was given
+    std::vector<std::uint8_t> above;     // the row before, as it was given; zeros above the first
     std::vector<std::uint8_t> filtered;  // the filter's byte, then the row as stored
-    Deflater() {
+    explicit Deflater(std::size_t rowBytes) : above(rowBytes, 0), filtered(rowBytes + 1, 0) {
+        filtered[0] = kUpFilter;
         if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::bad_alloc();
     }
     ~Deflater() { deflateEnd(&stream); }
 };
 
 PngStream::PngStream(std::uint32_t width, std::uint32_t height, Output output)
-    : width_(width), height_(height), output_(std::move(output)) {
+    : height_(height), output_(std::move(output)) {
     // The format's limit on each side; a row must also fit in memory as a size.
     constexpr std::uint32_t kLargest = std::numeric_limits<std::int32_t>::max();
     if (width == 0 || height == 0 || width > kLargest || height > kLargest ||
         width > (std::numeric_limits<std::size_t>::max() - 1) / kChannels) {
         throw std::invalid_argument("no picture of " + std::to_string(width) + "x" + std::to_string(height));
     }
-    deflater_ = std::make_unique<Deflater>();
+    deflater_ = std::make_unique<Deflater>(std::size_t{width} * kChannels);
     static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     output_(std::string_view(reinterpret_cast<const char*>(kSignature), sizeof kSignature));
     std::array<std::uint8_t, 13> header{};
@@ -67,18 +68,10 @@ void PngStream::row(const std::uint8_t* rgb) {
     // Each row is stored as its difference from the row above (the "up"
     // filter): a chart repeats most of its rows, which then become zeros,
     // the quickest bytes to compress.
-    const std::size_t size = std::size_t{width_} * kChannels;
     std::vector<std::uint8_t>& above = deflater_->above;
     std::vector<std::uint8_t>& filtered = deflater_->filtered;
-    if (above.empty()) {
-        above.assign(size, 0);
-        filtered.resize(size + 1);
-        filtered[0] = kUpFilter;
-    }
-    for (std::size_t i = 0; i < size; ++i) {
-        filtered[i + 1] = static_cast<std::uint8_t>(rgb[i] - above[i]);
-    }
-    std::copy(rgb, rgb + size, above.begin());
+    for (std::size_t i = 0; i < above.size(); ++i) filtered[i + 1] = static_cast<std::uint8_t>(rgb[i] - above[i]);
+    std::copy(rgb, rgb + above.size(), above.begin());
     deflate(filtered.data(), filtered.size(), false);
     ++rowsWritten_;
 }

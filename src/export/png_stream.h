@@ -22,10 +22,7 @@ public:
     PngStream(const PngStream&) = delete;
     PngStream& operator=(const PngStream&) = delete;
 
-    std::uint32_t width() const { return width_; }
-    std::uint32_t height() const { return height_; }
-
-    // The next row from the top: width() pixels of three bytes each.
+    // The next row from the top: width pixels of three bytes each.
     // Throws std::logic_error past the last row.
     void row(const std::uint8_t* rgb);
 
@@ -38,7 +35,6 @@ private:
     void deflate(const std::uint8_t* bytes, std::size_t size, bool last);
     void chunk(const char* type, const std::uint8_t* data, std::size_t size);
 
-    std::uint32_t width_;
     std::uint32_t height_;
     std::uint32_t rowsWritten_ = 0;
     bool finished_ = false;
