@@ -64,6 +64,12 @@ private:
     std::uint64_t size_ = 0;
 };
 
+// Whether a and b are one file however each is spelt: another form of the
+// path, a symbolic link or a hard link to it. Asked of the file system (the
+// device and inode, or on Windows the volume and file index), never of the
+// names; false when either cannot be looked at.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // A path as UTF-8 text, for messages and printing.
 std::string pathToUtf8(const std::filesystem::path& path);
 

@@ -29,6 +29,13 @@ char folderSeparator() { return '/'; }
 
 bool isDriveAlone(std::string_view) { return false; }
 
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    struct stat first;
+    struct stat second;
+    if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 LogSource LogSource::open(const std::filesystem::path& path, Accept accept) {
     // The kind is asked before opening: opening a device can act on it.
     struct stat info;
