@@ -60,6 +60,10 @@ namespace {
 const QString kOpenFilter = QStringLiteral("Text files (Fishlog.txt);;All files (*)");
 const QString kSaveFilter = QStringLiteral("Text files (*.txt);;All files (*)");
 const QString kSaveFailedNotice = toQ(kl::kRecordsNotSavedMessage);
+const QString kOpenLogNotSaved = QStringLiteral("Выборка не сохранена: это открытый журнал.");
+const QString kOpenLogNotSavedWhy =
+    QStringLiteral("Журнал заменился бы выборкой, и всё, что игра запишет в него потом, пропало бы. "
+                   "Выберите другой файл.");
 
 constexpr QSize kOuterSize(1033, 730);
 
@@ -456,47 +460,67 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::OpenClick() {
     if (loading_) return;
-    resetForOpen();
+    OpenWay way;
+    way.follow = resetForOpen();
     Dialogs::FileRequest request;
     request.filter = kOpenFilter;
     request.directory = lastOpenedFile_.isEmpty() ? appState().workingFolder : QFileInfo(lastOpenedFile_).path();
     request.selectedFile = lastOpenedFile_;
     // The dialog answers with Qt's "/"; the log is kept, remembered and
     // named in notices as the system writes it, whichever way it came.
-    loadChosenFile(QDir::toNativeSeparators(Dialogs::getOpenFileName(this, request)));
+    loadChosenFile(QDir::toNativeSeparators(Dialogs::getOpenFileName(this, request)), way);
 }
 
 void TForm1::OpenFile(const QString& file) {
     if (loading_) return;
     guarded([&] {
-        resetForOpen();
+        OpenWay way;
+        way.follow = resetForOpen();
         const QString log = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
         // The open dialog lets only an existing file be chosen; a name from
         // elsewhere that is none moves no folder.
         if (!QFileInfo(file).isFile()) {
+            forgetRecentLog(log);
             fileNotice(toQ(kl::CannotOpenFile().what()), log);
             return;
         }
-        loadChosenFile(log);
+        loadChosenFile(log, way);
     });
 }
 
-void TForm1::OpenRecentLog(const QString& file) {
-    if (!QFileInfo(file).isFile()) {
-        remembered::removeRecentLog(file);
-        fillRecentMenu();
-    }
-    OpenFile(file);
-}
+// One that is gone leaves the list as any log that fails to open does.
+void TForm1::OpenRecentLog(const QString& file) { OpenFile(file); }
 
 void TForm1::OpenLastLog() {
+    if (loading_) return;
     const QStringList logs = remembered::recentLogs();
-    if (!logs.isEmpty() && QFileInfo(logs.constFirst()).isFile()) OpenFile(logs.constFirst());
+    if (logs.isEmpty()) return;
+    const QString last = logs.constFirst();
+    // Only a regular file is opened unasked: a FIFO would hold the start
+    // until something writes to it, a device or a folder is no log.
+    if (!QFileInfo(last).isFile()) {
+        forgetRecentLog(last);
+        return;
+    }
+    guarded([&] {
+        resetForOpen();
+        OpenWay way;
+        way.quiet = true;
+        loadChosenFile(last, way);
+    });
 }
 
-void TForm1::resetForOpen() {
+void TForm1::forgetRecentLog(const QString& file) {
+    if (!remembered::recentLogs().contains(QDir::toNativeSeparators(file))) return;
+    remembered::removeRecentLog(file);
+    fillRecentMenu();
+}
+
+bool TForm1::resetForOpen() {
+    const bool wasFollowing = followItem_->isChecked();
     // The previous log is gone as soon as the command starts, whatever follows.
     stopFollowing(true);
+    shownLog_.clear();
     resetCriteria();
     log_.clear();
     loadTable_->refresh();
@@ -505,19 +529,33 @@ void TForm1::resetForOpen() {
     ListBox11->clear();
     ListBox12->clear();
     setResultLines({}, {});
+    return wasFollowing;
 }
 
 // What the open dialog's answer starts: the same for a log loaded again while
 // it is followed.
-void TForm1::loadChosenFile(const QString& chosen, kl::UnendedLine lastLine) {
+TForm1::OpenResult TForm1::loadChosenFile(const QString& chosen, OpenWay way) {
     if (chosen.isEmpty()) {
         finishOpenAttempt();
-        return;
+        return OpenResult::Cancelled;
     }
     const QString fileBefore = lastOpenedFile_;
     const QString folderBefore = appState().workingFolder;
     lastOpenedFile_ = chosen;
     appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
+    shownLog_ = chosen;
+    // Only a log that loads whole is offered again, at start or in the
+    // recent list: one that fails would fail at every start.
+    const auto failed = [&] {
+        forgetRecentLog(chosen);
+        if (way.quiet) {
+            // As if the start had opened nothing.
+            lastOpenedFile_ = fileBefore;
+            appState().workingFolder = folderBefore;
+            resetForOpen();
+        }
+        return OpenResult::Failed;
+    };
 
     // Busy until the rows are shown; a notice or an error report comes
     // with the ordinary cursor again.
@@ -532,7 +570,7 @@ void TForm1::loadChosenFile(const QString& chosen, kl::UnendedLine lastLine) {
             LoadProgress*& loading;
             ~Done() { loading = nullptr; }
         } done{loading_};
-        log_.load(kl::qt::toPath(chosen), lastLine,
+        log_.load(kl::qt::toPath(chosen), way.lastLine,
                   [&progress](std::uint64_t taken, std::uint64_t size) { return progress.step(taken, size); });
     } catch (const kl::LoadCancelled&) {
         // As a cancelled open dialog leaves the window: nothing loaded, and
@@ -540,16 +578,20 @@ void TForm1::loadChosenFile(const QString& chosen, kl::UnendedLine lastLine) {
         busy.reset();
         lastOpenedFile_ = fileBefore;
         appState().workingFolder = folderBefore;
+        shownLog_.clear();
         showLoaded();
         finishOpenAttempt();
-        return;
+        return OpenResult::Cancelled;
     } catch (const kl::CannotOpenFile& e) {
         busy.reset();
-        fileNotice(toQ(e.what()), chosen);
-        return;
+        shownLog_.clear();
+        if (!way.quiet) fileNotice(toQ(e.what()), chosen);
+        return failed();
     } catch (const kl::Error&) {
         showLoaded();
-        rememberOpened(chosen);
+        busy.reset();
+        failed();
+        if (way.quiet) return OpenResult::Failed;
         throw;
     }
     showLoaded();
@@ -564,8 +606,14 @@ void TForm1::loadChosenFile(const QString& chosen, kl::UnendedLine lastLine) {
     }
     follower_->setLoaded(chosen);
     followItem_->setEnabled(true);
+    if (way.follow) {
+        // Following was on: it goes on with the log now open.
+        followItem_->setChecked(true);
+        follower_->start();
+    }
     showTitle();
     finishOpenAttempt();
+    return OpenResult::Loaded;
 }
 
 void TForm1::rememberOpened(const QString& file) {
@@ -756,6 +804,12 @@ void TForm1::SaveClick() {
     request.confirmOverwrite = true;
     const QString chosen = Dialogs::getSaveFileName(this, request);
     if (chosen.isEmpty()) return;
+    // Told by the file, not its name: a link or another spelling of the
+    // log's path would replace it just the same.
+    if (!shownLog_.isEmpty() && kl::sameFile(kl::qt::toPath(chosen), kl::qt::toPath(shownLog_))) {
+        fileNotice(kOpenLogNotSaved, chosen, kOpenLogNotSavedWhy);
+        return;
+    }
     lastSavedFile_ = chosen;
     appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
     log_.saveSelection(kl::qt::toPath(chosen));
@@ -787,11 +841,33 @@ void TForm1::But_SaveMaxWeightClick() {
     AppState& state = appState();
     state.playerName = toQ(kl::playerNameFromFolder(kl::qt::toPath(state.loadFolder)));
     const auto path = kl::recordsWorkbookPath(kl::qt::toPath(state.startFolder), toUtf8(state.playerName));
+    const QString workbook = QDir::toNativeSeparators(kl::qt::fromPath(path));
+    const auto agreed = [this](const QString& question) {
+        return Dialogs::question(this, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
+    // A sheet of zero weights over a good workbook is a loss the player
+    // seldom means: after a cancelled open nothing at all is loaded.
+    if (log_.records() == kl::SpeciesRecordTable{}) {
+        const QString why = shownLog_.isEmpty() ? QStringLiteral("Журнал не открыт")
+                                                : QStringLiteral("В открытом журнале нет ни одной рыбы из списка");
+        if (!agreed(why + QStringLiteral(": в книге рекордов не будет ни одного улова, у всех рыб будет вес 0.\n"
+                                         "Всё равно сохранить книгу?"))) {
+            return;
+        }
+    }
+    const QFileInfo existing(workbook);
+    if (existing.exists() && !existing.isDir() &&
+        !agreed(QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(workbook))) {
+        return;
+    }
     try {
         kl::saveRecordsWorkbook(path, toUtf8(state.playerName), log_.records());
     } catch (const kl::FileError&) {
         Dialogs::notice(this, kSaveFailedNotice);
+        return;
     }
+    fileNotice(QStringLiteral("Рекорды сохранены в файл:"), workbook);
 }
 
 // ---- Secondary windows ---------------------------------------------------------------

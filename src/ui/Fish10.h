@@ -92,9 +92,19 @@ private:
     void MaxTimeChange();
     void applyHourRule(QLineEdit* edit);
     void resetCriteria();
-    void resetForOpen();
+    // Whether the log was followed until now.
+    bool resetForOpen();
+    enum class OpenResult { Loaded, Cancelled, Failed };
+    struct OpenWay {
+        kl::UnendedLine lastLine = kl::UnendedLine::Load;
+        // Following goes on with the log just opened.
+        bool follow = false;
+        // At start: a remembered log that fails says nothing and is forgotten.
+        bool quiet = false;
+    };
     // The open command after its dialog; an empty text is a cancelled dialog.
-    void loadChosenFile(const QString& chosen, kl::UnendedLine lastLine = kl::UnendedLine::Load);
+    OpenResult loadChosenFile(const QString& chosen, OpenWay way);
+    void forgetRecentLog(const QString& file);
     void emptySelection();
     void showSelectionRows();
     void setResultLines(const QString& count, const QString& heaviest);
@@ -151,6 +161,9 @@ private:
     RecordView recordView_;
 
     QString lastOpenedFile_;
+    // The log whose rows the window shows, whole or up to a bad line; empty
+    // when none.
+    QString shownLog_;
     QString lastSavedFile_;
     // While a log is read: the window handles events between its pieces,
     // and nothing may open another log meanwhile.

@@ -100,19 +100,18 @@ void TForm1::showAppendedRows(bool selectFirst) {
 void TForm1::followReload() {
     const QString file = follower_->file();
     resetForOpen();
+    OpenWay way;
+    // The game may be halfway through its last line: that line waits for its end.
+    way.lastLine = kl::UnendedLine::Wait;
+    way.follow = true;
     try {
-        // The game may be halfway through its last line: that line waits for its end.
-        loadChosenFile(file, kl::UnendedLine::Wait);
+        loadChosenFile(file, way);
     } catch (...) {
         // What was counted before is gone, whatever the reload met.
         emit catchesChanged();
         throw;
     }
     emit catchesChanged();
-    if (follower_->hasLog()) {
-        followItem_->setChecked(true);
-        follower_->start();
-    }
 }
 
 void TForm1::followVanished() {

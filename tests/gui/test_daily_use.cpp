@@ -22,6 +22,10 @@
 
 #include <functional>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 using kl::Field;
 
 namespace {
@@ -243,8 +247,72 @@ TEST_F(DailyUseTest, DamagedOrStraySettingsAreIgnoredWithoutABox) {
     startFresh();
     window_->OpenLastLog();
     EXPECT_TRUE(Dialogs::shown().empty());
-    EXPECT_EQ(recentFiles(), QStringList{logPath("gone/Fishlog.txt")});
+    // The log that is gone was the last one: the start forgets it.
+    EXPECT_EQ(recentFiles(), QStringList{});
     EXPECT_EQ(window_->pos(), designed);
+}
+
+TEST_F(DailyUseTest, OnlyALogThatLoadedWholeIsRemembered) {
+    openLog("good/Fishlog.txt");
+    const QStringList remembered{logPath("good/Fishlog.txt")};
+    const struct {
+        const char* what;
+        QString file;
+    } failing[] = {
+        {"a weight that does not convert", write("bad/Fishlog.txt", kLog + "Окунь:3,5:Червь:Волга:Яма:1:2:3\r\n")},
+        {"a picture", write("picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16))},
+        {"a folder", kl::qt::fromPath(path("good"))},
+        {"a missing file", kl::qt::fromPath(path("missing/Fishlog.txt"))},
+    };
+    for (const auto& c : failing) {
+        Dialogs::clearShown();
+        window_->OpenFile(c.file);
+        EXPECT_FALSE(Dialogs::shown().empty()) << c.what << ": the failure is told";
+        EXPECT_EQ(recentFiles(), remembered) << c.what;
+    }
+    // A log that loaded once and fails now is no longer offered.
+    openLog("later/Fishlog.txt");
+    write("later/Fishlog.txt", "Окунь::Червь\r\n");
+    window_->OpenRecentLog(logPath("later/Fishlog.txt"));
+    EXPECT_NE(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+    EXPECT_EQ(recentFiles(), remembered);
+    startFresh();
+    EXPECT_EQ(recentFiles(), remembered);
+}
+
+// Every start would otherwise open with the same report.
+TEST_F(DailyUseTest, AStartWhoseLastLogFailsShowsNothingAndForgetsIt) {
+    openLog("good/Fishlog.txt");
+    struct Case {
+        const char* what;
+        QString file;
+    };
+    std::vector<Case> cases = {
+        {"a weight that does not convert", write("bad/Fishlog.txt", kLog + "Окунь:3,5:Червь:Волга:Яма:1:2:3\r\n")},
+        {"no log at all", write("picture.png", std::string("\x89PNG\r\n\x1a\n", 8))},
+        {"a folder", kl::qt::fromPath(path("good"))},
+        {"a file that is gone", kl::qt::fromPath(path("gone/Fishlog.txt"))},
+    };
+#ifndef _WIN32
+    // A FIFO would hold the start until something wrote to it.
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    cases.push_back({"a FIFO", kl::qt::fromPath(path("fifo"))});
+    cases.push_back({"a device", QStringLiteral("/dev/zero")});
+#endif
+    for (const Case& c : cases) {
+        QSettings().setValue(QStringLiteral("recentLogs"), QStringList{c.file, logPath("good/Fishlog.txt")});
+        startFresh();
+        window_->OpenLastLog();
+        EXPECT_TRUE(Dialogs::shown().empty()) << c.what;
+        EXPECT_EQ(window_->loadColumn(Field::FishName)->count(), 0) << c.what;
+        EXPECT_FALSE(button("But_SaveMaxWeight")->isEnabled()) << c.what;
+        EXPECT_EQ(appState().workingFolder, kl::qt::fromPath(folder_)) << c.what;
+        EXPECT_EQ(recentFiles(), QStringList{logPath("good/Fishlog.txt")}) << c.what;
+    }
+    // The log left at the head opens at the next start.
+    startFresh();
+    window_->OpenLastLog();
+    EXPECT_EQ(window_->loadColumn(Field::FishName)->count(), 3);
 }
 
 // A log remembered with Qt's "/" (as a Windows run once kept it) is the

@@ -58,9 +58,10 @@ protected:
         log_ = write("Fishlog.txt", bytes);
         open(log_);
     }
+    // A log opened while the last was followed is followed already.
     void follow() {
         ASSERT_TRUE(followItem()->isEnabled());
-        followItem()->trigger();
+        if (!followItem()->isChecked()) followItem()->trigger();
         ASSERT_TRUE(followItem()->isChecked());
     }
     ColumnView* load(Field field) const { return window_->loadColumn(field); }
@@ -274,17 +275,37 @@ TEST_F(FollowTest, ABadWeightStopsFollowingWithTheErrorReport) {
     EXPECT_EQ(load(Field::Weight)->count(), 21);
 }
 
-TEST_F(FollowTest, OpeningALogTurnsFollowingOff) {
+TEST_F(FollowTest, OpeningAnotherLogWhileFollowingFollowsIt) {
     openLog(twentyCatches());
     follow();
     const QString other = write("other/Fishlog.txt", catchLine("Щука", 1, 1));
     open(other);
-    EXPECT_FALSE(followItem()->isChecked());
-    EXPECT_TRUE(followItem()->isEnabled());
+    EXPECT_TRUE(followItem()->isChecked());
     append(catchLine("Щука", 2, 2));  // the first log, no longer followed
-    EXPECT_FALSE(lookNow());
-    EXPECT_EQ(load(Field::Weight)->count(), 1);
+    std::ofstream(kl::qt::toPath(other), std::ios::binary | std::ios::app) << catchLine("Окунь", 3, 3);
+    ASSERT_TRUE(lookNow());
+    EXPECT_EQ(column(load(Field::Weight)), (QStringList{"1", "3"}));
+
+    // The same log again, from the recent logs.
+    child<QMenu>("RecentLogs")->actions().at(0)->trigger();
+    EXPECT_TRUE(followItem()->isChecked());
+    EXPECT_TRUE(window_->windowTitle().endsWith(QStringLiteral("слежу за журналом")));
+    std::ofstream(kl::qt::toPath(other), std::ios::binary | std::ios::app) << catchLine("Лещ", 4, 4);
+    ASSERT_TRUE(lookNow());
+    EXPECT_EQ(load(Field::Weight)->count(), 3);
     EXPECT_EQ(boxes(), 0);
+
+    // Nothing to follow after an open that fails or is cancelled.
+    open(write("bad/Fishlog.txt", "Щука:тяжёлая:Живец:Озеро:Берег:01.05.2024:05-10:3\r\n"));
+    EXPECT_NE(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+    EXPECT_FALSE(followItem()->isChecked());
+    EXPECT_FALSE(lookNow());
+    open(other);
+    follow();
+    open({});
+    EXPECT_FALSE(followItem()->isChecked());
+    EXPECT_FALSE(lookNow());
+    EXPECT_FALSE(window_->windowTitle().contains(QStringLiteral("слежу")));
 }
 
 TEST_F(FollowTest, NothingChangesUnderASecondaryWindow) {

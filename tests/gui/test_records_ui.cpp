@@ -2,6 +2,8 @@
 
 #include "Fish10_MaxFish.h"
 
+#include <QMessageBox>
+
 namespace {
 
 const std::string kLog =
@@ -81,12 +83,17 @@ TEST_F(RecordsUiTest, RecordsWorkbookIsNamedAfterThePlayer) {
     // An OLE2 compound file, as Excel 97-2003 writes it.
     EXPECT_EQ(read(workbook).substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     EXPECT_EQ(appState().playerName, QStringLiteral("Player1"));
-    EXPECT_TRUE(Dialogs::shown().size() == 1);  // the open dialog only
+    // The open dialog, then the notice that names the workbook written.
+    ASSERT_EQ(Dialogs::shown().size(), 2u);
+    EXPECT_EQ(Dialogs::shown().back().kind, Dialogs::Kind::Notice);
+    EXPECT_EQ(Dialogs::shown().back().text,
+              QStringLiteral("Рекорды сохранены в файл:\n") + kl::qt::fromPath(std::filesystem::path(workbook).make_preferred()));
 }
 
 // A cancelled first open leaves the working folder where the program started.
 TEST_F(RecordsUiTest, CancelledFirstOpenNamesThePlayerAfterTheStartFolder) {
     open({});
+    Dialogs::queueButton(QMessageBox::Yes);  // a sheet with no catches, as asked
     button("But_SaveMaxWeight")->click();
     EXPECT_EQ(appState().playerName, kl::qt::fromPath(folder_.filename()));
     EXPECT_TRUE(std::filesystem::exists(folder_ / (folder_.filename().string() + ".xls")));
@@ -101,4 +108,70 @@ TEST_F(RecordsUiTest, WorkbookThatCannotBeSavedAsksToSaveTheChanges) {
     EXPECT_EQ(shown->text, QStringLiteral("Не забудьте сохранить сделанные изменения !"));
     EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport), nullptr);
     EXPECT_TRUE(std::filesystem::exists(path("Player1.xls/inside")));
+}
+
+// As a spreadsheet program's save asks: the file named, and No keeps it.
+TEST_F(RecordsUiTest, AnExistingWorkbookIsReplacedOnlyWhenThePlayerAgrees) {
+    open(write("Player1/Fishlog.txt", kLog));
+    const QString workbook = write("Player1.xls", "хорошая книга");
+    const QString question =
+        QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(workbook));
+    for (auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        Dialogs::clearShown();
+        Dialogs::queueButton(answer);
+        button("But_SaveMaxWeight")->click();
+        ASSERT_EQ(Dialogs::shown().size(), answer == QMessageBox::Yes ? 2u : 1u) << answer;
+        EXPECT_EQ(Dialogs::shown().front().kind, Dialogs::Kind::Question);
+        EXPECT_EQ(Dialogs::shown().front().text, question);
+        const std::string bytes = read(kl::qt::toPath(workbook));
+        if (answer == QMessageBox::No) {
+            EXPECT_EQ(bytes, "хорошая книга");
+        } else {
+            EXPECT_EQ(bytes.substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+            EXPECT_EQ(Dialogs::shown().back().text,
+                      QStringLiteral("Рекорды сохранены в файл:\n") + QDir::toNativeSeparators(workbook));
+        }
+    }
+    // Escape, or an answer not given, is No.
+    const std::string replaced = read(kl::qt::toPath(workbook));
+    write("Player1/Fishlog.txt", "Щука:1:Живец:Озеро:Яма:03.05.2024:07-00:1\r\n");
+    open(kl::qt::fromPath(path("Player1/Fishlog.txt")));
+    button("But_SaveMaxWeight")->click();
+    EXPECT_EQ(read(kl::qt::toPath(workbook)), replaced);
+}
+
+// After a cancelled open the sheet would hold only zero weights: it is
+// written over nothing and no workbook unless the player says so.
+TEST_F(RecordsUiTest, ASheetWithNoCatchesIsWrittenOnlyWhenThePlayerConfirms) {
+    const std::string player = kl::qt::toUtf8(kl::qt::fromPath(folder_.filename()));
+    const auto workbook = path(player + ".xls");
+    const QString noLog = QStringLiteral(
+        "Журнал не открыт: в книге рекордов не будет ни одного улова, у всех рыб будет вес 0.\n"
+        "Всё равно сохранить книгу?");
+    open({});
+    button("But_SaveMaxWeight")->click();  // no answer: No
+    ASSERT_NE(lastShown(Dialogs::Kind::Question), nullptr);
+    EXPECT_EQ(lastShown(Dialogs::Kind::Question)->text, noLog);
+    EXPECT_FALSE(std::filesystem::exists(workbook));
+    EXPECT_EQ(lastShown(Dialogs::Kind::Notice), nullptr);
+
+    // Over a good workbook, confirmed, then asked whether to replace it.
+    write(player + ".xls", "хорошая книга");
+    Dialogs::clearShown();
+    Dialogs::queueButton(QMessageBox::Yes);
+    Dialogs::queueButton(QMessageBox::No);
+    button("But_SaveMaxWeight")->click();
+    ASSERT_EQ(Dialogs::shown().size(), 2u);
+    EXPECT_EQ(Dialogs::shown().at(1).kind, Dialogs::Kind::Question);
+    EXPECT_TRUE(Dialogs::shown().at(1).text.startsWith(QStringLiteral("Файл «")));
+    EXPECT_EQ(read(workbook), "хорошая книга");
+
+    // A log that holds no catch says so in its own words.
+    open(write(player + "/Fishlog.txt", ""));
+    Dialogs::clearShown();
+    button("But_SaveMaxWeight")->click();
+    ASSERT_NE(lastShown(Dialogs::Kind::Question), nullptr);
+    EXPECT_TRUE(lastShown(Dialogs::Kind::Question)->text.startsWith(
+        QStringLiteral("В открытом журнале нет ни одной рыбы из списка:")));
+    EXPECT_EQ(read(workbook), "хорошая книга");
 }

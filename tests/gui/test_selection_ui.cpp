@@ -332,3 +332,59 @@ TEST_F(SelectionUiTest, FailedSaveLeavesTheEarlierFileWhole) {
     EXPECT_EQ(read(kl::qt::toPath(longName)).rfind("Щука:", 0), 0u);
 #endif
 }
+
+// Saving over the open log would put the selection in place of the whole
+// history, and the game would go on writing to the file that was replaced.
+TEST_F(SelectionUiTest, TheOpenLogIsNoTargetHoweverItIsNamed) {
+    const QString log = write("Игрок/Fishlog.txt", kLog);
+    open(log);
+    combo("ComboBox4")->setCurrentIndex(combo("ComboBox4")->findText(QStringLiteral("Волга")));
+    button("Button3")->click();
+    ASSERT_EQ(window_->selectColumn(Field::FishName)->count(), 2);
+    std::filesystem::create_directories(path("other"));
+    std::filesystem::create_hard_link(path("Игрок/Fishlog.txt"), path("other/hard.txt"));
+    struct Case {
+        const char* what;
+        QString name;
+    };
+    std::vector<Case> refused = {
+        {"the log itself", log},
+        {"another spelling", kl::qt::fromPath(path("Игрок/../Игрок/./Fishlog.txt"))},
+        {"a hard link", kl::qt::fromPath(path("other/hard.txt"))},
+    };
+    // Windows lets only some users make symbolic links.
+    std::error_code noLink;
+    std::filesystem::create_symlink(path("Игрок/Fishlog.txt"), path("other/link.txt"), noLink);
+#ifndef _WIN32
+    ASSERT_FALSE(noLink);
+#endif
+    if (!noLink) refused.push_back({"a symbolic link", kl::qt::fromPath(path("other/link.txt"))});
+    for (const Case& c : refused) {
+        Dialogs::clearShown();
+        Dialogs::queueFile(c.name);
+        trigger("Save");
+        const auto* shown = lastShown(Dialogs::Kind::Notice);
+        ASSERT_NE(shown, nullptr) << c.what;
+        EXPECT_EQ(shown->text, QStringLiteral("Выборка не сохранена: это открытый журнал.\n") +
+                                   QDir::toNativeSeparators(c.name) +
+                                   QStringLiteral("\nЖурнал заменился бы выборкой, и всё, что игра запишет в него "
+                                                  "потом, пропало бы. Выберите другой файл."))
+            << c.what;
+        EXPECT_EQ(read(path("Игрок/Fishlog.txt")), kLog) << c.what;
+        EXPECT_EQ(appState().workingFolder, kl::qt::fromPath(path("Игрок"))) << c.what;
+    }
+    if (!noLink) {
+        EXPECT_TRUE(std::filesystem::is_symlink(path("other/link.txt")));
+    }
+
+    // A file of the same name elsewhere is another file.
+    const QString namesake = write("Другой/Fishlog.txt", "чужой\r\n");
+    Dialogs::clearShown();
+    Dialogs::queueFile(namesake);
+    trigger("Save");
+    EXPECT_EQ(lastShown(Dialogs::Kind::Notice), nullptr);
+    EXPECT_EQ(read(kl::qt::toPath(namesake)),
+              "Щука:2500:Живец:Волга:Островки:03.05.2024:22-05:7\r\n"
+              "Лещ:900:Червь:Волга:Островки:04.05.2024:23-40:4\r\n");
+    EXPECT_EQ(read(path("Игрок/Fishlog.txt")), kLog);
+}
