@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 class TForm1;
@@ -12,3 +13,6 @@ void openLogFromCommandLine(TForm1& window, const QStringList& arguments);
 // At start: the log named on the command line, or else the log opened last
 // when it is still there (TForm1::OpenLastLog), once the event loop runs.
 void openLogAtStart(TForm1& window, const QStringList& arguments);
+// The same for a log already taken from the command line (an absolute
+// path, or empty for none).
+void openAtStart(TForm1& window, const QString& log);

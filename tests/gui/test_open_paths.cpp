@@ -196,8 +196,14 @@ TEST_F(OpenPathsTest, TheLogNamedOnTheCommandLine) {
         {{"klevora-stats", ""}, {}},
         {{"klevora-stats", "Fishlog.txt"}, here + "/Fishlog.txt"},
         {{"klevora-stats", "Рыбак/../Рыбак/Fishlog.txt"}, here + "/Рыбак/Fishlog.txt"},
-        {{"klevora-stats", "/logs/Fishlog.txt", "extra"}, drive + "/logs/Fishlog.txt"},
+        {{"klevora-stats", "/logs/Fishlog.txt"}, drive + "/logs/Fishlog.txt"},
         {{"klevora-stats", "--", "-Fishlog.txt"}, here + "/-Fishlog.txt"},
+        {{"klevora-stats", "--documents", "Fishlog.txt"}, here + "/Fishlog.txt"},
+        {{"klevora-stats", "--", "--documents"}, here + "/--documents"},
+        // Refused: no log is taken from a line the program will not run with.
+        {{"klevora-stats", "/logs/Fishlog.txt", "extra"}, {}},
+        {{"klevora-stats", "--bogus", "Fishlog.txt"}, {}},
+        {{"klevora-stats", "--help", "Fishlog.txt"}, {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(logFileFromArguments(c.arguments, here), QDir::toNativeSeparators(c.expected))
@@ -220,4 +226,39 @@ TEST_F(OpenPathsTest, BusyCursorWhileALogLoads) {
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// `klevora-stats --documents`: the program works in a folder of its own among
+// the player's documents, wherever it was started from.
+TEST_F(OpenPathsTest, TheDocumentsFolderKeepsTheWorkbooksAndNotes) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names the documents folder in the registry, not in a file a test may write";
+#else
+    const std::filesystem::path documents = folder_ / "Мои документы";
+    write("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + kl::pathToUtf8(documents) + "\"\n");
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(kl::qt::fromPath(folder_ / "config")));
+    const QString made = documentsFolder();
+    if (hadConfig) {
+        qputenv("XDG_CONFIG_HOME", configBefore);
+    } else {
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    const auto expected = documents / "Klevora Statistics";
+    EXPECT_EQ(made, kl::qt::fromPath(expected));
+    ASSERT_TRUE(std::filesystem::is_directory(expected));
+
+    // As the program starts with it: the folder is where it works and keeps.
+    window_.reset();
+    appState() = AppState{};
+    appState().workingFolder = made;
+    window_ = std::make_unique<TForm1>();
+    window_->show();
+    open(write("Игрок/Fishlog.txt", kGoodLog));
+    button("But_SaveMaxWeight")->click();
+    EXPECT_TRUE(std::filesystem::exists(expected / "Игрок.xls"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "Игрок.xls"));
+    EXPECT_EQ(appState().startFolder, made);
+#endif
 }
