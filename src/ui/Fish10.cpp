@@ -534,10 +534,10 @@ bool TForm1::resetForOpen() {
 
 // What the open dialog's answer starts: the same for a log loaded again while
 // it is followed.
-TForm1::OpenResult TForm1::loadChosenFile(const QString& chosen, OpenWay way) {
+void TForm1::loadChosenFile(const QString& chosen, OpenWay way) {
     if (chosen.isEmpty()) {
         finishOpenAttempt();
-        return OpenResult::Cancelled;
+        return;
     }
     const QString fileBefore = lastOpenedFile_;
     const QString folderBefore = appState().workingFolder;
@@ -554,7 +554,6 @@ TForm1::OpenResult TForm1::loadChosenFile(const QString& chosen, OpenWay way) {
             appState().workingFolder = folderBefore;
             resetForOpen();
         }
-        return OpenResult::Failed;
     };
 
     // Busy until the rows are shown; a notice or an error report comes
@@ -581,17 +580,18 @@ TForm1::OpenResult TForm1::loadChosenFile(const QString& chosen, OpenWay way) {
         shownLog_.clear();
         showLoaded();
         finishOpenAttempt();
-        return OpenResult::Cancelled;
+        return;
     } catch (const kl::CannotOpenFile& e) {
         busy.reset();
         shownLog_.clear();
         if (!way.quiet) fileNotice(toQ(e.what()), chosen);
-        return failed();
+        failed();
+        return;
     } catch (const kl::Error&) {
         showLoaded();
         busy.reset();
         failed();
-        if (way.quiet) return OpenResult::Failed;
+        if (way.quiet) return;
         throw;
     }
     showLoaded();
@@ -613,7 +613,6 @@ TForm1::OpenResult TForm1::loadChosenFile(const QString& chosen, OpenWay way) {
     }
     showTitle();
     finishOpenAttempt();
-    return OpenResult::Loaded;
 }
 
 void TForm1::rememberOpened(const QString& file) {

@@ -94,7 +94,6 @@ private:
     void resetCriteria();
     // Whether the log was followed until now.
     bool resetForOpen();
-    enum class OpenResult { Loaded, Cancelled, Failed };
     struct OpenWay {
         kl::UnendedLine lastLine = kl::UnendedLine::Load;
         // Following goes on with the log just opened.
@@ -103,7 +102,7 @@ private:
         bool quiet = false;
     };
     // The open command after its dialog; an empty text is a cancelled dialog.
-    OpenResult loadChosenFile(const QString& chosen, OpenWay way);
+    void loadChosenFile(const QString& chosen, OpenWay way);
     void forgetRecentLog(const QString& file);
     void emptySelection();
     void showSelectionRows();
