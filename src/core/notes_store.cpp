@@ -24,16 +24,18 @@ std::filesystem::path notePath(const std::filesystem::path& startFolder, std::st
 std::string toCrLf(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            out += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
+    // A run without a break is copied whole: a large note is mostly runs.
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t brk = from;
+        while (brk < text.size() && text[brk] != '\r' && text[brk] != '\n') ++brk;
+        if (brk == text.size()) {
+            out.append(text.substr(from));
+            break;
         }
+        out.append(text.substr(from, brk - from));
+        out += "\r\n";
+        from = brk + (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n' ? 2 : 1);
     }
     return out;
 }

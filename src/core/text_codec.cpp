@@ -104,9 +104,32 @@ bool isValidUtf8Scalar(std::string_view bytes) {
 }
 
 std::string cp1251ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (char c : bytes) appendUtf8(out, cp1251ToCodePoint(static_cast<unsigned char>(c)));
+    // Each byte's UTF-8 made once: a note of a hundred megabytes is decoded
+    // a byte at a time, and no byte needs more than three.
+    struct Encoded {
+        char bytes[3];
+        unsigned char size;
+    };
+    static const std::array<Encoded, 256> table = [] {
+        std::array<Encoded, 256> made{};
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            std::string utf8;
+            appendUtf8(utf8, cp1251ToCodePoint(static_cast<unsigned char>(byte)));
+            made[byte].size = static_cast<unsigned char>(utf8.size());
+            for (std::size_t k = 0; k < utf8.size(); ++k) made[byte].bytes[k] = utf8[k];
+        }
+        return made;
+    }();
+    std::string out(bytes.size() * 3, '\0');
+    char* at = out.data();
+    for (char c : bytes) {
+        const Encoded& e = table[static_cast<unsigned char>(c)];
+        at[0] = e.bytes[0];
+        at[1] = e.bytes[1];
+        at[2] = e.bytes[2];
+        at += e.size;
+    }
+    out.resize(static_cast<std::size_t>(at - out.data()));
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "controls.h"
 #include "dialogs.h"
 #include "fonts.h"
+#include "note_editor.h"
 #include "notes_store.h"
 #include "reference_lists.h"
 #include "text.h"
@@ -19,18 +20,19 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTextDocument>
 
 namespace {
 
-// The editor separates lines by LF (and its own paragraph marks); the note
-// store wants CR LF and takes care of that itself.
-QString editorText(const QPlainTextEdit& memo) {
-    // toRawText keeps non-breaking spaces, which toPlainText would turn into
-    // plain blanks; the note is stored verbatim.
-    QString text = memo.document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+// The editor parts lines by LF. One pass: the toolkit's own replace moves
+// the rest of the text once per thousand breaks, which took seconds for a
+// large note.
+std::string withLfBreaks(std::string text) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        text[kept++] = text[i];
+    }
+    text.resize(kept);
     return text;
 }
 
@@ -81,7 +83,10 @@ TFishNote::TFishNote(QWidget* owner, const std::filesystem::path& startFolder)
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const auto species : kl::speciesList()) ListBox1->addItem(kl::qt::toQ(species));
 
-    Memo1 = controls::textEditor(this, "Memo1", {192, 32, 529, 393});
+    Memo1 = new NoteEditor(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(192, 32, 529, 393);
+    controls::pasteGuard(Memo1);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -169,20 +174,22 @@ void TFishNote::ListBox1Click() {
     shownRow_ = row;
     Memo1->setAccessibleName(
         QStringLiteral("Заметка: %1").arg(kl::qt::toQ(kl::speciesList()[static_cast<std::size_t>(row)])));
+    // The editor shows the note as it was read: that text is what counts as
+    // saved, without making it again from the editor.
+    savedText_.clear();
     try {
-        QString text = kl::qt::toQ(kl::loadNote(NotePath));
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        Memo1->setPlainText(text);
+        savedText_ = kl::qt::toQ(withLfBreaks(kl::loadNote(NotePath)));
+        Memo1->setNoteText(savedText_);
     } catch (...) {
         reportCurrentException();
+        savedText_ = Memo1->noteText();
     }
-    savedText_ = editorText(*Memo1);
 }
 
 bool TFishNote::mayLeaveNote() {
     // Text typed before any species was chosen belongs to no note and
     // cannot be saved; only a species' note is asked about.
-    if (shownRow_ < 0 || editorText(*Memo1) == savedText_) return true;
+    if (shownRow_ < 0 || Memo1->noteText() == savedText_) return true;
     const QString species = kl::qt::toQ(kl::speciesList()[static_cast<std::size_t>(shownRow_)]);
     const auto answer = Dialogs::question(
         this, QStringLiteral("Заметка о рыбе «%1» изменена. Сохранить изменения?").arg(species),
@@ -192,7 +199,7 @@ bool TFishNote::mayLeaveNote() {
 }
 
 bool TFishNote::saveShownNote() {
-    const QString text = editorText(*Memo1);
+    const QString text = Memo1->noteText();
     const std::string utf8 = kl::qt::toUtf8(text);
     const std::u32string lacking = kl::charactersCp1251Lacks(utf8);
     if (!lacking.empty()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "note_editor.h"
+
 #include <QDialog>
 
 #include <filesystem>
@@ -9,7 +11,6 @@ class QEvent;
 class QKeyEvent;
 class QLabel;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 
 // Free-text notes per species, one file each in the notes folder under the
@@ -22,7 +23,7 @@ public:
     QLabel* Label1;
     QLabel* Label2;
     QListWidget* ListBox1;
-    QPlainTextEdit* Memo1;
+    NoteEditor* Memo1;
     QPushButton* SaveNote;
     QPushButton* FishNoteClose;
 
