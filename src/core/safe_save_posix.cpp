@@ -1,5 +1,7 @@
 #include "safe_save_platform.h"
 
+#include "link_walk_posix.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -77,37 +79,14 @@ struct Place {
     bool exists = false;
 };
 
-Descriptor openFolder(const fs::path& folder, bool& readable) {
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    readable = dir.valid();
-#ifdef O_PATH
-    // A folder the user may pass and write but not list still takes a save.
-    if (!dir.valid() && errno == EACCES) dir = Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-#endif
-    return dir;
-}
-
-// The test the system makes before it follows a link when links are
-// protected (fs.protected_symlinks): in a folder anyone may add to and only
-// owners may remove from, such as /tmp, a link is followed only when it
-// belongs to the folder's owner or to the user following it. Made here
-// whatever the system is set to, since the save resolves the link itself.
-bool plantedByAnotherUser(const struct stat& folder, const struct stat& link) {
-    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-    return shared && link.st_uid != folder.st_uid && link.st_uid != ::geteuid();
-}
-
-bool readLink(int folder, const std::string& name, std::string& target) {
-    std::string buffer(256, '\0');
-    for (;;) {
-        const ssize_t length = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
-        if (length < 0) return false;
-        if (static_cast<std::size_t>(length) < buffer.size()) {
-            buffer.resize(static_cast<std::size_t>(length));
-            target = std::move(buffer);
-            return true;
-        }
-        buffer.resize(buffer.size() * 2);
+const char* reasonFor(link_walk::Stop stop) {
+    switch (stop) {
+    case link_walk::Stop::LinkLoop:
+        return kLinkLoop;
+    case link_walk::Stop::ForeignLink:
+        return kForeignLink;
+    default:
+        return kFolderClosed;
     }
 }
 
@@ -119,7 +98,10 @@ Place resolve(const fs::path& path) {
     fs::path current = path;
     bool throughLink = false;
     struct stat lastLinkFolder {};
-    for (int step = 0; step <= kMaxLinks; ++step) {
+    // One budget for the links of the folders on the way and those of the
+    // last name, as the system keeps for one lookup.
+    int linksLeft = kMaxLinks;
+    for (;;) {
         Place place;
         const fs::path name = current.filename();
         if (name.empty() || name == "." || name == "..") {
@@ -127,8 +109,9 @@ Place resolve(const fs::path& path) {
             failSave(path, ::stat(current.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? kIsFolder : kFolderClosed);
         }
         place.folderPath = folderOf(current);
-        place.folder = openFolder(place.folderPath, place.folderReadable);
-        if (!place.folder.valid()) failSave(path, errno == ELOOP ? kLinkLoop : kFolderClosed);
+        link_walk::Stop stop{};
+        place.folder = Descriptor(link_walk::openFolder(place.folderPath, linksLeft, place.folderReadable, stop));
+        if (!place.folder.valid()) failSave(path, reasonFor(stop));
         place.name = name.native();
         const int dir = place.folder.fd;
 
@@ -145,9 +128,10 @@ Place resolve(const fs::path& path) {
             place.exists = true;
             return place;
         }
-        if (plantedByAnotherUser(folderInfo, place.old)) failSave(path, kForeignLink);
+        if (--linksLeft < 0) failSave(path, kLinkLoop);
+        if (link_walk::plantedByAnotherUser(folderInfo, place.old)) failSave(path, kForeignLink);
         std::string target;
-        if (!readLink(dir, place.name, target)) failSave(path, kFolderClosed);
+        if (!link_walk::readLink(dir, place.name, target)) failSave(path, kFolderClosed);
         // The link read must be the link checked; if it was swapped between
         // the two, the step is taken again.
         struct stat again {};
@@ -160,7 +144,6 @@ Place resolve(const fs::path& path) {
         const fs::path next(target);
         current = next.is_absolute() ? next : place.folderPath / next;
     }
-    failSave(path, kLinkLoop);
 }
 
 // A save between making its temporary file and locking it shows an empty,

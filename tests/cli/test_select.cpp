@@ -1,5 +1,7 @@
 #include "cli_runner.h"
 
+#include "../as_nobody.h"
+
 #include "catch_log.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +322,47 @@ TEST(FishlogSelect, StandardOutputIsWholeOrUntouchedWhereverItGoes) {
                 EXPECT_EQ(readBytes(err), said);
             }
         }
+    }
+}
+#endif
+
+#ifndef _WIN32
+// Root saving into a shared folder like /tmp, where another user made a
+// folder on the way a link to root's own private folder: the file named
+// there is not root's file behind the link, and that file stays as it was.
+TEST(FishlogSelect, OutputThroughAnotherUsersFolderLinkIsRefused) {
+    if (!runningAsRoot()) GTEST_SKIP() << "a link owned by another user can only be made by root";
+    struct Case {
+        const char* name;
+        bool linkByNobody;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"another user's link", true, 1},
+        {"root's own link", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const auto log = folder.write("Fishlog.txt", kLog);
+        const auto victim = folder.write("private/victim.txt", "secret");
+        std::filesystem::permissions(folder / "private", std::filesystem::perms::owner_all);
+        std::filesystem::permissions(victim, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::filesystem::create_directory(folder / "st");
+        std::filesystem::permissions(folder / "st", static_cast<std::filesystem::perms>(01777));
+        std::filesystem::create_directory_symlink("../private", folder / "st/dirlink");
+        if (c.linkByNobody) giveToNobody(folder / "st/dirlink");
+
+        const CliResult result = runSelect({log, "--species", "Щука", "--output", folder.path("st/dirlink/victim.txt")});
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        if (c.linkByNobody) {
+            EXPECT_NE(result.err.find("ссылку в общей папке оставил другой пользователь"), std::string::npos)
+                << result.err;
+            EXPECT_EQ(readBytes(victim), "secret");
+        } else {
+            EXPECT_EQ(readBytes(victim).rfind(kLines[0] + "\r\n", 0), 0u);
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "private"), {}), 1);
     }
 }
 #endif

@@ -211,6 +211,74 @@ TEST_F(NotesStoreTest, RefusedWriteLeavesTheEarlierNoteWhole) {
 }
 #endif
 
+#ifndef _WIN32
+// A start folder like /tmp, anyone's to add to: a link another user made
+// there, as the notes folder or as a note, must not lead root to root's own
+// private note. The link of the folder's owner or of root itself is followed.
+TEST_F(NotesStoreTest, LinksAnotherUserPlantedInASharedStartFolderAreNotFollowed) {
+    if (!runningAsRoot()) GTEST_SKIP() << "a link owned by another user can only be made by root";
+    constexpr const char* kForeign = "ссылку в общей папке оставил другой пользователь";
+    struct Case {
+        const char* name;
+        bool folderIsLink;  // else the note file in a shared notes folder is
+        bool byNobody;
+    };
+    const Case cases[] = {
+        {"another user's link as the notes folder", true, true},
+        {"another user's link as the note", false, true},
+        {"root's own link as the notes folder", true, false},
+        {"root's own link as the note", false, false},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = start_ / std::to_string(number++);
+        const fs::path shared = dir / "st";
+        const fs::path privateNote = dir / "private" / "Щука.txt";
+        fs::create_directories(shared);
+        fs::create_directories(privateNote.parent_path());
+        writeBytes(privateNote, "private note");
+        fs::permissions(privateNote.parent_path(), fs::perms::owner_all);
+        fs::permissions(privateNote, fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(shared, static_cast<fs::perms>(01777));
+        fs::path link;
+        if (c.folderIsLink) {
+            link = notesFolder(shared);
+            fs::create_directory_symlink("../private", link);
+        } else {
+            fs::create_directory(notesFolder(shared));
+            fs::permissions(notesFolder(shared), static_cast<fs::perms>(01777));
+            link = notePath(shared, "Щука");
+            fs::create_symlink("../../private/Щука.txt", link);
+        }
+        if (c.byNobody) giveToNobody(link);
+
+        const fs::path path = notePath(shared, "Щука");
+        if (c.byNobody) {
+            try {
+                loadNote(path);
+                ADD_FAILURE() << "the note was read";
+            } catch (const FileError& e) {
+                EXPECT_EQ(std::string(e.what()), "Не удается прочитать заметку " + pathToUtf8(path) + ": " + kForeign);
+            }
+            try {
+                saveNote(path, "overwritten");
+                ADD_FAILURE() << "the note was saved";
+            } catch (const FileError& e) {
+                EXPECT_NE(std::string(e.what()).find(kForeign), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(bytesOf(privateNote), "private note");
+        } else {
+            EXPECT_EQ(loadNote(path), "private note");
+            saveNote(path, "saved");
+            EXPECT_EQ(bytesOf(privateNote), "saved");
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(privateNote.parent_path()), {}), 1);
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+}
+#endif
+
 TEST_F(NotesStoreTest, NoteWithALongNameSaves) {
     // 250 bytes: room for no long temporary name beside it, yet a valid name.
     const std::string longName(246, 'n');

@@ -294,6 +294,8 @@ struct LinkCase {
     std::vector<LinkMade> links;
     const char* refusedWith;  // the reason, or nullptr when saved
     const char* written;      // the file the save ends at, when saved
+    const char* chosen = "st/out.txt";  // the path the save is given
+    unsigned subMode = 0755;            // of the folder "st/sub", owned by root
 };
 
 }  // namespace
@@ -325,6 +327,26 @@ TEST(SafeSaveLinks, LinksTheSystemWouldNotFollowAreRefused) {
          {{"st/out.txt", "../secret", true}}, nullptr, "secret"},
         {"a link to a file not there, in its own folder named another way", 0755, false,
          {{"st/out.txt", "../st/made.txt", false}}, nullptr, "st/made.txt"},
+        // A folder on the way is a link too, and the same rule holds for it.
+        {"another user's link as a folder on the way in a folder like /tmp", 01777, false,
+         {{"st/dirlink", "../private", true}}, kForeign, nullptr, "st/dirlink/victim.txt"},
+        {"another user's link as a folder on the way to a file not there", 01777, false,
+         {{"st/dirlink", "../private", true}}, kForeign, nullptr, "st/dirlink/new.txt"},
+        {"another user's link as a folder, reached through the saver's own link", 01777, false,
+         {{"st/mine", "dirlink", false}, {"st/dirlink", "../private", true}}, kForeign, nullptr,
+         "st/mine/victim.txt"},
+        {"another user's link as a folder in the target of the last name's link", 01777, false,
+         {{"st/out.txt", "dirlink/victim.txt", false}, {"st/dirlink", "../private", true}}, kForeign, nullptr},
+        {"another user's link as a folder in a plain folder inside a shared one", 01777, false,
+         {{"st/sub/inner", "../../private", true}}, nullptr, "private/victim.txt", "st/sub/inner/victim.txt"},
+        {"another user's link as a folder in a shared folder deeper on the way", 0755, false,
+         {{"st/sub/inner", "../../private", true}}, kForeign, nullptr, "st/sub/inner/victim.txt", 01777},
+        {"the shared folder's owner's link as a folder on the way", 01777, true,
+         {{"st/dirlink", "../private", true}}, nullptr, "private/victim.txt", "st/dirlink/victim.txt"},
+        {"the saver's own link as a folder on the way", 01777, false, {{"st/dirlink", "../private", false}},
+         nullptr, "private/victim.txt", "st/dirlink/victim.txt"},
+        {"another user's link as a folder on the way, in a folder that is not sticky", 0777, false,
+         {{"st/dirlink", "../private", true}}, nullptr, "private/victim.txt", "st/dirlink/victim.txt"},
     };
     const TempFolder folder("klevora-safe-save");
     int number = 0;
@@ -332,8 +354,12 @@ TEST(SafeSaveLinks, LinksTheSystemWouldNotFollowAreRefused) {
         SCOPED_TRACE(c.name);
         const fs::path dir = folder / std::to_string(number++);
         fs::create_directories(dir / "st" / "sub");
-        { std::ofstream(dir / "secret") << "secret"; }
-        fs::permissions(dir / "secret", fs::perms::owner_read | fs::perms::owner_write);
+        fs::create_directories(dir / "private");
+        for (const char* secret : {"secret", "private/victim.txt"}) {
+            { std::ofstream(dir / secret) << "secret"; }
+            fs::permissions(dir / secret, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        fs::permissions(dir / "st" / "sub", static_cast<fs::perms>(c.subMode));
         for (const auto& link : c.links) {
             fs::create_symlink(link.target, dir / link.at);
             if (link.byNobody) giveToNobody(dir / link.at);
@@ -341,12 +367,14 @@ TEST(SafeSaveLinks, LinksTheSystemWouldNotFollowAreRefused) {
         if (c.sharedByNobody) giveToNobody(dir / "st");
         fs::permissions(dir / "st", static_cast<fs::perms>(c.sharedMode));
 
-        const fs::path chosen = dir / "st/out.txt";
+        const fs::path chosen = dir / c.chosen;
         const std::string outcome = saveOutcome(chosen, "new");
         if (c.refusedWith) {
             EXPECT_EQ(outcome, refusal(chosen, c.refusedWith));
             EXPECT_EQ(readBytes(dir / "secret"), "secret");
+            EXPECT_EQ(readBytes(dir / "private/victim.txt"), "secret");
             EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "made.txt")));
+            EXPECT_EQ(namesIn(dir / "private"), std::set<std::string>{"victim.txt"});
         } else {
             EXPECT_EQ(outcome, "saved");
             EXPECT_EQ(readBytes(dir / c.written), "new");
