@@ -205,7 +205,13 @@ bool flushToDisk(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno =
 
 bool noSpace(int error) { return error == ENOSPC || error == EDQUOT; }
 
-const char* writeFailure() { return noSpace(errno) ? kNoSpace : kWriteFailed; }
+const char* writeFailure() {
+    if (errno == EROFS) return kReadOnlyDisk;
+    return noSpace(errno) ? kNoSpace : kWriteFailed;
+}
+
+// Why a file could not be opened or checked for writing.
+const char* refusal(int error) { return error == EROFS ? kReadOnlyDisk : kNoWriteRight; }
 
 // Takes the blocks the new text needs before one byte of the old is
 // overwritten, so that a full disk or quota refuses the save while the file
@@ -242,7 +248,7 @@ void reserveSpace(const fs::path& path, int fd, off_t oldSize, std::size_t size)
 Descriptor openInPlace(const fs::path& path, const Place& place, std::uint64_t size) {
     Descriptor out(
         ::openat(place.folder.fd, place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!out.valid()) failSave(path, kNoWriteRight);
+    if (!out.valid()) failSave(path, refusal(errno));
     struct stat now {};
     if (::fstat(out.fd, &now) != 0 || !S_ISREG(now.st_mode) || !sameFile(now, place.old)) failSave(path, kReplaceFailed);
     reserveSpace(path, out.fd, now.st_size, static_cast<std::size_t>(size));
@@ -292,11 +298,12 @@ public:
             // Checked against the rights the process acts with: a file the user
             // may not write is not theirs to replace, even where the folder would
             // let a rename through.
-            if (::faccessat(dir, place_.name.c_str(), W_OK, AT_EACCESS) != 0) failSave(path, kNoWriteRight);
+            if (::faccessat(dir, place_.name.c_str(), W_OK, AT_EACCESS) != 0) failSave(path, refusal(errno));
             // Replacing one name of several would split the file from its other
             // names: the text is put together in a temporary file and then
             // written in place.
             if (place_.old.st_nlink > 1) mode_ = Mode::InPlace;
+            roomInPlace_ = static_cast<std::uint64_t>(place_.old.st_blocks) * 512;
         }
 
         int fd = -1;
@@ -315,6 +322,12 @@ public:
                 mode_ = Mode::InPlaceFromMemory;
                 return;
             }
+            if (place_.exists && noSpace(errno)) {
+                mode_ = Mode::InPlaceFromMemory;
+                shortOfSpace_ = true;
+                return;
+            }
+            if (errno == EROFS) failSave(path, kReadOnlyDisk);
             failSave(path, noSpace(errno) ? kNoSpace : kFolderClosed);
         }
         // Held until the file has its final name: while it holds, no later save
@@ -343,7 +356,7 @@ public:
 
     void write(std::string_view bytes) override {
         if (mode_ == Mode::InPlaceFromMemory) {
-            memory_.append(bytes);
+            hold(bytes);
             return;
         }
         writeOut(bytes);
@@ -360,7 +373,15 @@ public:
             copyFromTemporary();
             return;
         }
-        if (!flushToDisk(out_.fd)) discard(writeFailure());
+        if (!flushToDisk(out_.fd)) {
+            // A file system that allots blocks late finds the disk full only now.
+            if (noSpace(errno) && mayWriteInPlaceForSpace(0)) {
+                takeBackFromTemporary();
+                writeInPlace(path_, place_, memory_);
+                return;
+            }
+            discard(writeFailure());
+        }
 
         const int dir = place_.folder.fd;
         if (::renameat(dir, temporary_.c_str(), dir, place_.name.c_str()) != 0) {
@@ -401,8 +422,48 @@ private:
         failSave(path_, reason);
     }
 
+    // With no room left for a temporary file beside the target, a text no
+    // longer than the blocks the target already holds still fits in them:
+    // the save falls back to writing it in place, which cannot be whole or
+    // nothing (a failure half-way leaves the file cut, and says so), but
+    // the blocks it needs are taken before the first byte is overwritten,
+    // so a text that does not fit after all leaves the file whole. The text
+    // is held in memory meanwhile, never more than the target's own size
+    // on disk.
+    bool mayWriteInPlaceForSpace(std::uint64_t more) const {
+        return place_.exists && written_ + more <= roomInPlace_;
+    }
+
+    // Takes the text written so far out of the temporary file, which goes,
+    // giving its blocks back.
+    void takeBackFromTemporary() {
+        memory_.resize(static_cast<std::size_t>(written_));
+        for (std::uint64_t at = 0; at < written_;) {
+            const ssize_t got = ::pread(out_.fd, memory_.data() + at, static_cast<std::size_t>(written_ - at),
+                                        static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) discard(kNoSpace);
+            at += static_cast<std::uint64_t>(got);
+        }
+        ::unlinkat(place_.folder.fd, temporary_.c_str(), 0);
+        temporary_.clear();
+        out_.close();
+        mode_ = Mode::InPlaceFromMemory;
+        shortOfSpace_ = true;
+    }
+
+    void hold(std::string_view bytes) {
+        if (shortOfSpace_ && memory_.size() + bytes.size() > roomInPlace_) failSave(path_, kNoSpace);
+        memory_.append(bytes);
+    }
+
     void writeOut(std::string_view bytes) {
         if (!writeAll(out_.fd, bytes)) {
+            if (noSpace(errno) && mayWriteInPlaceForSpace(bytes.size())) {
+                takeBackFromTemporary();
+                hold(bytes);
+                return;
+            }
             // In place, only the target's own limit could stop the text,
             // and that is what the user is told.
             discard(mode_ == Mode::InPlace && errno == EFBIG ? kTooLarge : writeFailure());
@@ -455,6 +516,8 @@ private:
     static constexpr std::uint64_t kWriteBehind = std::uint64_t{8} << 20;
     bool temporaryWritten_ = false;
     std::string memory_;
+    std::uint64_t roomInPlace_ = 0;  // the target's size on disk
+    bool shortOfSpace_ = false;      // in place for want of room for a temporary file
 };
 
 }  // namespace

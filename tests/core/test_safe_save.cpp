@@ -3,6 +3,7 @@
 
 #include "../as_nobody.h"
 #include "../file_size_limit.h"
+#include "../small_file_system.h"
 #include "../temp_folder.h"
 
 #include "errors.h"
@@ -385,45 +386,6 @@ TEST(SafeSaveLinks, LinksTheSystemWouldNotFollowAreRefused) {
 
 namespace {
 
-// A tmpfs of a few hundred kilobytes, mounted for one test: a disk that
-// really fills up, for root as for anyone.
-class SmallFileSystem {
-public:
-    SmallFileSystem(const fs::path& at, std::size_t bytes) : at_(at) {
-        fs::create_directory(at);
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
-        if (!mounted_) error_ = std::strerror(errno);
-    }
-    ~SmallFileSystem() {
-        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-    bool mounted() const { return mounted_; }
-    const std::string& error() const { return error_; }
-
-    // Fills the file system up to the last spare bytes.
-    void fillLeaving(std::size_t spare) const {
-        const fs::path filler = at_ / "filler";
-        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0);
-        const std::string block(4096, 'f');
-        off_t size = 0;
-        for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;) size += n;
-        EXPECT_EQ(errno, ENOSPC);
-        EXPECT_EQ(::ftruncate(fd, std::max<off_t>(0, size - static_cast<off_t>(spare))), 0);
-        ::close(fd);
-    }
-    void empty() const { fs::remove(at_ / "filler"); }
-
-private:
-    fs::path at_;
-    bool mounted_ = false;
-    std::string error_;
-};
-
 struct FullDiskCase {
     const char* name;
     std::function<void(const fs::path& dir)> setUp;  // f.txt and what else the folder holds
@@ -496,6 +458,90 @@ TEST(SafeSaveInPlace, FullDiskKeepsTheEarlierTextWhole) {
         fs::permissions(dir, fs::perms::owner_all);
         fs::remove_all(dir);
     }
+}
+
+// With no room for a temporary file, a text that fits in the blocks the old
+// file holds is written there in place; any other is refused, the old text
+// whole and nothing left behind.
+TEST(SafeSaveFullDisk, TextThatFitsTheOldFileIsWrittenInPlace) {
+    struct Case {
+        const char* name;
+        std::string earlier;  // empty: no file there before
+        std::string later;
+        bool saved;
+    };
+    const std::string shortText = lines("short", 1000);  // ~20 KB
+    const std::string longText = lines("long", 20000);   // ~350 KB
+    std::string sameLength = longText;
+    std::replace(sameLength.begin(), sameLength.end(), 'l', 'L');
+    const Case cases[] = {
+        {"a shorter text over a longer one", longText, shortText, true},
+        {"a text as long as the old one", longText, sameLength, true},
+        {"an empty text", longText, "", true},
+        {"a longer text over a shorter one", shortText, longText, false},
+        {"a new file", "", shortText, false},
+    };
+    const TempFolder folder("klevora-safe-save");
+    SmallFileSystem disk(folder / "disk", 2 * 1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << disk.error();
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = folder / "disk" / std::to_string(number++);
+        fs::create_directory(dir);
+        const fs::path file = dir / "f.txt";
+        if (!c.earlier.empty()) makeFile(file, c.earlier, 0640);
+        disk.fillLeaving(0);
+
+        const std::string outcome = saveOutcome(file, c.later);
+        disk.empty();
+        EXPECT_EQ(outcome, c.saved ? "saved" : refusal(file, "недостаточно места на диске"));
+        if (c.earlier.empty()) {
+            EXPECT_TRUE(namesIn(dir).empty());
+        } else {
+            EXPECT_TRUE(readBytes(file) == (c.saved ? c.later : c.earlier)) << readBytes(file).size() << " bytes";
+            EXPECT_EQ(namesIn(dir), std::set<std::string>{"f.txt"});
+            EXPECT_EQ(modeOf(file), 0640u);
+        }
+        fs::remove_all(dir);
+    }
+
+    // A long text made as it is written: its first part reaches the
+    // temporary file before the disk is found full, and comes back from it.
+    const fs::path file = folder / "disk" / "long.txt";
+    const std::string earlier(1536 * 1024, 'e');
+    std::string later;
+    for (int i = 0; later.size() < 1300 * 1024; ++i) later += "piece " + std::to_string(i) + "\n";
+    makeFile(file, earlier, 0644);
+    disk.fillLeaving(1100 * 1024);
+    std::string outcome = "saved";
+    try {
+        kl::SaveWriter writer(file);
+        for (std::size_t at = 0; at < later.size(); at += 64 * 1024) writer.write(std::string_view(later).substr(at, 64 * 1024));
+        writer.commit();
+    } catch (const FileError& e) {
+        outcome = e.what();
+    }
+    disk.empty();
+    EXPECT_EQ(outcome, "saved");
+    EXPECT_TRUE(readBytes(file) == later) << readBytes(file).size() << " bytes";
+    EXPECT_EQ(namesIn(folder / "disk"), std::set<std::string>{"long.txt"});
+}
+
+// A read-only file system is told as such, not as a right the user lacks.
+TEST(SafeSaveReadOnlyDisk, SavesAreRefusedWithTheirOwnReason) {
+    const TempFolder folder("klevora-safe-save");
+    SmallFileSystem disk(folder / "disk", 1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << disk.error();
+    const fs::path old = folder / "disk" / "old.txt";
+    makeFile(old, "earlier", 0644);
+    if (!disk.makeReadOnly()) GTEST_SKIP() << "the file system cannot be made read-only: " << std::strerror(errno);
+    for (const fs::path& file : {old, folder / "disk" / "new.txt"}) {
+        SCOPED_TRACE(file.string());
+        EXPECT_EQ(saveOutcome(file, "later"), refusal(file, "диск доступен только для чтения"));
+    }
+    EXPECT_EQ(readBytes(old), "earlier");
+    EXPECT_EQ(namesIn(folder / "disk"), std::set<std::string>{"old.txt"});
 }
 
 // The file size limit is not met by taking space, only by writing: it too
