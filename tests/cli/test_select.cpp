@@ -1,6 +1,9 @@
 #include "cli_runner.h"
 
 #include "../as_nobody.h"
+#ifndef _WIN32
+#include "../small_file_system.h"
+#endif
 
 #include "catch_log.h"
 
@@ -364,5 +367,34 @@ TEST(FishlogSelect, OutputThroughAnotherUsersFolderLinkIsRefused) {
         }
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "private"), {}), 1);
     }
+}
+#endif
+
+#ifndef _WIN32
+// A saved selection on a disk too full for a temporary file still replaces a
+// longer one there, in place; on a read-only disk fishlog says what stops it.
+TEST(FishlogSelect, OutputOnFullAndReadOnlyDisks) {
+    TempFolder folder;
+    const auto log = folder.write("Fishlog.txt", kLog);
+    SmallFileSystem disk(folder / "disk", 1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << disk.error();
+    const auto out = folder.write("disk/out.txt", std::string(200 * 1024, 'x'));
+    const std::string expected = kLines[0] + "\r\n" + kLines[2] + "\r\n" + kLines[4] + "\r\n";
+
+    disk.fillLeaving(0);
+    CliResult result = runSelect({log, "--species", "Щука", "--output", out});
+    disk.empty();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readBytes(out), expected);
+
+    if (!disk.makeReadOnly()) GTEST_SKIP() << "the file system cannot be made read-only: " << std::strerror(errno);
+    for (const auto& target : {out, folder.path("disk/new.txt")}) {
+        SCOPED_TRACE(target);
+        result = runSelect({log, "--species", "Окунь", "--output", target});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("диск доступен только для чтения"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(readBytes(out), expected);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "disk"), {}), 1);
 }
 #endif

@@ -1,5 +1,8 @@
 #include "../as_nobody.h"
 #include "../temp_folder.h"
+#ifndef _WIN32
+#include "../small_file_system.h"
+#endif
 
 #include "errors.h"
 #include "file_io.h"
@@ -31,9 +34,10 @@ protected:
         ASSERT_TRUE(out.good()) << pathToUtf8(path);
     }
 
-    std::vector<std::string> namesInNotesFolder() const {
+    std::vector<std::string> namesInNotesFolder() const { return namesInNotesFolder(start_); }
+    static std::vector<std::string> namesInNotesFolder(const fs::path& start) {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(notesFolder(start_))) {
+        for (const auto& entry : fs::directory_iterator(notesFolder(start))) {
             names.push_back(pathToUtf8(entry.path().filename()));
         }
         std::sort(names.begin(), names.end());
@@ -276,6 +280,49 @@ TEST_F(NotesStoreTest, LinksAnotherUserPlantedInASharedStartFolderAreNotFollowed
         EXPECT_EQ(std::distance(fs::directory_iterator(privateNote.parent_path()), {}), 1);
         EXPECT_TRUE(fs::is_symlink(link));
     }
+}
+#endif
+
+#ifndef _WIN32
+// The disk the start folder is on tells why a note cannot be saved: read-only,
+// or too full even for a temporary file, where a note that fits the old
+// one's place still saves.
+TEST_F(NotesStoreTest, ReadOnlyAndFullDisksAreToldApart) {
+    SmallFileSystem disk(start_ / "disk", 1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << disk.error();
+    const fs::path start = start_ / "disk";
+    const fs::path pike = notePath(start, "Щука");
+    std::string longNote;
+    for (int i = 0; i < 5000; ++i) longNote += "строка " + std::to_string(i) + "\r\n";
+    saveNote(pike, longNote);
+
+    disk.fillLeaving(0);
+    EXPECT_THROW(saveNote(notePath(start, "Лещ"), "новая"), FileError);
+    saveNote(pike, "короче");
+    EXPECT_EQ(loadNote(pike), "короче");
+    disk.empty();
+    EXPECT_EQ(namesInNotesFolder(start), std::vector<std::string>{"Щука.txt"});
+
+    const fs::path otherStart = start / "другая";
+    fs::create_directory(otherStart);
+    if (!disk.makeReadOnly()) GTEST_SKIP() << "the file system cannot be made read-only: " << std::strerror(errno);
+    const struct {
+        fs::path note;
+        std::string message;
+    } refused[] = {
+        {pike, "Не удается записать файл " + pathToUtf8(pike) + ": диск доступен только для чтения"},
+        {notePath(otherStart, "Щука"),
+         "Не удается создать папку " + pathToUtf8(notesFolder(otherStart)) + ": диск доступен только для чтения"},
+    };
+    for (const auto& c : refused) {
+        try {
+            saveNote(c.note, "новая");
+            ADD_FAILURE() << "saved " << c.note;
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    EXPECT_EQ(loadNote(pike), "короче");
 }
 #endif
 

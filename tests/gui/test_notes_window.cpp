@@ -1,5 +1,8 @@
 #include "../as_nobody.h"
 #include "../temp_folder.h"
+#ifndef _WIN32
+#include "../small_file_system.h"
+#endif
 
 #include "FishNoteForm.h"
 #include "file_io.h"
@@ -380,6 +383,38 @@ TEST_F(NotesWindowTest, NotesFolderLinkedByAnotherUserIsNeitherShownNorSaved) {
     EXPECT_TRUE(report->text.contains(reason)) << report->text.toStdString();
     EXPECT_EQ(bytesOf(privateNote), "private note");
     EXPECT_EQ(std::distance(fs::directory_iterator(privateNote.parent_path()), {}), 1);
+}
+#endif
+
+#ifndef _WIN32
+// Started on a full disk a shorter note still saves; once the disk is
+// read-only the window says so, and the note stays as it was.
+TEST_F(NotesWindowTest, FullAndReadOnlyDisksAreToldApart) {
+    SmallFileSystem disk(start_ / "disk", 1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << disk.error();
+    const fs::path start = start_ / "disk";
+    std::string longNote;
+    for (int i = 0; i < 5000; ++i) longNote += "line " + std::to_string(i) + "\r\n";
+    writeBytes(kl::notePath(start, "Щука"), longNote);
+
+    TFishNote window(&owner_, start);
+    window.show();
+    clickSpecies(window, "Щука");
+    disk.fillLeaving(0);
+    window.Memo1->setPlainText(QStringLiteral("короче"));
+    QTest::mouseClick(window.SaveNote, Qt::LeftButton);
+    disk.empty();
+    EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+    EXPECT_EQ(kl::loadNote(kl::notePath(start, "Щука")), "короче");
+
+    if (!disk.makeReadOnly()) GTEST_SKIP() << "the file system cannot be made read-only: " << std::strerror(errno);
+    window.Memo1->setPlainText(QStringLiteral("ещё"));
+    QTest::mouseClick(window.SaveNote, Qt::LeftButton);
+    const Dialogs::Shown* report = lastShown(Dialogs::Kind::ErrorReport);
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->text.contains(QStringLiteral("диск доступен только для чтения"))) << report->text.toStdString();
+    EXPECT_EQ(kl::loadNote(kl::notePath(start, "Щука")), "короче");
+    EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("ещё"));
 }
 #endif
 
