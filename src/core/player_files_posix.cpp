@@ -1,6 +1,7 @@
 #include "player_files.h"
 
 #include "link_walk_posix.h"
+#include "safe_save_platform.h"
 
 #include <cerrno>
 
@@ -13,12 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The reasons a save gives, where the same thing stops a read.
+using safe_save::kForeignLink;
+using safe_save::kLinkLoop;
+using safe_save::kNotAFile;
 constexpr const char* kUnreadable = "нет доступа к файлу или папке";
-constexpr const char* kForeignLink = "ссылку в общей папке оставил другой пользователь";
-constexpr const char* kLinkLoop = "слишком много символических ссылок";
-constexpr const char* kNotAFile = "на этом месте не обычный файл";
 constexpr const char* kNotAFolder = "на этом месте не папка";
-constexpr const char* kReadOnly = "диск доступен только для чтения";
 
 [[noreturn]] void refuse(link_walk::Stop stop) {
     switch (stop) {
@@ -91,7 +92,7 @@ void makePlayerFolder(const fs::path& path) {
         }
         throw PlayerFileRefused(kNotAFolder);
     }
-    throw PlayerFileRefused(errno == EROFS ? kReadOnly : kUnreadable);
+    throw PlayerFileRefused(errno == EROFS ? safe_save::kReadOnlyDisk : kUnreadable);
 }
 
 }  // namespace kl

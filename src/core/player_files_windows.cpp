@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "file_io.h"
+#include "safe_save_platform.h"
 
 #include <system_error>
 
@@ -23,8 +24,8 @@ void makePlayerFolder(const std::filesystem::path& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return;
     std::filesystem::create_directory(path, ec);
-    if (!std::filesystem::is_directory(path, ec)) throw PlayerFileRefused(std::filesystem::exists(path, ec) ? "на этом месте не папка"
-                                                                  : "нет доступа к папке или недопустимое имя");
+    if (std::filesystem::is_directory(path, ec)) return;
+    throw PlayerFileRefused(std::filesystem::exists(path, ec) ? "на этом месте не папка" : safe_save::kFolderClosed);
 }
 
 }  // namespace kl

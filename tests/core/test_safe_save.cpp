@@ -517,7 +517,9 @@ TEST(SafeSaveFullDisk, TextThatFitsTheOldFileIsWrittenInPlace) {
     std::string outcome = "saved";
     try {
         kl::SaveWriter writer(file);
-        for (std::size_t at = 0; at < later.size(); at += 64 * 1024) writer.write(std::string_view(later).substr(at, 64 * 1024));
+        for (std::size_t at = 0; at < later.size(); at += 64 * 1024) {
+            writer.write(std::string_view(later).substr(at, 64 * 1024));
+        }
         writer.commit();
     } catch (const FileError& e) {
         outcome = e.what();
