@@ -384,6 +384,46 @@ TEST(SafeSaveLinks, LinksTheSystemWouldNotFollowAreRefused) {
     }
 }
 
+// The user who follows a link is the one the process acts as: a user other
+// than root, saving through a folder on the way that a third user made a
+// link in a shared folder, is refused too; their own such link is followed.
+TEST(SafeSaveLinks, FolderLinksOnTheWayAreJudgedForTheUserWhoSaves) {
+    if (!runningAsRoot()) GTEST_SKIP() << "links owned by other users can only be made by root";
+    constexpr uid_t kThirdUser = 54321;
+    struct Case {
+        const char* name;
+        bool byNobody;  // else by the third user
+        bool saved;
+    };
+    const Case cases[] = {
+        {"a third user's link", false, false},
+        {"the saver's own link", true, true},
+    };
+    const TempFolder folder("klevora-safe-save");
+    fs::permissions(folder.root(), static_cast<fs::perms>(0755));
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = folder / std::to_string(number++);
+        fs::create_directories(dir / "st");
+        fs::create_directories(dir / "mine");
+        makeFile(dir / "mine" / "f.txt", "earlier", 0644);
+        giveToNobody(dir / "mine");
+        fs::permissions(dir / "st", static_cast<fs::perms>(01777));
+        fs::create_directory_symlink("../mine", dir / "st" / "dirlink");
+        if (c.byNobody) {
+            giveToNobody(dir / "st" / "dirlink");
+        } else {
+            ASSERT_EQ(::lchown((dir / "st" / "dirlink").c_str(), kThirdUser, kThirdUser), 0);
+        }
+        const fs::path chosen = dir / "st" / "dirlink" / "f.txt";
+        const std::string outcome = asUnprivileged([&] { return saveOutcome(chosen, "later"); });
+        EXPECT_EQ(outcome, c.saved ? "saved" : refusal(chosen, "ссылку в общей папке оставил другой пользователь"));
+        EXPECT_EQ(readBytes(dir / "mine" / "f.txt"), c.saved ? "later" : "earlier");
+        EXPECT_EQ(namesIn(dir / "mine"), std::set<std::string>{"f.txt"});
+    }
+}
+
 namespace {
 
 struct FullDiskCase {
