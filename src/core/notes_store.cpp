@@ -2,10 +2,11 @@
 
 #include "errors.h"
 #include "file_io.h"
+#include "player_files.h"
 #include "safe_save.h"
 #include "text_codec.h"
 
-#include <system_error>
+#include <optional>
 
 namespace kl {
 
@@ -41,15 +42,13 @@ std::string toCrLf(std::string_view text) {
 }
 
 std::string loadNote(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return {};
-    std::string bytes;
+    std::optional<std::string> bytes;
     try {
-        bytes = readWholeFile(path);
-    } catch (const CannotOpenFile&) {
-        throw FileError("Не удается прочитать заметку " + pathToUtf8(path));
+        bytes = readPlayerFile(path);
+    } catch (const PlayerFileRefused& e) {
+        throw FileError("Не удается прочитать заметку " + pathToUtf8(path) + ": " + e.what());
     }
-    return toCrLf(cp1251ToUtf8(bytes));
+    return bytes ? toCrLf(cp1251ToUtf8(*bytes)) : std::string();
 }
 
 void saveNote(const std::filesystem::path& path, std::string_view text) {
@@ -58,12 +57,10 @@ void saveNote(const std::filesystem::path& path, std::string_view text) {
 
     // One level only: the start folder itself always exists.
     const auto folder = path.parent_path();
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) {
-        std::filesystem::create_directory(folder, ec);
-        if (!std::filesystem::is_directory(folder, ec)) {
-            throw FileError("Не удается создать папку " + pathToUtf8(folder));
-        }
+    try {
+        makePlayerFolder(folder);
+    } catch (const PlayerFileRefused& e) {
+        throw FileError("Не удается создать папку " + pathToUtf8(folder) + ": " + e.what());
     }
     // Written in one piece, never created empty first: a failed write must
     // leave the earlier note as it was.

@@ -23,7 +23,8 @@ std::string toCrLf(std::string_view text);
 
 // The note at path as UTF-8 with CR LF line breaks. A note that was never
 // saved (no folder, no file) is an empty text, not an error; a file that
-// exists but cannot be read throws FileError.
+// exists but cannot be read, or that only a link the rule of player_files.h
+// refuses leads to, throws FileError saying why.
 std::string loadNote(const std::filesystem::path& path);
 
 // Replaces the note at path with text (UTF-8, any line breaks): lines are

@@ -28,12 +28,19 @@ namespace kl {
 //   the new text is taken beforehand, so a full disk leaves the earlier
 //   text whole; a file system that cannot take it beforehand refuses the
 //   save. A save killed while it writes in place leaves the file cut.
+// - a full disk with no room for the temporary file still takes a text no
+//   longer than the space the existing file already takes on disk: it is
+//   held in memory and written in place, the same way, since that cannot be
+//   whole or nothing; any other text is refused;
+// - a symbolic link anywhere on the path, a folder on the way as much as the
+//   last name, is followed only where the rule above lets it be;
 // - on Windows, a file another program holds open is never replaced under
 //   it: written in place when that program lets others write it, else
 //   refused as busy ("файл занят другой программой"), as is one with a
 //   part locked.
 // Throws FileError with the message the user reads ("Не удается записать
-// файл <path>: <reason>").
+// файл <path>: <reason>"); a read-only disk and a full one each have a reason
+// of their own.
 void saveFile(const std::filesystem::path& path, std::string_view bytes);
 
 namespace safe_save {
@@ -50,7 +57,8 @@ class PlatformSave;
 //
 // Where the target is written in place, the text must first be complete:
 // a hard-linked file takes it from the temporary file, but a file in a folder
-// closed to new files has the text held in memory until commit().
+// closed to new files, or one saved on a full disk, has the text held in
+// memory until commit().
 class SaveWriter {
 public:
     explicit SaveWriter(const std::filesystem::path& path);

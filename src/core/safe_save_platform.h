@@ -16,6 +16,7 @@ inline constexpr const char* kInUse = "файл занят другой прог
 inline constexpr const char* kFolderClosed = "нет доступа к папке или недопустимое имя";
 inline constexpr const char* kWriteFailed = "ошибка записи";
 inline constexpr const char* kNoSpace = "недостаточно места на диске";
+inline constexpr const char* kReadOnlyDisk = "диск доступен только для чтения";
 inline constexpr const char* kReplaceFailed = "не удалось заменить прежний файл";
 inline constexpr const char* kIsFolder = "на этом месте папка";
 inline constexpr const char* kNotAFile = "на этом месте не обычный файл";

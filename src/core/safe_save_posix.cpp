@@ -1,5 +1,7 @@
 #include "safe_save_platform.h"
 
+#include "link_walk_posix.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -77,37 +79,14 @@ struct Place {
     bool exists = false;
 };
 
-Descriptor openFolder(const fs::path& folder, bool& readable) {
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    readable = dir.valid();
-#ifdef O_PATH
-    // A folder the user may pass and write but not list still takes a save.
-    if (!dir.valid() && errno == EACCES) dir = Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-#endif
-    return dir;
-}
-
-// The test the system makes before it follows a link when links are
-// protected (fs.protected_symlinks): in a folder anyone may add to and only
-// owners may remove from, such as /tmp, a link is followed only when it
-// belongs to the folder's owner or to the user following it. Made here
-// whatever the system is set to, since the save resolves the link itself.
-bool plantedByAnotherUser(const struct stat& folder, const struct stat& link) {
-    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-    return shared && link.st_uid != folder.st_uid && link.st_uid != ::geteuid();
-}
-
-bool readLink(int folder, const std::string& name, std::string& target) {
-    std::string buffer(256, '\0');
-    for (;;) {
-        const ssize_t length = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
-        if (length < 0) return false;
-        if (static_cast<std::size_t>(length) < buffer.size()) {
-            buffer.resize(static_cast<std::size_t>(length));
-            target = std::move(buffer);
-            return true;
-        }
-        buffer.resize(buffer.size() * 2);
+const char* reasonFor(link_walk::Stop stop) {
+    switch (stop) {
+    case link_walk::Stop::LinkLoop:
+        return kLinkLoop;
+    case link_walk::Stop::ForeignLink:
+        return kForeignLink;
+    default:
+        return kFolderClosed;
     }
 }
 
@@ -119,7 +98,10 @@ Place resolve(const fs::path& path) {
     fs::path current = path;
     bool throughLink = false;
     struct stat lastLinkFolder {};
-    for (int step = 0; step <= kMaxLinks; ++step) {
+    // One budget for the links of the folders on the way and those of the
+    // last name, as the system keeps for one lookup.
+    int linksLeft = kMaxLinks;
+    for (;;) {
         Place place;
         const fs::path name = current.filename();
         if (name.empty() || name == "." || name == "..") {
@@ -127,8 +109,9 @@ Place resolve(const fs::path& path) {
             failSave(path, ::stat(current.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? kIsFolder : kFolderClosed);
         }
         place.folderPath = folderOf(current);
-        place.folder = openFolder(place.folderPath, place.folderReadable);
-        if (!place.folder.valid()) failSave(path, errno == ELOOP ? kLinkLoop : kFolderClosed);
+        link_walk::Stop stop{};
+        place.folder = Descriptor(link_walk::openFolder(place.folderPath, linksLeft, place.folderReadable, stop));
+        if (!place.folder.valid()) failSave(path, reasonFor(stop));
         place.name = name.native();
         const int dir = place.folder.fd;
 
@@ -145,9 +128,10 @@ Place resolve(const fs::path& path) {
             place.exists = true;
             return place;
         }
-        if (plantedByAnotherUser(folderInfo, place.old)) failSave(path, kForeignLink);
+        if (--linksLeft < 0) failSave(path, kLinkLoop);
+        if (link_walk::plantedByAnotherUser(folderInfo, place.old)) failSave(path, kForeignLink);
         std::string target;
-        if (!readLink(dir, place.name, target)) failSave(path, kFolderClosed);
+        if (!link_walk::readLink(dir, place.name, target)) failSave(path, kFolderClosed);
         // The link read must be the link checked; if it was swapped between
         // the two, the step is taken again.
         struct stat again {};
@@ -160,7 +144,6 @@ Place resolve(const fs::path& path) {
         const fs::path next(target);
         current = next.is_absolute() ? next : place.folderPath / next;
     }
-    failSave(path, kLinkLoop);
 }
 
 // A save between making its temporary file and locking it shows an empty,
@@ -222,7 +205,13 @@ bool flushToDisk(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno =
 
 bool noSpace(int error) { return error == ENOSPC || error == EDQUOT; }
 
-const char* writeFailure() { return noSpace(errno) ? kNoSpace : kWriteFailed; }
+const char* writeFailure() {
+    if (errno == EROFS) return kReadOnlyDisk;
+    return noSpace(errno) ? kNoSpace : kWriteFailed;
+}
+
+// Why a file could not be opened or checked for writing.
+const char* refusal(int error) { return error == EROFS ? kReadOnlyDisk : kNoWriteRight; }
 
 // Takes the blocks the new text needs before one byte of the old is
 // overwritten, so that a full disk or quota refuses the save while the file
@@ -259,7 +248,7 @@ void reserveSpace(const fs::path& path, int fd, off_t oldSize, std::size_t size)
 Descriptor openInPlace(const fs::path& path, const Place& place, std::uint64_t size) {
     Descriptor out(
         ::openat(place.folder.fd, place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!out.valid()) failSave(path, kNoWriteRight);
+    if (!out.valid()) failSave(path, refusal(errno));
     struct stat now {};
     if (::fstat(out.fd, &now) != 0 || !S_ISREG(now.st_mode) || !sameFile(now, place.old)) failSave(path, kReplaceFailed);
     reserveSpace(path, out.fd, now.st_size, static_cast<std::size_t>(size));
@@ -309,11 +298,12 @@ public:
             // Checked against the rights the process acts with: a file the user
             // may not write is not theirs to replace, even where the folder would
             // let a rename through.
-            if (::faccessat(dir, place_.name.c_str(), W_OK, AT_EACCESS) != 0) failSave(path, kNoWriteRight);
+            if (::faccessat(dir, place_.name.c_str(), W_OK, AT_EACCESS) != 0) failSave(path, refusal(errno));
             // Replacing one name of several would split the file from its other
             // names: the text is put together in a temporary file and then
             // written in place.
             if (place_.old.st_nlink > 1) mode_ = Mode::InPlace;
+            roomInPlace_ = static_cast<std::uint64_t>(place_.old.st_blocks) * 512;
         }
 
         int fd = -1;
@@ -332,6 +322,12 @@ public:
                 mode_ = Mode::InPlaceFromMemory;
                 return;
             }
+            if (place_.exists && noSpace(errno)) {
+                mode_ = Mode::InPlaceFromMemory;
+                shortOfSpace_ = true;
+                return;
+            }
+            if (errno == EROFS) failSave(path, kReadOnlyDisk);
             failSave(path, noSpace(errno) ? kNoSpace : kFolderClosed);
         }
         // Held until the file has its final name: while it holds, no later save
@@ -360,7 +356,7 @@ public:
 
     void write(std::string_view bytes) override {
         if (mode_ == Mode::InPlaceFromMemory) {
-            memory_.append(bytes);
+            hold(bytes);
             return;
         }
         writeOut(bytes);
@@ -377,7 +373,15 @@ public:
             copyFromTemporary();
             return;
         }
-        if (!flushToDisk(out_.fd)) discard(writeFailure());
+        if (!flushToDisk(out_.fd)) {
+            // A file system that allots blocks late finds the disk full only now.
+            if (noSpace(errno) && mayWriteInPlaceForSpace(0)) {
+                takeBackFromTemporary();
+                writeInPlace(path_, place_, memory_);
+                return;
+            }
+            discard(writeFailure());
+        }
 
         const int dir = place_.folder.fd;
         if (::renameat(dir, temporary_.c_str(), dir, place_.name.c_str()) != 0) {
@@ -418,8 +422,48 @@ private:
         failSave(path_, reason);
     }
 
+    // With no room left for a temporary file beside the target, a text no
+    // longer than the blocks the target already holds still fits in them:
+    // the save falls back to writing it in place, which cannot be whole or
+    // nothing (a failure half-way leaves the file cut, and says so), but
+    // the blocks it needs are taken before the first byte is overwritten,
+    // so a text that does not fit after all leaves the file whole. The text
+    // is held in memory meanwhile, never more than the target's own size
+    // on disk.
+    bool mayWriteInPlaceForSpace(std::uint64_t more) const {
+        return place_.exists && written_ + more <= roomInPlace_;
+    }
+
+    // Takes the text written so far out of the temporary file, which goes,
+    // giving its blocks back.
+    void takeBackFromTemporary() {
+        memory_.resize(static_cast<std::size_t>(written_));
+        for (std::uint64_t at = 0; at < written_;) {
+            const ssize_t got = ::pread(out_.fd, memory_.data() + at, static_cast<std::size_t>(written_ - at),
+                                        static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) discard(kNoSpace);
+            at += static_cast<std::uint64_t>(got);
+        }
+        ::unlinkat(place_.folder.fd, temporary_.c_str(), 0);
+        temporary_.clear();
+        out_.close();
+        mode_ = Mode::InPlaceFromMemory;
+        shortOfSpace_ = true;
+    }
+
+    void hold(std::string_view bytes) {
+        if (shortOfSpace_ && memory_.size() + bytes.size() > roomInPlace_) failSave(path_, kNoSpace);
+        memory_.append(bytes);
+    }
+
     void writeOut(std::string_view bytes) {
         if (!writeAll(out_.fd, bytes)) {
+            if (noSpace(errno) && mayWriteInPlaceForSpace(bytes.size())) {
+                takeBackFromTemporary();
+                hold(bytes);
+                return;
+            }
             // In place, only the target's own limit could stop the text,
             // and that is what the user is told.
             discard(mode_ == Mode::InPlace && errno == EFBIG ? kTooLarge : writeFailure());
@@ -472,6 +516,8 @@ private:
     static constexpr std::uint64_t kWriteBehind = std::uint64_t{8} << 20;
     bool temporaryWritten_ = false;
     std::string memory_;
+    std::uint64_t roomInPlace_ = 0;  // the target's size on disk
+    bool shortOfSpace_ = false;      // in place for want of room for a temporary file
 };
 
 }  // namespace

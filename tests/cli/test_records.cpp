@@ -128,6 +128,40 @@ TEST(FishlogRecords, RefusedWriteKeepsTheEarlierWorkbook) {
 #endif
 
 #ifndef _WIN32
+// Root writing a workbook into a shared folder like /tmp, where another user
+// made a folder on the way a link to root's private folder: neither an
+// existing workbook there is replaced nor a new one made in it.
+TEST(FishlogRecords, WorkbookThroughAnotherUsersFolderLinkIsRefused) {
+    if (!runningAsRoot()) GTEST_SKIP() << "a link owned by another user can only be made by root";
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    const auto log = folder.write("Fishlog.txt", kLog);
+    const auto book = folder.write("private/book.xls", "earlier workbook");
+    fs::permissions(folder / "private", fs::perms::owner_all);
+    fs::permissions(book, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directory(folder / "st");
+    fs::permissions(folder / "st", static_cast<fs::perms>(01777));
+    fs::create_directory_symlink("../private", folder / "st/dirlink");
+    giveToNobody(folder / "st/dirlink");
+
+    for (const char* name : {"st/dirlink/book.xls", "st/dirlink/new.xls"}) {
+        SCOPED_TRACE(name);
+        const auto result = runFishlog({"records", log, folder.path(name)});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "Не забудьте сохранить сделанные изменения !\n");
+    }
+    EXPECT_EQ(readBytes(book), "earlier workbook");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "private"), {}), 1);
+
+    // Once the link is root's own, the same path leads to the workbook.
+    fs::remove(folder / "st/dirlink");
+    fs::create_directory_symlink("../private", folder / "st/dirlink");
+    EXPECT_EQ(runFishlog({"records", log, folder.path("st/dirlink/book.xls")}).exitCode, 0);
+    EXPECT_EQ(readBytes(book).substr(0, 4), "\xD0\xCF\x11\xE0");
+}
+#endif
+
+#ifndef _WIN32
 // A build folder closed to nobody (as one under /root is) must not turn every
 // refusal case into a failure to start the program.
 TEST(FishlogRecords, RefusalRunsNeedNoBuildFolderOpenToNobody) {

@@ -1,5 +1,10 @@
 #include "cli_runner.h"
 
+#include "../as_nobody.h"
+#ifndef _WIN32
+#include "../small_file_system.h"
+#endif
+
 #include "catch_log.h"
 
 #include <gtest/gtest.h>
@@ -321,5 +326,75 @@ TEST(FishlogSelect, StandardOutputIsWholeOrUntouchedWhereverItGoes) {
             }
         }
     }
+}
+#endif
+
+#ifndef _WIN32
+// Root saving into a shared folder like /tmp, where another user made a
+// folder on the way a link to root's own private folder: the file named
+// there is not root's file behind the link, and that file stays as it was.
+TEST(FishlogSelect, OutputThroughAnotherUsersFolderLinkIsRefused) {
+    if (!runningAsRoot()) GTEST_SKIP() << "a link owned by another user can only be made by root";
+    struct Case {
+        const char* name;
+        bool linkByNobody;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"another user's link", true, 1},
+        {"root's own link", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const auto log = folder.write("Fishlog.txt", kLog);
+        const auto victim = folder.write("private/victim.txt", "secret");
+        std::filesystem::permissions(folder / "private", std::filesystem::perms::owner_all);
+        std::filesystem::permissions(victim, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::filesystem::create_directory(folder / "st");
+        std::filesystem::permissions(folder / "st", static_cast<std::filesystem::perms>(01777));
+        std::filesystem::create_directory_symlink("../private", folder / "st/dirlink");
+        if (c.linkByNobody) giveToNobody(folder / "st/dirlink");
+
+        const CliResult result = runSelect({log, "--species", "Щука", "--output", folder.path("st/dirlink/victim.txt")});
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        if (c.linkByNobody) {
+            EXPECT_NE(result.err.find("ссылку в общей папке оставил другой пользователь"), std::string::npos)
+                << result.err;
+            EXPECT_EQ(readBytes(victim), "secret");
+        } else {
+            EXPECT_EQ(readBytes(victim).rfind(kLines[0] + "\r\n", 0), 0u);
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "private"), {}), 1);
+    }
+}
+#endif
+
+#ifndef _WIN32
+// A saved selection on a disk too full for a temporary file still replaces a
+// longer one there, in place; on a read-only disk fishlog says what stops it.
+TEST(FishlogSelect, OutputOnFullAndReadOnlyDisks) {
+    TempFolder folder;
+    const auto log = folder.write("Fishlog.txt", kLog);
+    SmallFileSystem disk(folder / "disk", 1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << disk.error();
+    const auto out = folder.write("disk/out.txt", std::string(200 * 1024, 'x'));
+    const std::string expected = kLines[0] + "\r\n" + kLines[2] + "\r\n" + kLines[4] + "\r\n";
+
+    disk.fillLeaving(0);
+    CliResult result = runSelect({log, "--species", "Щука", "--output", out});
+    disk.empty();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readBytes(out), expected);
+
+    if (!disk.makeReadOnly()) GTEST_SKIP() << "the file system cannot be made read-only: " << std::strerror(errno);
+    for (const auto& target : {out, folder.path("disk/new.txt")}) {
+        SCOPED_TRACE(target);
+        result = runSelect({log, "--species", "Окунь", "--output", target});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("диск доступен только для чтения"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(readBytes(out), expected);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "disk"), {}), 1);
 }
 #endif

@@ -1,5 +1,8 @@
 #include "../as_nobody.h"
 #include "../temp_folder.h"
+#ifndef _WIN32
+#include "../small_file_system.h"
+#endif
 
 #include "errors.h"
 #include "file_io.h"
@@ -31,9 +34,10 @@ protected:
         ASSERT_TRUE(out.good()) << pathToUtf8(path);
     }
 
-    std::vector<std::string> namesInNotesFolder() const {
+    std::vector<std::string> namesInNotesFolder() const { return namesInNotesFolder(start_); }
+    static std::vector<std::string> namesInNotesFolder(const fs::path& start) {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(notesFolder(start_))) {
+        for (const auto& entry : fs::directory_iterator(notesFolder(start))) {
             names.push_back(pathToUtf8(entry.path().filename()));
         }
         std::sort(names.begin(), names.end());
@@ -208,6 +212,117 @@ TEST_F(NotesStoreTest, RefusedWriteLeavesTheEarlierNoteWhole) {
     EXPECT_EQ(outcome.rfind("exception: Не удается записать файл " + pathToUtf8(path), 0), 0u) << outcome;
     EXPECT_EQ(bytesOf(path), "earlier\r\nnote");
     EXPECT_EQ(namesInNotesFolder(), std::vector<std::string>{"Щука.txt"});
+}
+#endif
+
+#ifndef _WIN32
+// A start folder like /tmp, anyone's to add to: a link another user made
+// there, as the notes folder or as a note, must not lead root to root's own
+// private note. The link of the folder's owner or of root itself is followed.
+TEST_F(NotesStoreTest, LinksAnotherUserPlantedInASharedStartFolderAreNotFollowed) {
+    if (!runningAsRoot()) GTEST_SKIP() << "a link owned by another user can only be made by root";
+    constexpr const char* kForeign = "ссылку в общей папке оставил другой пользователь";
+    struct Case {
+        const char* name;
+        bool folderIsLink;  // else the note file in a shared notes folder is
+        bool byNobody;
+    };
+    const Case cases[] = {
+        {"another user's link as the notes folder", true, true},
+        {"another user's link as the note", false, true},
+        {"root's own link as the notes folder", true, false},
+        {"root's own link as the note", false, false},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = start_ / std::to_string(number++);
+        const fs::path shared = dir / "st";
+        const fs::path privateNote = dir / "private" / "Щука.txt";
+        fs::create_directories(shared);
+        fs::create_directories(privateNote.parent_path());
+        writeBytes(privateNote, "private note");
+        fs::permissions(privateNote.parent_path(), fs::perms::owner_all);
+        fs::permissions(privateNote, fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(shared, static_cast<fs::perms>(01777));
+        fs::path link;
+        if (c.folderIsLink) {
+            link = notesFolder(shared);
+            fs::create_directory_symlink("../private", link);
+        } else {
+            fs::create_directory(notesFolder(shared));
+            fs::permissions(notesFolder(shared), static_cast<fs::perms>(01777));
+            link = notePath(shared, "Щука");
+            fs::create_symlink("../../private/Щука.txt", link);
+        }
+        if (c.byNobody) giveToNobody(link);
+
+        const fs::path path = notePath(shared, "Щука");
+        if (c.byNobody) {
+            try {
+                loadNote(path);
+                ADD_FAILURE() << "the note was read";
+            } catch (const FileError& e) {
+                EXPECT_EQ(std::string(e.what()), "Не удается прочитать заметку " + pathToUtf8(path) + ": " + kForeign);
+            }
+            try {
+                saveNote(path, "overwritten");
+                ADD_FAILURE() << "the note was saved";
+            } catch (const FileError& e) {
+                EXPECT_NE(std::string(e.what()).find(kForeign), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(bytesOf(privateNote), "private note");
+        } else {
+            EXPECT_EQ(loadNote(path), "private note");
+            saveNote(path, "saved");
+            EXPECT_EQ(bytesOf(privateNote), "saved");
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(privateNote.parent_path()), {}), 1);
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+}
+#endif
+
+#ifndef _WIN32
+// The disk the start folder is on tells why a note cannot be saved: read-only,
+// or too full even for a temporary file, where a note that fits the old
+// one's place still saves.
+TEST_F(NotesStoreTest, ReadOnlyAndFullDisksAreToldApart) {
+    SmallFileSystem disk(start_ / "disk", 1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << disk.error();
+    const fs::path start = start_ / "disk";
+    const fs::path pike = notePath(start, "Щука");
+    std::string longNote;
+    for (int i = 0; i < 5000; ++i) longNote += "строка " + std::to_string(i) + "\r\n";
+    saveNote(pike, longNote);
+
+    disk.fillLeaving(0);
+    EXPECT_THROW(saveNote(notePath(start, "Лещ"), "новая"), FileError);
+    saveNote(pike, "короче");
+    EXPECT_EQ(loadNote(pike), "короче");
+    disk.empty();
+    EXPECT_EQ(namesInNotesFolder(start), std::vector<std::string>{"Щука.txt"});
+
+    const fs::path otherStart = start / "другая";
+    fs::create_directory(otherStart);
+    if (!disk.makeReadOnly()) GTEST_SKIP() << "the file system cannot be made read-only: " << std::strerror(errno);
+    const struct {
+        fs::path note;
+        std::string message;
+    } refused[] = {
+        {pike, "Не удается записать файл " + pathToUtf8(pike) + ": диск доступен только для чтения"},
+        {notePath(otherStart, "Щука"),
+         "Не удается создать папку " + pathToUtf8(notesFolder(otherStart)) + ": диск доступен только для чтения"},
+    };
+    for (const auto& c : refused) {
+        try {
+            saveNote(c.note, "новая");
+            ADD_FAILURE() << "saved " << c.note;
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    EXPECT_EQ(loadNote(pike), "короче");
 }
 #endif
 

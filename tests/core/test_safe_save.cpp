@@ -3,6 +3,7 @@
 
 #include "../as_nobody.h"
 #include "../file_size_limit.h"
+#include "../small_file_system.h"
 #include "../temp_folder.h"
 
 #include "errors.h"
@@ -294,6 +295,8 @@ struct LinkCase {
     std::vector<LinkMade> links;
     const char* refusedWith;  // the reason, or nullptr when saved
     const char* written;      // the file the save ends at, when saved
+    const char* chosen = "st/out.txt";  // the path the save is given
+    unsigned subMode = 0755;            // of the folder "st/sub", owned by root
 };
 
 }  // namespace
@@ -325,6 +328,26 @@ TEST(SafeSaveLinks, LinksTheSystemWouldNotFollowAreRefused) {
          {{"st/out.txt", "../secret", true}}, nullptr, "secret"},
         {"a link to a file not there, in its own folder named another way", 0755, false,
          {{"st/out.txt", "../st/made.txt", false}}, nullptr, "st/made.txt"},
+        // A folder on the way is a link too, and the same rule holds for it.
+        {"another user's link as a folder on the way in a folder like /tmp", 01777, false,
+         {{"st/dirlink", "../private", true}}, kForeign, nullptr, "st/dirlink/victim.txt"},
+        {"another user's link as a folder on the way to a file not there", 01777, false,
+         {{"st/dirlink", "../private", true}}, kForeign, nullptr, "st/dirlink/new.txt"},
+        {"another user's link as a folder, reached through the saver's own link", 01777, false,
+         {{"st/mine", "dirlink", false}, {"st/dirlink", "../private", true}}, kForeign, nullptr,
+         "st/mine/victim.txt"},
+        {"another user's link as a folder in the target of the last name's link", 01777, false,
+         {{"st/out.txt", "dirlink/victim.txt", false}, {"st/dirlink", "../private", true}}, kForeign, nullptr},
+        {"another user's link as a folder in a plain folder inside a shared one", 01777, false,
+         {{"st/sub/inner", "../../private", true}}, nullptr, "private/victim.txt", "st/sub/inner/victim.txt"},
+        {"another user's link as a folder in a shared folder deeper on the way", 0755, false,
+         {{"st/sub/inner", "../../private", true}}, kForeign, nullptr, "st/sub/inner/victim.txt", 01777},
+        {"the shared folder's owner's link as a folder on the way", 01777, true,
+         {{"st/dirlink", "../private", true}}, nullptr, "private/victim.txt", "st/dirlink/victim.txt"},
+        {"the saver's own link as a folder on the way", 01777, false, {{"st/dirlink", "../private", false}},
+         nullptr, "private/victim.txt", "st/dirlink/victim.txt"},
+        {"another user's link as a folder on the way, in a folder that is not sticky", 0777, false,
+         {{"st/dirlink", "../private", true}}, nullptr, "private/victim.txt", "st/dirlink/victim.txt"},
     };
     const TempFolder folder("klevora-safe-save");
     int number = 0;
@@ -332,8 +355,12 @@ TEST(SafeSaveLinks, LinksTheSystemWouldNotFollowAreRefused) {
         SCOPED_TRACE(c.name);
         const fs::path dir = folder / std::to_string(number++);
         fs::create_directories(dir / "st" / "sub");
-        { std::ofstream(dir / "secret") << "secret"; }
-        fs::permissions(dir / "secret", fs::perms::owner_read | fs::perms::owner_write);
+        fs::create_directories(dir / "private");
+        for (const char* secret : {"secret", "private/victim.txt"}) {
+            { std::ofstream(dir / secret) << "secret"; }
+            fs::permissions(dir / secret, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        fs::permissions(dir / "st" / "sub", static_cast<fs::perms>(c.subMode));
         for (const auto& link : c.links) {
             fs::create_symlink(link.target, dir / link.at);
             if (link.byNobody) giveToNobody(dir / link.at);
@@ -341,12 +368,14 @@ TEST(SafeSaveLinks, LinksTheSystemWouldNotFollowAreRefused) {
         if (c.sharedByNobody) giveToNobody(dir / "st");
         fs::permissions(dir / "st", static_cast<fs::perms>(c.sharedMode));
 
-        const fs::path chosen = dir / "st/out.txt";
+        const fs::path chosen = dir / c.chosen;
         const std::string outcome = saveOutcome(chosen, "new");
         if (c.refusedWith) {
             EXPECT_EQ(outcome, refusal(chosen, c.refusedWith));
             EXPECT_EQ(readBytes(dir / "secret"), "secret");
+            EXPECT_EQ(readBytes(dir / "private/victim.txt"), "secret");
             EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "made.txt")));
+            EXPECT_EQ(namesIn(dir / "private"), std::set<std::string>{"victim.txt"});
         } else {
             EXPECT_EQ(outcome, "saved");
             EXPECT_EQ(readBytes(dir / c.written), "new");
@@ -355,46 +384,47 @@ TEST(SafeSaveLinks, LinksTheSystemWouldNotFollowAreRefused) {
     }
 }
 
+// The user who follows a link is the one the process acts as: a user other
+// than root, saving through a folder on the way that a third user made a
+// link in a shared folder, is refused too; their own such link is followed.
+TEST(SafeSaveLinks, FolderLinksOnTheWayAreJudgedForTheUserWhoSaves) {
+    if (!runningAsRoot()) GTEST_SKIP() << "links owned by other users can only be made by root";
+    constexpr uid_t kThirdUser = 54321;
+    struct Case {
+        const char* name;
+        bool byNobody;  // else by the third user
+        bool saved;
+    };
+    const Case cases[] = {
+        {"a third user's link", false, false},
+        {"the saver's own link", true, true},
+    };
+    const TempFolder folder("klevora-safe-save");
+    fs::permissions(folder.root(), static_cast<fs::perms>(0755));
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = folder / std::to_string(number++);
+        fs::create_directories(dir / "st");
+        fs::create_directories(dir / "mine");
+        makeFile(dir / "mine" / "f.txt", "earlier", 0644);
+        giveToNobody(dir / "mine");
+        fs::permissions(dir / "st", static_cast<fs::perms>(01777));
+        fs::create_directory_symlink("../mine", dir / "st" / "dirlink");
+        if (c.byNobody) {
+            giveToNobody(dir / "st" / "dirlink");
+        } else {
+            ASSERT_EQ(::lchown((dir / "st" / "dirlink").c_str(), kThirdUser, kThirdUser), 0);
+        }
+        const fs::path chosen = dir / "st" / "dirlink" / "f.txt";
+        const std::string outcome = asUnprivileged([&] { return saveOutcome(chosen, "later"); });
+        EXPECT_EQ(outcome, c.saved ? "saved" : refusal(chosen, "ссылку в общей папке оставил другой пользователь"));
+        EXPECT_EQ(readBytes(dir / "mine" / "f.txt"), c.saved ? "later" : "earlier");
+        EXPECT_EQ(namesIn(dir / "mine"), std::set<std::string>{"f.txt"});
+    }
+}
+
 namespace {
-
-// A tmpfs of a few hundred kilobytes, mounted for one test: a disk that
-// really fills up, for root as for anyone.
-class SmallFileSystem {
-public:
-    SmallFileSystem(const fs::path& at, std::size_t bytes) : at_(at) {
-        fs::create_directory(at);
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
-        if (!mounted_) error_ = std::strerror(errno);
-    }
-    ~SmallFileSystem() {
-        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-    bool mounted() const { return mounted_; }
-    const std::string& error() const { return error_; }
-
-    // Fills the file system up to the last spare bytes.
-    void fillLeaving(std::size_t spare) const {
-        const fs::path filler = at_ / "filler";
-        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0);
-        const std::string block(4096, 'f');
-        off_t size = 0;
-        for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;) size += n;
-        EXPECT_EQ(errno, ENOSPC);
-        EXPECT_EQ(::ftruncate(fd, std::max<off_t>(0, size - static_cast<off_t>(spare))), 0);
-        ::close(fd);
-    }
-    void empty() const { fs::remove(at_ / "filler"); }
-
-private:
-    fs::path at_;
-    bool mounted_ = false;
-    std::string error_;
-};
 
 struct FullDiskCase {
     const char* name;
@@ -468,6 +498,92 @@ TEST(SafeSaveInPlace, FullDiskKeepsTheEarlierTextWhole) {
         fs::permissions(dir, fs::perms::owner_all);
         fs::remove_all(dir);
     }
+}
+
+// With no room for a temporary file, a text that fits in the blocks the old
+// file holds is written there in place; any other is refused, the old text
+// whole and nothing left behind.
+TEST(SafeSaveFullDisk, TextThatFitsTheOldFileIsWrittenInPlace) {
+    struct Case {
+        const char* name;
+        std::string earlier;  // empty: no file there before
+        std::string later;
+        bool saved;
+    };
+    const std::string shortText = lines("short", 1000);  // ~20 KB
+    const std::string longText = lines("long", 20000);   // ~350 KB
+    std::string sameLength = longText;
+    std::replace(sameLength.begin(), sameLength.end(), 'l', 'L');
+    const Case cases[] = {
+        {"a shorter text over a longer one", longText, shortText, true},
+        {"a text as long as the old one", longText, sameLength, true},
+        {"an empty text", longText, "", true},
+        {"a longer text over a shorter one", shortText, longText, false},
+        {"a new file", "", shortText, false},
+    };
+    const TempFolder folder("klevora-safe-save");
+    SmallFileSystem disk(folder / "disk", 2 * 1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << disk.error();
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = folder / "disk" / std::to_string(number++);
+        fs::create_directory(dir);
+        const fs::path file = dir / "f.txt";
+        if (!c.earlier.empty()) makeFile(file, c.earlier, 0640);
+        disk.fillLeaving(0);
+
+        const std::string outcome = saveOutcome(file, c.later);
+        disk.empty();
+        EXPECT_EQ(outcome, c.saved ? "saved" : refusal(file, "недостаточно места на диске"));
+        if (c.earlier.empty()) {
+            EXPECT_TRUE(namesIn(dir).empty());
+        } else {
+            EXPECT_TRUE(readBytes(file) == (c.saved ? c.later : c.earlier)) << readBytes(file).size() << " bytes";
+            EXPECT_EQ(namesIn(dir), std::set<std::string>{"f.txt"});
+            EXPECT_EQ(modeOf(file), 0640u);
+        }
+        fs::remove_all(dir);
+    }
+
+    // A long text made as it is written: its first part reaches the
+    // temporary file before the disk is found full, and comes back from it.
+    const fs::path file = folder / "disk" / "long.txt";
+    const std::string earlier(1536 * 1024, 'e');
+    std::string later;
+    for (int i = 0; later.size() < 1300 * 1024; ++i) later += "piece " + std::to_string(i) + "\n";
+    makeFile(file, earlier, 0644);
+    disk.fillLeaving(1100 * 1024);
+    std::string outcome = "saved";
+    try {
+        kl::SaveWriter writer(file);
+        for (std::size_t at = 0; at < later.size(); at += 64 * 1024) {
+            writer.write(std::string_view(later).substr(at, 64 * 1024));
+        }
+        writer.commit();
+    } catch (const FileError& e) {
+        outcome = e.what();
+    }
+    disk.empty();
+    EXPECT_EQ(outcome, "saved");
+    EXPECT_TRUE(readBytes(file) == later) << readBytes(file).size() << " bytes";
+    EXPECT_EQ(namesIn(folder / "disk"), std::set<std::string>{"long.txt"});
+}
+
+// A read-only file system is told as such, not as a right the user lacks.
+TEST(SafeSaveReadOnlyDisk, SavesAreRefusedWithTheirOwnReason) {
+    const TempFolder folder("klevora-safe-save");
+    SmallFileSystem disk(folder / "disk", 1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << disk.error();
+    const fs::path old = folder / "disk" / "old.txt";
+    makeFile(old, "earlier", 0644);
+    if (!disk.makeReadOnly()) GTEST_SKIP() << "the file system cannot be made read-only: " << std::strerror(errno);
+    for (const fs::path& file : {old, folder / "disk" / "new.txt"}) {
+        SCOPED_TRACE(file.string());
+        EXPECT_EQ(saveOutcome(file, "later"), refusal(file, "диск доступен только для чтения"));
+    }
+    EXPECT_EQ(readBytes(old), "earlier");
+    EXPECT_EQ(namesIn(folder / "disk"), std::set<std::string>{"old.txt"});
 }
 
 // The file size limit is not met by taking space, only by writing: it too

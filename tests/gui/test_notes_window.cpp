@@ -1,4 +1,8 @@
+#include "../as_nobody.h"
 #include "../temp_folder.h"
+#ifndef _WIN32
+#include "../small_file_system.h"
+#endif
 
 #include "FishNoteForm.h"
 #include "file_io.h"
@@ -345,6 +349,74 @@ TEST_F(NotesWindowTest, UnreadableNoteIsReportedAndLeavesTheEditorEmpty) {
     EXPECT_TRUE(report->text.contains(QStringLiteral("Лещ.txt"))) << report->text.toStdString();
     EXPECT_TRUE(window.Memo1->toPlainText().isEmpty());
 }
+
+#ifndef _WIN32
+// Started in a folder like /tmp, where another user made the notes folder a
+// link to root's private notes: root's note is neither shown nor replaced,
+// and the window says why.
+TEST_F(NotesWindowTest, NotesFolderLinkedByAnotherUserIsNeitherShownNorSaved) {
+    if (!runningAsRoot()) GTEST_SKIP() << "a link owned by another user can only be made by root";
+    const fs::path shared = start_ / "st";
+    const fs::path privateNote = start_ / "private" / "Щука.txt";
+    writeBytes(privateNote, "private note");
+    fs::permissions(privateNote.parent_path(), fs::perms::owner_all);
+    fs::permissions(privateNote, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directory(shared);
+    fs::permissions(shared, static_cast<fs::perms>(01777));
+    fs::create_directory_symlink("../private", kl::notesFolder(shared));
+    giveToNobody(kl::notesFolder(shared));
+
+    TFishNote window(&owner_, shared);
+    window.show();
+    clickSpecies(window, "Щука");
+    const QString reason = QStringLiteral("ссылку в общей папке оставил другой пользователь");
+    const Dialogs::Shown* report = lastShown(Dialogs::Kind::ErrorReport);
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->text.contains(reason)) << report->text.toStdString();
+    EXPECT_TRUE(window.Memo1->toPlainText().isEmpty());
+
+    resetDialogs();
+    window.Memo1->setPlainText(QStringLiteral("overwritten"));
+    QTest::mouseClick(window.SaveNote, Qt::LeftButton);
+    report = lastShown(Dialogs::Kind::ErrorReport);
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->text.contains(reason)) << report->text.toStdString();
+    EXPECT_EQ(bytesOf(privateNote), "private note");
+    EXPECT_EQ(std::distance(fs::directory_iterator(privateNote.parent_path()), {}), 1);
+}
+#endif
+
+#ifndef _WIN32
+// Started on a full disk a shorter note still saves; once the disk is
+// read-only the window says so, and the note stays as it was.
+TEST_F(NotesWindowTest, FullAndReadOnlyDisksAreToldApart) {
+    SmallFileSystem disk(start_ / "disk", 1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << disk.error();
+    const fs::path start = start_ / "disk";
+    std::string longNote;
+    for (int i = 0; i < 5000; ++i) longNote += "line " + std::to_string(i) + "\r\n";
+    writeBytes(kl::notePath(start, "Щука"), longNote);
+
+    TFishNote window(&owner_, start);
+    window.show();
+    clickSpecies(window, "Щука");
+    disk.fillLeaving(0);
+    window.Memo1->setPlainText(QStringLiteral("короче"));
+    QTest::mouseClick(window.SaveNote, Qt::LeftButton);
+    disk.empty();
+    EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+    EXPECT_EQ(kl::loadNote(kl::notePath(start, "Щука")), "короче");
+
+    if (!disk.makeReadOnly()) GTEST_SKIP() << "the file system cannot be made read-only: " << std::strerror(errno);
+    window.Memo1->setPlainText(QStringLiteral("ещё"));
+    QTest::mouseClick(window.SaveNote, Qt::LeftButton);
+    const Dialogs::Shown* report = lastShown(Dialogs::Kind::ErrorReport);
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->text.contains(QStringLiteral("диск доступен только для чтения"))) << report->text.toStdString();
+    EXPECT_EQ(kl::loadNote(kl::notePath(start, "Щука")), "короче");
+    EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("ещё"));
+}
+#endif
 
 TEST_F(NotesWindowTest, EachStartFolderHasItsOwnNotes) {
     const fs::path other = start_ / "other";
