@@ -45,6 +45,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <utility>
@@ -160,6 +161,19 @@ constexpr std::array<ColumnPlace, kl::kFieldCount> kColumns = {{
     {Field::Time, "LB_Load_Time", "LB_Select_Time", 800, 57, "Время вылова"},
     {Field::Depth, "LB_Load_Depth", "LB_Select_Depth", 880, 49, "Глубина"},
 }};
+
+// The eight columns of a table read as one table: whatever moves one
+// column's rows (the wheel, its scroll bar, a key, a click) moves all eight
+// to the same top row, so that a name never stands beside another catch's
+// weight. Setting a column to the top row it already has raises nothing, so
+// the columns do not echo each other.
+void scrollTogether(const std::array<ColumnView*, kl::kFieldCount>& lists) {
+    for (ColumnView* list : lists) {
+        QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, list, [lists](int top) {
+            for (ColumnView* other : lists) other->setTopRow(top);
+        });
+    }
+}
 
 }  // namespace
 
@@ -354,6 +368,8 @@ void TForm1::buildControls(QWidget* client) {
             for (ColumnView* list : {loadLists_[index], selectLists_[index]}) list->setFont(fonts::narrow(11));
         }
     }
+    scrollTogether(loadLists_);
+    scrollTogether(selectLists_);
 
     ListBox11 = new QListWidget(client);
     ListBox11->setObjectName(QStringLiteral("ListBox11"));
