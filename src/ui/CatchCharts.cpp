@@ -178,9 +178,9 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
     Label4->setWordWrap(true);
     Label4->setTextFormat(Qt::PlainText);
 
-    Button1 = controls::button(this, "Button1", QStringLiteral("Сохранить картинку"), captionFont,
+    Button1 = controls::button(this, "Button1", QStringLiteral("&Сохранить картинку"), captionFont,
                                {16, 520, 180, 33});
-    CloseCharts = controls::button(this, "CloseCharts", QStringLiteral("Выход"), captionFont, {623, 524, 81, 25});
+    CloseCharts = controls::button(this, "CloseCharts", QStringLiteral("&Выход"), captionFont, {623, 524, 81, 25});
 
     controls::setTabOrder({ComboBox1, RadioButton1, RadioButton2, ChartView1, Button1, CloseCharts});
     ComboBox1->setFocus();

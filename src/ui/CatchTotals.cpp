@@ -295,7 +295,7 @@ TCatchTotals::TCatchTotals(QWidget* owner, const kl::CatchStore& catches, const 
     SpeciesTotal->setWordWrap(true);
     SpeciesTotal->setTextFormat(Qt::PlainText);
 
-    CloseTotals = controls::button(this, "CloseTotals", QStringLiteral("Выход"), captionFont, {663, 562, 81, 25});
+    CloseTotals = controls::button(this, "CloseTotals", QStringLiteral("&Выход"), captionFont, {663, 562, 81, 25});
 
     controls::setTabOrder({RadioButton1, RadioButton2, DayTable, RadioButton3, RadioButton4, SpeciesTable, CloseTotals});
 

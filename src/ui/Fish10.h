@@ -158,7 +158,7 @@ private:
 };
 
 // A list whose click event is raised by the user only: a mouse click on a
-// row, or the keyboard moving the selected row.
+// row, or Enter on the current row.
 class ClickList : public QListWidget {
     Q_OBJECT
 public:

@@ -92,7 +92,7 @@ THelp::THelp(QWidget* owner) : QDialog(owner) {
     Memo1->setPalette(palette);
     Memo1->setPlainText(helpText());
 
-    Button1 = controls::button(this, "Button1", QStringLiteral("OK"), fonts::arial(13), {256, 608, 83, 25});
+    Button1 = controls::button(this, "Button1", QStringLiteral("&OK"), fonts::arial(13), {256, 608, 83, 25});
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 
     // The window stands at the top edge of the screen, across its middle.

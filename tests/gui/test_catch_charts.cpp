@@ -300,8 +300,8 @@ TEST_F(CatchChartsWindow, APictureTallerThanManyBandsIsTheWholeChart) {
 TEST_F(CatchChartsWindow, LookKeyboardAndReaders) {
     loadFixture();
     withChartWindow([&](TCatchCharts& window) {
-        EXPECT_EQ(window.Button1->text(), QStringLiteral("Сохранить картинку"));
-        EXPECT_EQ(window.CloseCharts->text(), QStringLiteral("Выход"));
+        EXPECT_EQ(window.Button1->text(), QStringLiteral("&Сохранить картинку"));
+        EXPECT_EQ(window.CloseCharts->text(), QStringLiteral("&Выход"));
         EXPECT_EQ(window.font().pixelSize(), 11);
         for (QWidget* w : std::initializer_list<QWidget*>{window.Label1, window.Label2, window.Button1,
                                                           window.CloseCharts}) {
