@@ -9,6 +9,7 @@
 #include "file_io.h"
 #include "safe_save.h"
 #include "fonts.h"
+#include "growing_layout.h"
 #include "int_text.h"
 #include "png_stream.h"
 #include "text.h"
@@ -34,6 +35,8 @@
 using kl::qt::toQ;
 
 namespace {
+
+constexpr QSize kDesignedClient(720, 564);
 
 struct KindTexts {
     QString choice;       // the drop-down's entry
@@ -120,8 +123,10 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
     // The controls below are laid out in a 720×564 client area; the outer
     // size, which the secondary-window procedure keeps, adds the frame the
     // window manager gave the main window, so nothing here has to scroll.
+    // Made larger, the window gives the room to the picture.
     const QMargins frame = owner ? OuterSize::frameOf(owner->window()) : QMargins();
-    setFixedSize(720 + frame.left() + frame.right(), 564 + frame.top() + frame.bottom());
+    resize(kDesignedClient.width() + frame.left() + frame.right(),
+           kDesignedClient.height() + frame.top() + frame.bottom());
     setFont(fonts::windowFont());
 
     const QFont captionFont = fonts::arial(13);
@@ -181,6 +186,17 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
     Button1 = controls::button(this, "Button1", QStringLiteral("&Сохранить картинку"), captionFont,
                                {16, 520, 180, 33});
     CloseCharts = controls::button(this, "CloseCharts", QStringLiteral("&Выход"), captionFont, {623, 524, 81, 25});
+
+    auto* growing = new GrowingLayout(this, [] { return kDesignedClient; });
+    // Past the choices above it and short of the exit button below it, so
+    // that only the picture and the line under it widen.
+    growing->growColumns(496, 608);
+    growing->growRows(64, 472);
+    for (QWidget* picture : {static_cast<QWidget*>(ScrollBox1), static_cast<QWidget*>(Label3)}) {
+        growing->stretch(picture, Qt::Horizontal | Qt::Vertical);
+    }
+    growing->stretch(Label4, Qt::Horizontal);
+    growing->start();
 
     controls::setTabOrder({ComboBox1, RadioButton1, RadioButton2, ChartView1, Button1, CloseCharts});
     ComboBox1->setFocus();

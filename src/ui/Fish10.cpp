@@ -17,6 +17,7 @@
 #include "file_drop.h"
 #include "file_io.h"
 #include "fonts.h"
+#include "growing_layout.h"
 #include "int_text.h"
 #include "load_progress.h"
 #include "log_follower.h"
@@ -211,6 +212,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     buildControls(client);
+    growWithTheWindow(client);
     setCentralWidget(OuterSize::scrollingPage(client));
     wireFollowing();
     resize(kOuterSize);
@@ -467,6 +469,30 @@ void TForm1::buildControls(QWidget* client) {
     order.insert(order.end(), {ComboBox1, MinWeight, MaxWeight, ComboBox3, ComboBox4, ComboBox5, MinTime, MaxTime,
                                MinDepth, MaxDepth, Button3, Button2, But_SaveMaxWeight, But_FishNote, Button1});
     for (std::size_t i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+// Made larger than designed, the window gives the room to what is read in
+// it: the tables' columns and the drop-downs under them grow wider, and both
+// tables and the summary lists show more rows; everything else moves along
+// with them.
+void TForm1::growWithTheWindow(QWidget* client) {
+    auto* growing = new GrowingLayout(client, [this, client] {
+        const QSize designedClient = OuterSize::clientSize(kOuterSize, OuterSize::frameOf(this), {});
+        return client->size() - (size() - designedClient);
+    });
+    for (const ColumnPlace& place : kColumns) growing->growColumns(place.left, place.left + place.width);
+    for (const QWidget* band : {static_cast<QWidget*>(loadLists_[0]), static_cast<QWidget*>(ListBox11),
+                                static_cast<QWidget*>(selectLists_[0])}) {
+        growing->growRows(band->y(), band->y() + band->height());
+    }
+    for (ColumnView* list : loadLists_) growing->stretch(list, Qt::Horizontal | Qt::Vertical);
+    for (ColumnView* list : selectLists_) growing->stretch(list, Qt::Horizontal | Qt::Vertical);
+    for (QListWidget* list : {static_cast<QListWidget*>(ListBox11), static_cast<QListWidget*>(ListBox12)}) {
+        growing->stretch(list, Qt::Horizontal | Qt::Vertical);
+    }
+    // A drop-down as wide as the column it chooses for shows more of its entry.
+    for (QComboBox* combo : {ComboBox1, ComboBox3, ComboBox4, ComboBox5}) growing->stretch(combo, Qt::Horizontal);
+    growing->start();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -87,6 +87,7 @@ private:
     // A notice about file: the message, then the file on its own line.
     void fileNotice(const QString& message, const QString& file, const QString& after = {});
     void buildControls(QWidget* client);
+    void growWithTheWindow(QWidget* client);
     void NullDepth();
     void MinTimeChange();
     void MaxTimeChange();
