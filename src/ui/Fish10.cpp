@@ -477,6 +477,9 @@ void TForm1::buildControls(QWidget* client) {
 // with them.
 void TForm1::growWithTheWindow(QWidget* client) {
     auto* growing = new GrowingLayout(client, [this, client] {
+        // Until shown the window has no frame to ask about, and asking
+        // would make its native window before its time.
+        if (!isVisible()) return client->size();
         const QSize designedClient = OuterSize::clientSize(kOuterSize, OuterSize::frameOf(this), {});
         return client->size() - (size() - designedClient);
     });
