@@ -4,11 +4,13 @@
 #include "main_window_fixture.h"
 
 #include "CatchCharts.h"
+#include "growing_layout.h"
 
 #include <QScrollArea>
 
 #include <map>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,4 +136,24 @@ TEST_F(GrowingWindowTest, TheChartWindowGrowsAndItsPictureWithIt) {
     EXPECT_EQ(window.ScrollBox1->geometry(), box);
     EXPECT_EQ(window.CloseCharts->geometry(), exit);
     EXPECT_EQ(window.ChartView1->width(), pictureWidth);
+}
+
+// Extra pixels are shared among the spans by their lengths: a point before
+// them stays, one past them moves by all of it, one inside by its share.
+TEST(GrowingLayout, SharesTheExtraRoomAmongTheSpansByLength) {
+    const std::vector<std::pair<int, int>> spans = {{100, 200}, {300, 600}};
+    struct Case {
+        int extra;
+        int at;
+        int expected;
+    };
+    const Case cases[] = {
+        {80, 50, 50},   {80, 100, 100}, {80, 150, 160}, {80, 200, 220}, {80, 250, 270},
+        {80, 450, 500}, {80, 600, 680}, {80, 900, 980}, {0, 450, 450},  {-30, 450, 450},
+        {3, 200, 201},  {3, 600, 603},  {1, 300, 300},  {1, 400, 401},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GrowingLayout::mapped(spans, c.extra, c.at), c.expected) << c.extra << " at " << c.at;
+    }
+    EXPECT_EQ(GrowingLayout::mapped({}, 80, 450), 450);
 }
