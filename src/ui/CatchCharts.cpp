@@ -147,10 +147,10 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
     Label1->setBuddy(ComboBox1);
 
     Label2 = controls::label(page, "Label2", QStringLiteral("Какие уловы"), captionFont, {240, 12, 240, 16});
-    RadioButton1 = new QRadioButton(kWholeLog, page);
+    RadioButton1 = new QRadioButton(QStringLiteral("Весь &журнал"), page);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
     RadioButton1->setGeometry(240, 32, 120, 21);
-    RadioButton2 = new QRadioButton(kSelection, page);
+    RadioButton2 = new QRadioButton(QStringLiteral("Вы&борка"), page);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
     RadioButton2->setGeometry(368, 32, 120, 21);
     scope_ = new QButtonGroup(this);

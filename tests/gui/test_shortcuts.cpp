@@ -17,6 +17,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 
 #include <functional>
 #include <map>
@@ -36,7 +37,7 @@ QChar accessLetter(const QString& caption) {
     return at >= 0 && at + 1 < caption.size() ? caption[at + 1].toLower() : QChar();
 }
 
-// Every button of the window has a letter of its own, and Alt with it
+// Every button of the window, radio buttons too, has a letter of its own, and Alt with it
 // presses that button, its handlers cut off; letters of the menu bar
 // (taken) stay the menus'.
 void expectAccessLettersPressEveryButton(QWidget& window, const std::string& windowName,
@@ -44,10 +45,13 @@ void expectAccessLettersPressEveryButton(QWidget& window, const std::string& win
     window.show();
     QApplication::setActiveWindow(&window);
     QApplication::processEvents();
-    const auto buttons = window.findChildren<QPushButton*>();
+    QList<QAbstractButton*> buttons;
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (qobject_cast<QPushButton*>(button) || qobject_cast<QRadioButton*>(button)) buttons << button;
+    }
     ASSERT_FALSE(buttons.isEmpty()) << windowName;
     std::map<QChar, QString> letters;
-    for (QPushButton* button : buttons) {
+    for (QAbstractButton* button : buttons) {
         const std::string what = windowName + " " + button->objectName().toStdString();
         const QChar letter = accessLetter(button->text());
         ASSERT_TRUE(letter.isLetter()) << what << ": no access letter";
@@ -55,16 +59,16 @@ void expectAccessLettersPressEveryButton(QWidget& window, const std::string& win
         EXPECT_TRUE(letters.emplace(letter, button->objectName()).second)
             << what << ": letter shared with " << letters[letter].toStdString();
         button->setEnabled(true);
-        QObject::disconnect(button, &QPushButton::clicked, nullptr, nullptr);
+        QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
         int clicks = 0;
-        QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+        QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
         // A Cyrillic key has no ASCII name, so it is sent with its text.
         const auto key = static_cast<Qt::Key>(letter.toUpper().unicode());
         QTest::sendKeyEvent(QTest::Press, &window, key, QString(letter), Qt::AltModifier);
         QTest::sendKeyEvent(QTest::Release, &window, key, QString(letter), Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([&clicks] { return clicks > 0; })) << what << ": Alt+letter pressed nothing";
         EXPECT_EQ(clicks, 1) << what;
-        QObject::disconnect(button, &QPushButton::clicked, nullptr, nullptr);
+        QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
     }
 }
 
