@@ -98,10 +98,10 @@ TFishNote::TFishNote(QWidget* owner, const std::filesystem::path& startFolder)
 
     // The work goes from the species to its note, then to saving it.
     controls::setTabOrder({ListBox1, Memo1, SaveNote, FishNoteClose});
-    // The list opens with the focus, its frame on the first species, which
-    // is not chosen by it: the arrow keys start there.
-    // Styles frame the focused row only once the keyboard has moved the
-    // focus; here the window gives it, and the frame shows from the start.
+    // The list opens with the focus, framed on the first species, which is
+    // not chosen by it: the arrow keys start there. Styles frame the focused
+    // row only once the keyboard has moved the focus; here the window gives
+    // it, so the window says the keyboard did.
     ListBox1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     ListBox1->setFocus();
     setAttribute(Qt::WA_KeyboardFocusChange);
@@ -144,7 +144,7 @@ bool TFishNote::eventFilter(QObject* watched, QEvent* event) {
 // Escape closes the window as its close box does, asking first about an
 // unsaved note; a dialog's own Escape would drop the note unasked.
 void TFishNote::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (event->key() == Qt::Key_Escape) {
         event->accept();
         close();
         return;
