@@ -41,6 +41,6 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
                                        "Полный текст лицензии находится в файле LICENSE."),
                         QRect(8, 152, 460, 60), fonts::arial(12, false));
 
-    Button1 = controls::button(this, "Button1", QStringLiteral("OK"), font(), {192, 240, 75, 25});
+    Button1 = controls::button(this, "Button1", QStringLiteral("&OK"), font(), {192, 240, 75, 25});
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 }

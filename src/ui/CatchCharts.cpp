@@ -9,6 +9,7 @@
 #include "file_io.h"
 #include "safe_save.h"
 #include "fonts.h"
+#include "growing_layout.h"
 #include "int_text.h"
 #include "png_stream.h"
 #include "text.h"
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,6 +36,8 @@
 using kl::qt::toQ;
 
 namespace {
+
+constexpr QSize kDesignedClient(720, 564);
 
 struct KindTexts {
     QString choice;       // the drop-down's entry
@@ -120,13 +124,21 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
     // The controls below are laid out in a 720×564 client area; the outer
     // size, which the secondary-window procedure keeps, adds the frame the
     // window manager gave the main window, so nothing here has to scroll.
+    // Made larger, the window gives the room to the picture.
     const QMargins frame = owner ? OuterSize::frameOf(owner->window()) : QMargins();
-    setFixedSize(720 + frame.left() + frame.right(), 564 + frame.top() + frame.bottom());
+    resize(kDesignedClient.width() + frame.left() + frame.right(),
+           kDesignedClient.height() + frame.top() + frame.bottom());
     setFont(fonts::windowFont());
 
+    // The controls stand on a page that scrolls on a screen too small for
+    // it and grows with a window made larger.
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("chartsPage"));
+    page->resize(kDesignedClient);
+
     const QFont captionFont = fonts::arial(13);
-    Label1 = controls::label(this, "Label1", QStringLiteral("Что считать"), captionFont, {16, 12, 200, 16});
-    ComboBox1 = new QComboBox(this);
+    Label1 = controls::label(page, "Label1", QStringLiteral("Что считать"), captionFont, {16, 12, 200, 16});
+    ComboBox1 = new QComboBox(page);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setGeometry(16, 32, 200, 21);
     for (kl::ChartKind kind : kKinds) ComboBox1->addItem(textsOf(kind).choice);
@@ -134,11 +146,11 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
     ComboBox1->setAccessibleName(Label1->text());
     Label1->setBuddy(ComboBox1);
 
-    Label2 = controls::label(this, "Label2", QStringLiteral("Какие уловы"), captionFont, {240, 12, 240, 16});
-    RadioButton1 = new QRadioButton(kWholeLog, this);
+    Label2 = controls::label(page, "Label2", QStringLiteral("Какие уловы"), captionFont, {240, 12, 240, 16});
+    RadioButton1 = new QRadioButton(QStringLiteral("Весь &журнал"), page);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
     RadioButton1->setGeometry(240, 32, 120, 21);
-    RadioButton2 = new QRadioButton(kSelection, this);
+    RadioButton2 = new QRadioButton(QStringLiteral("Вы&борка"), page);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
     RadioButton2->setGeometry(368, 32, 120, 21);
     scope_ = new QButtonGroup(this);
@@ -152,7 +164,7 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
                                                : QStringLiteral("Уловы из таблицы выборки"));
     RadioButton1->setAccessibleDescription(QStringLiteral("Все уловы загруженного журнала"));
 
-    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1 = new QScrollArea(page);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setGeometry(16, 64, 688, 408);
     ScrollBox1->setWidgetResizable(true);
@@ -166,21 +178,35 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
     ChartView1->installEventFilter(this);
     ScrollBox1->setWidget(ChartView1);
 
-    Label3 = controls::label(this, "Label3", kNothingToCount, captionFont, {16, 64, 688, 408});
+    Label3 = controls::label(page, "Label3", kNothingToCount, captionFont, {16, 64, 688, 408});
     Label3->setAlignment(Qt::AlignCenter);
     Label3->setWordWrap(true);
     Label3->setFrameShape(QFrame::StyledPanel);
     Label3->hide();
 
-    Label4 = new QLabel(this);
+    Label4 = new QLabel(page);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setGeometry(16, 478, 688, 32);
     Label4->setWordWrap(true);
     Label4->setTextFormat(Qt::PlainText);
 
-    Button1 = controls::button(this, "Button1", QStringLiteral("Сохранить картинку"), captionFont,
+    Button1 = controls::button(page, "Button1", QStringLiteral("&Сохранить картинку"), captionFont,
                                {16, 520, 180, 33});
-    CloseCharts = controls::button(this, "CloseCharts", QStringLiteral("Выход"), captionFont, {623, 524, 81, 25});
+    CloseCharts = controls::button(page, "CloseCharts", QStringLiteral("&Выход"), captionFont, {623, 524, 81, 25});
+
+    auto* growing = new GrowingLayout(page, [] { return kDesignedClient; });
+    // Past the choices above it and short of the exit button below it, so
+    // that only the picture and the line under it widen.
+    growing->growColumns(496, 608);
+    growing->growRows(64, 472);
+    for (QWidget* picture : {static_cast<QWidget*>(ScrollBox1), static_cast<QWidget*>(Label3)}) {
+        growing->stretch(picture, Qt::Horizontal | Qt::Vertical);
+    }
+    growing->stretch(Label4, Qt::Horizontal);
+    growing->start();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(OuterSize::scrollingPage(page));
 
     controls::setTabOrder({ComboBox1, RadioButton1, RadioButton2, ChartView1, Button1, CloseCharts});
     ComboBox1->setFocus();

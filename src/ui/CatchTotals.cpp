@@ -27,9 +27,6 @@ using kl::qt::toQ;
 
 namespace {
 
-const QString kWholeLog = QStringLiteral("Весь журнал");
-const QString kSelection = QStringLiteral("Выборка");
-
 const QStringList kDayHeaders = {QStringLiteral("Дата"),          QStringLiteral("Уловов"),
                                  QStringLiteral("Общий вес, гр"), QStringLiteral("Средний вес, гр"),
                                  QStringLiteral("Самая тяжёлая"), QStringLiteral("Её вес, гр")};
@@ -250,10 +247,10 @@ TCatchTotals::TCatchTotals(QWidget* owner, const kl::CatchStore& catches, const 
     const QFont captionFont = fonts::arial(13);
 
     Label1 = controls::label(this, "Label1", QStringLiteral("Какие уловы"), captionFont, {16, 10, 200, 16});
-    RadioButton1 = new QRadioButton(kWholeLog, this);
+    RadioButton1 = new QRadioButton(QStringLiteral("Весь &журнал"), this);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
     RadioButton1->setGeometry(16, 28, 120, 21);
-    RadioButton2 = new QRadioButton(kSelection, this);
+    RadioButton2 = new QRadioButton(QStringLiteral("Вы&борка"), this);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
     RadioButton2->setGeometry(144, 28, 120, 21);
     scope_ = new QButtonGroup(this);
@@ -275,10 +272,10 @@ TCatchTotals::TCatchTotals(QWidget* owner, const kl::CatchStore& catches, const 
     DayTotal->setTextFormat(Qt::PlainText);
 
     Label3 = controls::label(this, "Label3", QStringLiteral("По видам рыб"), captionFont, {16, 318, 300, 16});
-    RadioButton3 = new QRadioButton(QStringLiteral("За все дни"), this);
+    RadioButton3 = new QRadioButton(QStringLiteral("За все д&ни"), this);
     RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
     RadioButton3->setGeometry(320, 316, 120, 21);
-    RadioButton4 = new QRadioButton(QStringLiteral("За выбранный день"), this);
+    RadioButton4 = new QRadioButton(QStringLiteral("За выбранный &день"), this);
     RadioButton4->setObjectName(QStringLiteral("RadioButton4"));
     RadioButton4->setGeometry(448, 316, 200, 21);
     RadioButton4->setAccessibleDescription(QStringLiteral("Виды рыб дня, выбранного в таблице по дням"));
@@ -295,7 +292,7 @@ TCatchTotals::TCatchTotals(QWidget* owner, const kl::CatchStore& catches, const 
     SpeciesTotal->setWordWrap(true);
     SpeciesTotal->setTextFormat(Qt::PlainText);
 
-    CloseTotals = controls::button(this, "CloseTotals", QStringLiteral("Выход"), captionFont, {663, 562, 81, 25});
+    CloseTotals = controls::button(this, "CloseTotals", QStringLiteral("&Выход"), captionFont, {663, 562, 81, 25});
 
     controls::setTabOrder({RadioButton1, RadioButton2, DayTable, RadioButton3, RadioButton4, SpeciesTable, CloseTotals});
 

@@ -85,8 +85,8 @@ TFindFishlog::TFindFishlog(QWidget* owner, QString* chosenLog) : QDialog(owner),
     Label3 = label("Label3", QString(), 12, QRect(104, 264, 0, 15));
     Label3->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 
-    Button1 = button("Button1", QStringLiteral("Искать"), QRect(120, 304, 169, 25));
-    Button2 = button("Button2", QStringLiteral("Выход"), QRect(168, 345, 75, 25));
+    Button1 = button("Button1", QStringLiteral("&Искать"), QRect(120, 304, 169, 25));
+    Button2 = button("Button2", QStringLiteral("&Выход"), QRect(168, 345, 75, 25));
 
     controls::setTabOrder({Button1, Button2, Memo1, Edit1, Edit2});
     Button1->setFocus();

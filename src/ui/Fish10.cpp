@@ -17,6 +17,7 @@
 #include "file_drop.h"
 #include "file_io.h"
 #include "fonts.h"
+#include "growing_layout.h"
 #include "int_text.h"
 #include "load_progress.h"
 #include "log_follower.h"
@@ -45,6 +46,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <utility>
@@ -102,6 +104,7 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, QRect geometry, int limit
 // Keys that type no character reach the edit unfiltered.
 bool typesNoCharacter(int key) {
     switch (key) {
+        case Qt::Key_Backspace:
         case Qt::Key_Delete:
         case Qt::Key_Left:
         case Qt::Key_Right:
@@ -139,8 +142,7 @@ bool refusesKey(const QKeyEvent& key) {
     if (command) return true;
     const QString text = key.text();
     if (text.isEmpty()) {
-        return key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter ||
-               key.key() == Qt::Key_Escape;
+        return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Escape;
     }
     return !onlyDigits(text) || text.size() != 1;
 }
@@ -165,6 +167,19 @@ constexpr std::array<ColumnPlace, kl::kFieldCount> kColumns = {{
     {Field::Depth, "LB_Load_Depth", "LB_Select_Depth", 880, 49, "Глубина"},
 }};
 
+// The eight columns of a table read as one table: whatever moves one
+// column's rows (the wheel, its scroll bar, a key, a click) moves all eight
+// to the same top row, so that a name never stands beside another catch's
+// weight. Setting a column to the top row it already has raises nothing, so
+// the columns do not echo each other.
+void scrollTogether(const std::array<ColumnView*, kl::kFieldCount>& lists) {
+    for (ColumnView* list : lists) {
+        QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, list, [lists](int top) {
+            for (ColumnView* other : lists) other->setTopRow(top);
+        });
+    }
+}
+
 }  // namespace
 
 void ClickList::mouseReleaseEvent(QMouseEvent* event) {
@@ -172,10 +187,16 @@ void ClickList::mouseReleaseEvent(QMouseEvent* event) {
     if (currentRow() >= 0 && itemAt(event->position().toPoint())) emit userClicked();
 }
 
+// The arrow keys only move through the list, as in any list: a window
+// opened at each press would stand in the way of the next. Enter opens the
+// row the keys came to.
 void ClickList::keyPressEvent(QKeyEvent* event) {
-    const int before = currentRow();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentRow() >= 0) {
+        event->accept();
+        emit userClicked();
+        return;
+    }
     QListWidget::keyPressEvent(event);
-    if (currentRow() != before) emit userClicked();
 }
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
@@ -195,6 +216,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     buildControls(client);
+    growWithTheWindow(client);
     setCentralWidget(OuterSize::scrollingPage(client));
     wireFollowing();
     resize(kOuterSize);
@@ -224,12 +246,16 @@ void TForm1::buildMenu() {
     QMenu* statistics = bar->addMenu(QStringLiteral("&Статистика"));
     statistics->setObjectName(QStringLiteral("N4"));
 
-    auto item = [this](QMenu* menu, const char* name, const QString& caption, void (TForm1::*handler)()) {
+    // The keys every desktop program has for its commands, shown in the menu.
+    auto item = [this](QMenu* menu, const char* name, const QString& caption, void (TForm1::*handler)(),
+                       const QKeySequence& key = {}) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
-    item(file, "Open", QStringLiteral("&Открыть"), &TForm1::OpenClick);
+    item(file, "Open", QStringLiteral("&Открыть"), &TForm1::OpenClick, QKeySequence(Qt::CTRL | Qt::Key_O));
     item(file, "Follow", QStringLiteral("Следить за &журналом"), &TForm1::FollowClick);
     followItem_ = file->actions().constLast();
     followItem_->setCheckable(true);
@@ -238,9 +264,9 @@ void TForm1::buildMenu() {
     recentMenu_ = file->addMenu(QStringLiteral("&Недавние журналы"));
     recentMenu_->setObjectName(QStringLiteral("RecentLogs"));
     fillRecentMenu();
-    item(file, "Save", QStringLiteral("&Сохранить как"), &TForm1::SaveClick);
-    item(file, "Exit", QStringLiteral("&Выход"), &TForm1::ExitClick);
-    item(help, "Story", QStringLiteral("&Описание"), &TForm1::StoryClick);
+    item(file, "Save", QStringLiteral("&Сохранить как"), &TForm1::SaveClick, QKeySequence(Qt::CTRL | Qt::Key_S));
+    item(file, "Exit", QStringLiteral("&Выход"), &TForm1::ExitClick, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    item(help, "Story", QStringLiteral("&Описание"), &TForm1::StoryClick, QKeySequence(Qt::Key_F1));
     item(help, "About", QStringLiteral("О &программе"), &TForm1::AboutClick);
     item(find, "FindFishlogFile", QStringLiteral("&Найти файл"), &TForm1::FindFishlogFileClick);
     item(charts, "CatchCharts", QStringLiteral("&Графики улова"), &TForm1::CatchChartsClick);
@@ -358,6 +384,8 @@ void TForm1::buildControls(QWidget* client) {
             for (ColumnView* list : {loadLists_[index], selectLists_[index]}) list->setFont(fonts::narrow(11));
         }
     }
+    scrollTogether(loadLists_);
+    scrollTogether(selectLists_);
 
     ListBox11 = new QListWidget(client);
     ListBox11->setObjectName(QStringLiteral("ListBox11"));
@@ -417,30 +445,61 @@ void TForm1::buildControls(QWidget* client) {
     Label13 = makeLabel(client, "Label13", 16, 568, {}, labelFont(12, false, true));
     Label12 = makeLabel(client, "Label12", 16, 592, {}, labelFont(12, false, true));
 
-    Button3 = makeButton(client, "Button3", {609, 568, 176, 33}, QStringLiteral("Вывести статистику"), true);
-    Button2 = makeButton(client, "Button2", {8, 624, 161, 33}, QStringLiteral("Рыба на наживку"), false);
+    Button3 = makeButton(client, "Button3", {609, 568, 176, 33}, QStringLiteral("&Вывести статистику"), true);
+    Button2 = makeButton(client, "Button2", {8, 624, 161, 33}, QStringLiteral("&Рыба на наживку"), false);
     But_SaveMaxWeight =
-        makeButton(client, "But_SaveMaxWeight", {201, 624, 145, 33}, QStringLiteral("Сохранить рекорды"), false);
-    But_FishNote = makeButton(client, "But_FishNote", {377, 624, 137, 33}, QStringLiteral("Заметки по рыбам"), false);
-    Button1 = makeButton(client, "Button1", {608, 624, 177, 33}, QStringLiteral("Очистить статистику"), true);
+        makeButton(client, "But_SaveMaxWeight", {201, 624, 145, 33}, QStringLiteral("Сохранить ре&корды"), false);
+    But_FishNote = makeButton(client, "But_FishNote", {377, 624, 137, 33}, QStringLiteral("&Заметки по рыбам"), false);
+    Button1 = makeButton(client, "Button1", {608, 624, 177, 33}, QStringLiteral("&Очистить статистику"), true);
     connect(Button3, &QPushButton::clicked, this, [this] { guarded([this] { Button3Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
     connect(But_SaveMaxWeight, &QPushButton::clicked, this, [this] { guarded([this] { But_SaveMaxWeightClick(); }); });
     connect(But_FishNote, &QPushButton::clicked, this, [this] { guarded([this] { But_FishNoteClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
 
-    auto load = [this](Field f) -> QWidget* { return loadColumn(f); };
-    auto select = [this](Field f) -> QWidget* { return selectColumn(f); };
-    controls::setTabOrder({
-        load(Field::FishName),   load(Field::Weight),     load(Field::Bait),     load(Field::Base),
-        load(Field::Date),       select(Field::FishName), select(Field::Weight), select(Field::Bait),
-        select(Field::Base),     select(Field::Date),     Button3,               ListBox11,
-        ListBox12,               Button1,                 ComboBox1,             ComboBox3,
-        ComboBox4,               Button2,                 But_SaveMaxWeight,     But_FishNote,
-        load(Field::Location),   select(Field::Location), ComboBox5,             load(Field::Time),
-        select(Field::Time),     load(Field::Depth),      select(Field::Depth),  MinWeight,
-        MaxWeight,               MinTime,                 MaxTime,               MinDepth,
-        MaxDepth});
+    // Tab goes as the eye reads: each table's columns left to right, the
+    // summary lists between the tables, then the criteria row by row, and
+    // last the buttons.
+    std::vector<QWidget*> order;
+    auto columnsOnScreen = [&order](const std::array<ColumnView*, kl::kFieldCount>& lists) {
+        std::array<ColumnView*, kl::kFieldCount> byPlace = lists;
+        std::sort(byPlace.begin(), byPlace.end(),
+                  [](const ColumnView* a, const ColumnView* b) { return a->x() < b->x(); });
+        order.insert(order.end(), byPlace.begin(), byPlace.end());
+    };
+    columnsOnScreen(loadLists_);
+    order.insert(order.end(), {ListBox11, ListBox12});
+    columnsOnScreen(selectLists_);
+    order.insert(order.end(), {ComboBox1, MinWeight, MaxWeight, ComboBox3, ComboBox4, ComboBox5, MinTime, MaxTime,
+                               MinDepth, MaxDepth, Button3, Button2, But_SaveMaxWeight, But_FishNote, Button1});
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+// Made larger than designed, the window gives the room to what is read in
+// it: the tables' columns and the drop-downs under them grow wider, and both
+// tables and the summary lists show more rows; everything else moves along
+// with them.
+void TForm1::growWithTheWindow(QWidget* client) {
+    auto* growing = new GrowingLayout(client, [this, client] {
+        // Until shown the window has no frame to ask about, and asking
+        // would make its native window before its time.
+        if (!isVisible()) return client->size();
+        const QSize designedClient = OuterSize::clientSize(kOuterSize, OuterSize::frameOf(this), {});
+        return client->size() - (size() - designedClient);
+    });
+    for (const ColumnPlace& place : kColumns) growing->growColumns(place.left, place.left + place.width);
+    for (const QWidget* band : {static_cast<QWidget*>(loadLists_[0]), static_cast<QWidget*>(ListBox11),
+                                static_cast<QWidget*>(selectLists_[0])}) {
+        growing->growRows(band->y(), band->y() + band->height());
+    }
+    for (ColumnView* list : loadLists_) growing->stretch(list, Qt::Horizontal | Qt::Vertical);
+    for (ColumnView* list : selectLists_) growing->stretch(list, Qt::Horizontal | Qt::Vertical);
+    for (QListWidget* list : {static_cast<QListWidget*>(ListBox11), static_cast<QListWidget*>(ListBox12)}) {
+        growing->stretch(list, Qt::Horizontal | Qt::Vertical);
+    }
+    // A drop-down as wide as the column it chooses for shows more of its entry.
+    for (QComboBox* combo : {ComboBox1, ComboBox3, ComboBox4, ComboBox5}) growing->stretch(combo, Qt::Horizontal);
+    growing->start();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -87,6 +87,7 @@ private:
     // A notice about file: the message, then the file on its own line.
     void fileNotice(const QString& message, const QString& file, const QString& after = {});
     void buildControls(QWidget* client);
+    void growWithTheWindow(QWidget* client);
     void NullDepth();
     void MinTimeChange();
     void MaxTimeChange();
@@ -170,7 +171,7 @@ private:
 };
 
 // A list whose click event is raised by the user only: a mouse click on a
-// row, or the keyboard moving the selected row.
+// row, or Enter on the current row.
 class ClickList : public QListWidget {
     Q_OBJECT
 public:

@@ -29,7 +29,7 @@ TForm2::TForm2(QWidget* owner, const RecordView* view) : QDialog(owner) {
     setGeometry(145, 232, 734, 317);
 
     // The button comes first so that it holds the focus when the window opens.
-    Button1 = controls::button(this, "Button1", QStringLiteral("Выход"), fonts::arial(13), {312, 256, 81, 25});
+    Button1 = controls::button(this, "Button1", QStringLiteral("&Выход"), fonts::arial(13), {312, 256, 81, 25});
     connect(Button1, &QPushButton::clicked, this, guardedSlot(this, &TForm2::Button1Click));
 
     auto makeLabel = [this](const char* name, const QString& caption, int left, int top, int pixelHeight) {

@@ -97,12 +97,19 @@ TFishNote::TFishNote(QWidget* owner, const std::filesystem::path& startFolder)
     Label1->setBuddy(ListBox1);
     Label2->setBuddy(Memo1);
 
-    SaveNote = controls::button(this, "SaveNote", QStringLiteral("Сохранить"), fonts::arial(12), {24, 304, 145, 25});
+    SaveNote = controls::button(this, "SaveNote", QStringLiteral("&Сохранить"), fonts::arial(12), {24, 304, 145, 25});
     FishNoteClose =
-        controls::button(this, "FishNoteClose", QStringLiteral("Выход"), fonts::arial(12), {32, 368, 129, 25});
+        controls::button(this, "FishNoteClose", QStringLiteral("&Выход"), fonts::arial(12), {32, 368, 129, 25});
 
-    controls::setTabOrder({SaveNote, FishNoteClose, Memo1, ListBox1});
-    SaveNote->setFocus();
+    // The work goes from the species to its note, then to saving it.
+    controls::setTabOrder({ListBox1, Memo1, SaveNote, FishNoteClose});
+    // The list opens with the focus, framed on the first species, which is
+    // not chosen by it: the arrow keys start there. Styles frame the focused
+    // row only once the keyboard has moved the focus; here the window gives
+    // it, so the window says the keyboard did.
+    ListBox1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    ListBox1->setFocus();
+    setAttribute(Qt::WA_KeyboardFocusChange);
 
     // A species counts as chosen when it is selected: focusing the list alone
     // makes its first row current without choosing it. A Ctrl+click on the
@@ -139,11 +146,12 @@ bool TFishNote::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+// Escape closes the window as its close box does, asking first about an
+// unsaved note; a dialog's own Escape would drop the note unasked.
 void TFishNote::keyPressEvent(QKeyEvent* event) {
-    // Escape would close the window and lose the typed note; only "Выход"
-    // and the close box end it.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        close();
         return;
     }
     QDialog::keyPressEvent(event);

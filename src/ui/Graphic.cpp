@@ -43,9 +43,9 @@ TGraph::TGraph(QWidget* owner, const kl::CatchStore& catches) : QDialog(owner), 
     Label3->setBuddy(ComboBox1);
     Label4->setBuddy(ComboBox2);
     Label1->setBuddy(ListBox2);
-    Button1 = button("Button1", QStringLiteral("Очистить статистику"), QRect(16, 344, 153, 33));
-    Button2 = button("Button2", QStringLiteral("Вывести статистику"), QRect(216, 344, 153, 33));
-    CloseGraph = button("CloseGraph", QStringLiteral("Выход"), QRect(152, 392, 81, 25));
+    Button1 = button("Button1", QStringLiteral("&Очистить статистику"), QRect(16, 344, 153, 33));
+    Button2 = button("Button2", QStringLiteral("&Вывести статистику"), QRect(216, 344, 153, 33));
+    CloseGraph = button("CloseGraph", QStringLiteral("Вы&ход"), QRect(152, 392, 81, 25));
 
     controls::setTabOrder({CloseGraph, Button2, ComboBox1, ComboBox2, ListBox2, Button1});
     CloseGraph->setFocus();

@@ -95,11 +95,15 @@ QModelIndex ColumnView::indexAt(const QPoint& point) const {
 
 bool ColumnView::atBottom() const { return topRow() >= verticalScrollBar()->maximum(); }
 
+// Every column of a table scrolls over the table's rows, not its own: after
+// a load stopped by a bad weight the name column is a row longer, and the
+// shorter columns must be able to stand at the same top row beside it.
 void ColumnView::updateGeometries() {
     QScrollBar* bar = verticalScrollBar();
     bar->setSingleStep(1);
     bar->setPageStep(visibleRows());
-    bar->setRange(0, std::max(0, count() - visibleRows()));
+    const int rows = table_ ? table_->rowCount() : 0;
+    bar->setRange(0, std::max(0, rows - visibleRows()));
     QAbstractItemView::updateGeometries();
 }
 

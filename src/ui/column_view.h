@@ -8,6 +8,8 @@
 // pixels high. The table's eight columns are views of one CatchTableModel
 // sharing one ColumnSelection; choosing a row raises the selection's
 // userChangedRow, selecting or scrolling from the program raises nothing.
+// Each column scrolls over all the table's rows, so that the columns linked
+// to scroll together can always stand at one top row.
 //
 // Not a QListView: that one keeps two numbers per row and walks every row
 // at each layout (each refill and each append), which for a million rows in

@@ -76,7 +76,7 @@ void LoadProgress::showBar() {
     bar_->setRange(0, kShares);
     bar_->setValue(0);
     bar_->setAccessibleName(QStringLiteral("Прочитано"));
-    auto* cancelButton = new QPushButton(QStringLiteral("Отмена"), dialog_.get());
+    auto* cancelButton = new QPushButton(QStringLiteral("&Отмена"), dialog_.get());
     cancelButton->setObjectName(QStringLiteral("LoadCancel"));
     cancelButton->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;

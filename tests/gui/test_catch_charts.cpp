@@ -128,8 +128,8 @@ TEST_F(CatchChartsWindow, KindsAndScopesRedrawAtOnce) {
         EXPECT_EQ(window.ComboBox1->itemText(2), QStringLiteral("По базам"));
         EXPECT_EQ(window.ComboBox1->itemText(3), QStringLiteral("По видам рыб"));
         EXPECT_EQ(window.ComboBox1->itemText(4), QStringLiteral("По дням"));
-        EXPECT_EQ(window.RadioButton1->text(), QStringLiteral("Весь журнал"));
-        EXPECT_EQ(window.RadioButton2->text(), QStringLiteral("Выборка"));
+        EXPECT_EQ(window.RadioButton1->text(), QStringLiteral("Весь &журнал"));
+        EXPECT_EQ(window.RadioButton2->text(), QStringLiteral("Вы&борка"));
         EXPECT_TRUE(window.RadioButton1->isChecked());
         EXPECT_TRUE(window.RadioButton2->isEnabled());
         EXPECT_FALSE(window.Label3->isVisibleTo(&window));
@@ -300,8 +300,8 @@ TEST_F(CatchChartsWindow, APictureTallerThanManyBandsIsTheWholeChart) {
 TEST_F(CatchChartsWindow, LookKeyboardAndReaders) {
     loadFixture();
     withChartWindow([&](TCatchCharts& window) {
-        EXPECT_EQ(window.Button1->text(), QStringLiteral("Сохранить картинку"));
-        EXPECT_EQ(window.CloseCharts->text(), QStringLiteral("Выход"));
+        EXPECT_EQ(window.Button1->text(), QStringLiteral("&Сохранить картинку"));
+        EXPECT_EQ(window.CloseCharts->text(), QStringLiteral("&Выход"));
         EXPECT_EQ(window.font().pixelSize(), 11);
         for (QWidget* w : std::initializer_list<QWidget*>{window.Label1, window.Label2, window.Button1,
                                                           window.CloseCharts}) {

@@ -197,8 +197,8 @@ TEST_F(CatchTotalsWindow, SelectionScopeAndEmptyLogs) {
     open(write("Fishlog.txt", kLog));
     withTotals([&](TCatchTotals& window) {
         EXPECT_FALSE(window.RadioButton2->isEnabled());  // the selection table is empty
-        EXPECT_EQ(window.RadioButton1->text(), QStringLiteral("Весь журнал"));
-        EXPECT_EQ(window.RadioButton2->text(), QStringLiteral("Выборка"));
+        EXPECT_EQ(window.RadioButton1->text(), QStringLiteral("Весь &журнал"));
+        EXPECT_EQ(window.RadioButton2->text(), QStringLiteral("Вы&борка"));
     });
     selectSpecies("Щука");
     withTotals([&](TCatchTotals& window) {

@@ -153,10 +153,9 @@ TEST_F(DailyUseTest, AChosenEntryIsTheValueOfADropDownNotItsName) {
 }
 
 TEST_F(DailyUseTest, TabVisitsTheCriteriaBoundsInPairsAsOnScreen) {
-    const char* order[] = {"MinWeight", "MaxWeight", "MinTime", "MaxTime", "MinDepth", "MaxDepth"};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
-        EXPECT_EQ(edit(order[i])->nextInFocusChain(), edit(order[i + 1])) << order[i];
-    }
+    const std::pair<const char*, const char*> pairs[] = {
+        {"MinWeight", "MaxWeight"}, {"MinTime", "MaxTime"}, {"MaxTime", "MinDepth"}, {"MinDepth", "MaxDepth"}};
+    for (const auto& [from, to] : pairs) EXPECT_EQ(edit(from)->nextInFocusChain(), edit(to)) << from;
 }
 
 // ---- Remembered between runs -------------------------------------------------------

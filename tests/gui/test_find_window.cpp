@@ -77,8 +77,8 @@ TEST_F(FindWindow, OpensEmptyWithDefaultName) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Поиск файла"));
     EXPECT_EQ(window.Label1->text(), QStringLiteral("Введите путь  для поиска"));
     EXPECT_EQ(window.Label4->text(), QStringLiteral("Введите имя файла"));
-    EXPECT_EQ(window.Button1->text(), QStringLiteral("Искать"));
-    EXPECT_EQ(window.Button2->text(), QStringLiteral("Выход"));
+    EXPECT_EQ(window.Button1->text(), QStringLiteral("&Искать"));
+    EXPECT_EQ(window.Button2->text(), QStringLiteral("&Выход"));
     EXPECT_EQ(window.Edit1->text(), QString());
     EXPECT_EQ(window.Edit2->text(), QStringLiteral("Fishlog.txt"));
     EXPECT_TRUE(window.Memo1->isReadOnly());

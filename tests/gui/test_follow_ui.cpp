@@ -396,23 +396,27 @@ TEST_F(FollowTest, AnUnendedLastLineThatEndsBadStopsAsALoadStoppedThereWould) {
     EXPECT_EQ(list("ListBox11")->item(0)->text(), QStringLiteral("Всего выловлено рыбы: 20 штук"));
 }
 
-// New catches come into sight in a column scrolled to its end, as lines do
-// in a terminal; a column scrolled back to read stays where it was put.
-TEST_F(FollowTest, AColumnAtItsEndKeepsShowingItsEnd) {
+// New catches come into sight in a table scrolled to its end, as lines do
+// in a terminal; a table scrolled back to read stays where it was put. The
+// eight columns move as one either way.
+TEST_F(FollowTest, ATableAtItsEndKeepsShowingItsEnd) {
     openLog(twentyCatches());
     follow();
-    ColumnView* atEnd = load(Field::Weight);
-    ColumnView* readingBack = load(Field::Bait);
-    atEnd->scrollToBottom();
-    ASSERT_TRUE(atEnd->atBottom());
-    readingBack->setTopRow(2);
-    ASSERT_FALSE(readingBack->atBottom());
+    ColumnView* weight = load(Field::Weight);
+    weight->scrollToBottom();
+    ASSERT_TRUE(weight->atBottom());
 
     for (int i = 20; i < 30; ++i) append(catchLine("Лещ", 500 + i, i));
-    ASSERT_TRUE(waitFor([&] { return atEnd->count() == 30; }));
-    EXPECT_TRUE(atEnd->atBottom());
-    EXPECT_TRUE(atEnd->rowRect(29).intersects(atEnd->viewport()->rect()));
-    EXPECT_EQ(readingBack->topRow(), 2);
+    ASSERT_TRUE(waitFor([&] { return weight->count() == 30; }));
+    for (Field field : TForm1::kWalkOrder) {
+        EXPECT_TRUE(load(field)->atBottom()) << static_cast<int>(field);
+        EXPECT_TRUE(load(field)->rowRect(29).intersects(load(field)->viewport()->rect())) << static_cast<int>(field);
+    }
+
+    load(Field::Bait)->setTopRow(2);
+    for (int i = 30; i < 35; ++i) append(catchLine("Лещ", 500 + i, i));
+    ASSERT_TRUE(waitFor([&] { return weight->count() == 35; }));
+    for (Field field : TForm1::kWalkOrder) EXPECT_EQ(load(field)->topRow(), 2) << static_cast<int>(field);
 }
 
 // The title tells whose log is open and whether it is being followed.

@@ -73,9 +73,9 @@ TEST_F(GraphWindow, DesignedLayout) {
         {window.Label3, "Label3", QStringLiteral("Выбрать рыбу"), QRect(48, 16, 96, 16)},
         {window.Label4, "Label4", QStringLiteral("Выбрать наживку"), QRect(237, 16, 118, 16)},
         {window.Label1, "Label1", QStringLiteral("Количество выловленной рыбы"), QRect(88, 88, 214, 16)},
-        {window.Button1, "Button1", QStringLiteral("Очистить статистику"), QRect(16, 344, 153, 33)},
-        {window.Button2, "Button2", QStringLiteral("Вывести статистику"), QRect(216, 344, 153, 33)},
-        {window.CloseGraph, "CloseGraph", QStringLiteral("Выход"), QRect(152, 392, 81, 25)},
+        {window.Button1, "Button1", QStringLiteral("&Очистить статистику"), QRect(16, 344, 153, 33)},
+        {window.Button2, "Button2", QStringLiteral("&Вывести статистику"), QRect(216, 344, 153, 33)},
+        {window.CloseGraph, "CloseGraph", QStringLiteral("Вы&ход"), QRect(152, 392, 81, 25)},
     };
     for (const auto& c : controls) {
         ASSERT_EQ(window.findChild<QWidget*>(QString::fromLatin1(c.name)), c.widget) << c.name;

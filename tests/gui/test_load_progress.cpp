@@ -56,7 +56,7 @@ const std::vector<Stop>& stops() {
          [](QDialog& bar) {
              auto* cancel = bar.findChild<QPushButton*>(QStringLiteral("LoadCancel"));
              ASSERT_NE(cancel, nullptr);
-             EXPECT_EQ(cancel->text(), QStringLiteral("Отмена"));
+             EXPECT_EQ(cancel->text(), QStringLiteral("&Отмена"));
              cancel->click();
          }},
         {"the bar closed", [](QDialog& bar) { bar.close(); }},

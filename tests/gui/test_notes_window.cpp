@@ -82,15 +82,37 @@ TEST_F(NotesWindowTest, OpensWithEveryListedSpeciesAndNothingChosen) {
     // Nothing is created by merely opening the window.
     EXPECT_FALSE(fs::exists(kl::notesFolder(start_)));
 
-    // Tab moves through the buttons first, then the note, then the list.
+    // Tab goes from the species to the note, then to the buttons.
     std::vector<QWidget*> order;
-    QWidget* w = window.SaveNote;
+    QWidget* w = window.ListBox1;
     do {
         if (w->focusPolicy() & Qt::TabFocus) order.push_back(w);
         w = w->nextInFocusChain();
-    } while (w != window.SaveNote);
-    const std::vector<QWidget*> expected = {window.SaveNote, window.FishNoteClose, window.Memo1, window.ListBox1};
+    } while (w != window.ListBox1);
+    const std::vector<QWidget*> expected = {window.ListBox1, window.Memo1, window.SaveNote, window.FishNoteClose};
     EXPECT_EQ(order, expected);
+}
+
+// The window opens ready for the arrow keys: the focus on the species list,
+// framed on its first row, which is not chosen by it.
+TEST_F(NotesWindowTest, OpensWithTheFocusFramedOnTheSpeciesList) {
+    TFishNote window(&owner_, start_);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    EXPECT_EQ(window.focusWidget(), window.ListBox1);
+    EXPECT_TRUE(window.ListBox1->selectedItems().isEmpty());
+    ASSERT_EQ(window.ListBox1->currentRow(), 0);
+    const QRect firstRow = window.ListBox1->visualItemRect(window.ListBox1->item(0));
+    const QImage framed = window.ListBox1->viewport()->grab(firstRow).toImage();
+    window.Memo1->setFocus();
+    QApplication::processEvents();
+    const QImage unframed = window.ListBox1->viewport()->grab(firstRow).toImage();
+    EXPECT_NE(framed, unframed) << "no focus mark on the first row";
+
+    window.ListBox1->setFocus();
+    QTest::keyClick(window.ListBox1, Qt::Key_Down);
+    EXPECT_EQ(window.ListBox1->currentRow(), 1);
 }
 
 TEST_F(NotesWindowTest, SavingWithNoSpeciesChosenOnlyShowsTheNotice) {
@@ -432,7 +454,7 @@ TEST_F(NotesWindowTest, EachStartFolderHasItsOwnNotes) {
     }
 }
 
-TEST_F(NotesWindowTest, OpensModallyOverItsOwnerAndOnlyExitClosesIt) {
+TEST_F(NotesWindowTest, OpensModallyOverItsOwnerAndEscapeAsksBeforeClosing) {
     owner_.show();
     bool seen = false;
     whenModalShown([&](QWidget* modal) {
@@ -441,12 +463,18 @@ TEST_F(NotesWindowTest, OpensModallyOverItsOwnerAndOnlyExitClosesIt) {
         seen = true;
         EXPECT_EQ(window->parentWidget(), &owner_);
         EXPECT_TRUE(window->isModal());
-        QTest::keyClick(window, Qt::Key_Escape);
-        EXPECT_TRUE(window->isVisible());
         clickSpecies(*window, "Щука");
         window->Memo1->setPlainText(QStringLiteral("не сохранено"));
+        // Escape asks about the unsaved note; cancelling stays in the window.
+        Dialogs::queueButton(QMessageBox::Cancel);
+        QTest::keyClick(window->Memo1, Qt::Key_Escape);
+        const Dialogs::Shown* asked = lastShown(Dialogs::Kind::Question);
+        ASSERT_NE(asked, nullptr);
+        EXPECT_EQ(asked->text, QStringLiteral("Заметка о рыбе «Щука» изменена. Сохранить изменения?"));
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->Memo1->toPlainText(), QStringLiteral("не сохранено"));
         Dialogs::queueButton(QMessageBox::No);
-        QTest::mouseClick(window->FishNoteClose, Qt::LeftButton);
+        QTest::keyClick(window->ListBox1, Qt::Key_Escape);
         EXPECT_FALSE(window->isVisible());
     });
     openSecondaryWindow<TFishNote>(&owner_, start_);

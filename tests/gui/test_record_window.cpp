@@ -121,7 +121,7 @@ TEST(RecordWindow, DesignedLayout) {
     }
     auto* button = window.findChild<QPushButton*>(QStringLiteral("Button1"));
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text(), QStringLiteral("Выход"));
+    EXPECT_EQ(button->text(), QStringLiteral("&Выход"));
     EXPECT_EQ(button->geometry(), QRect(312, 256, 81, 25));
     EXPECT_EQ(button->font().pixelSize(), 13);
     EXPECT_TRUE(button->font().bold());

@@ -3,6 +3,9 @@
 #include "Fish10_MaxFish.h"
 
 #include <QMessageBox>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -62,17 +65,36 @@ TEST_F(RecordsUiTest, ChoosingARecordShowsItsCatch) {
                            "Локация  --  ", "Время вылова  --  ", "Глубина  --  "}));
 }
 
-TEST_F(RecordsUiTest, ArrowKeysOpenAWindowForEachRow) {
+// The arrow keys only move through the records; Enter opens the record
+// the keys came to.
+TEST_F(RecordsUiTest, ArrowKeysMoveAndEnterOpensTheRecordWindow) {
     open(write("Fishlog.txt", kLog));
     QListWidget* records = list("ListBox12");
     records->setCurrentRow(0);
     records->setFocus();
-    QStringList names;
+    int opened = 0;
     for (int step = 0; step < 2; ++step) {
-        whenModalShown([&](QWidget* w) { names << recordLines(w).at(0); });
+        // A window opened by the key is closed by this, from within its own loop.
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++opened;
+                modal->close();
+            }
+        });
         QTest::keyClick(records, Qt::Key_Down);
+        QApplication::processEvents();
     }
-    EXPECT_EQ(names, (QStringList{"Вы поймали рыбу  --  Атлантический Осетр ", "Вы поймали рыбу  --  Белоглазка"}));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(records->currentRow(), 2);
+
+    QStringList names;
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> enters[] = {{Qt::Key_Return, Qt::NoModifier},
+                                                                 {Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto& [key, modifiers] : enters) {
+        whenModalShown([&](QWidget* w) { names << recordLines(w).at(0); });
+        QTest::keyClick(records, key, modifiers);
+    }
+    EXPECT_EQ(names, (QStringList{"Вы поймали рыбу  --  Белоглазка", "Вы поймали рыбу  --  Белоглазка"}));
 }
 
 TEST_F(RecordsUiTest, RecordsWorkbookIsNamedAfterThePlayer) {

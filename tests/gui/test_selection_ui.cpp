@@ -53,7 +53,7 @@ TEST_F(SelectionUiTest, EditsTakeDigitsOnly) {
         Qt::KeyboardModifiers modifiers;
     };
     const Refused refused[] = {{Qt::Key_A, {}},         {Qt::Key_Minus, {}},  {Qt::Key_Space, {}},
-                               {Qt::Key_Backspace, {}}, {Qt::Key_Return, {}}, {Qt::Key_V, Qt::ControlModifier},
+                               {Qt::Key_Return, {}}, {Qt::Key_V, Qt::ControlModifier},
                                {Qt::Key_A, Qt::AltModifier}, {Qt::Key_Z, Qt::AltModifier | Qt::ShiftModifier},
                                {Qt::Key_5, Qt::AltModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
     QApplication::clipboard()->setText("77");
@@ -76,6 +76,14 @@ TEST_F(SelectionUiTest, EditsTakeDigitsOnly) {
         EXPECT_EQ(field->text(), "2") << name;
         type(field, Qt::Key_Delete);
         EXPECT_EQ(field->text(), "0") << name << ": an emptied edit reads 0";
+        // Backspace deletes as in any edit, and an edit it empties reads 0 too.
+        type(field, Qt::Key_End);
+        type(field, Qt::Key_3);
+        EXPECT_EQ(field->text(), "03") << name;
+        type(field, Qt::Key_Backspace);
+        EXPECT_EQ(field->text(), "0") << name;
+        type(field, Qt::Key_Backspace);
+        EXPECT_EQ(field->text(), "0") << name << ": emptied by Backspace";
         EXPECT_EQ(beeps(), before) << name;
     }
 }
