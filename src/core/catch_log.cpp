@@ -70,7 +70,8 @@ std::size_t byteOrderMarkLength(std::string_view start) { return start.starts_wi
 namespace {
 
 std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, FollowPoint* point,
-                       UnendedLine lastLine, const LoadProgress& progress = {}) {
+                       UnendedLine lastLine, const LoadProgress& progress = {},
+                       std::size_t longestLine = kLongestLine) {
     store.clear();
     const CatchTally before = tally;
     StoreFiller sink{store, tally, point};
@@ -92,7 +93,8 @@ std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, 
                 }
                 seen += bytes.size();
                 if (progress && !progress(seen, source.size())) throw LoadCancelled{};
-            });
+            },
+            longestLine);
         if (point && point->tallyBeforeUnended) {
             point->endsInsideLine = true;
             point->unendedBytes = taken - lineStart;
@@ -106,13 +108,17 @@ std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, 
         store.clear();
         tally = before;
         throw;
+    } catch (const LineTooLong&) {
+        store.clear();
+        tally = before;
+        throw;
     }
 }
 
 }  // namespace
 
-void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally) {
-    loadFrom(source, store, tally, nullptr, UnendedLine::Load);
+void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally, std::size_t longestLine) {
+    loadFrom(source, store, tally, nullptr, UnendedLine::Load, {}, longestLine);
 }
 
 void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally, LogSource::Accept accept) {

@@ -20,6 +20,14 @@
 
 namespace kl {
 
+// The longest line a log may hold, in bytes before its line end: 256 MiB.
+// The game writes lines of about a hundred bytes, and the longest field
+// anyone has a use for is far shorter; a line past this is a file that is
+// no log (/dev/zero, a sparse file, /proc/self/pagemap), and reading on
+// would hold it whole, until memory runs out. Holding a line this long
+// takes about 1.5 times its size at the most (see readCatchLines).
+inline constexpr std::size_t kLongestLine = std::size_t{256} << 20;
+
 // Reads and parses the log as it is read, so the lines are cut while their
 // bytes are still in the processor's cache. Every source is read to its end,
 // a regular file too, whatever size it gave: a file under /proc says 0, and
@@ -29,7 +37,9 @@ namespace kl {
 // tally left empty and as they were.
 void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
                   LogSource::Accept accept = LogSource::Accept::RegularFiles);
-void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally);
+// A line longer than longestLine throws LineTooLong, which leaves store and
+// tally as CannotOpenFile does: such a file is no log at all.
+void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally, std::size_t longestLine = kLongestLine);
 
 // Where a followed log stands: how many of its bytes the store has taken,
 // and enough of them to tell lines appended since from a log rewritten since.
@@ -116,9 +126,17 @@ std::size_t byteOrderMarkLength(std::string_view start);
 //
 // Each byte is looked at for a line end once: a line of any length, read in
 // pieces however small, costs time in proportion to its length.
+//
+// A line of more than longestLine bytes before its line end throws
+// LineTooLong before more of it is held (see kLongestLine).
 template <class Sink, class Took>
 std::uint64_t readCatchLines(LogSource& source, std::uint64_t limit, Sink& sink, bool atStart, bool wholeLinesOnly,
-                             Took&& took) {
+                             Took&& took, std::size_t longestLine = kLongestLine) {
+    // A piece longer than the longest line would let a whole line inside it
+    // go by unmeasured; only a lowered bound makes pieces smaller.
+    const std::size_t piece = std::min(kReadPiece, longestLine + 1);
+    // The most the buffer ever needs: the longest line's start and a piece.
+    const std::size_t mostCapacity = longestLine + piece;
     // Not filled with zeros first: every byte is read into before it is looked at.
     // Room for a piece and the partial line before it: a larger buffer
     // reads no faster and adds to a load's peak memory.
@@ -136,25 +154,29 @@ std::uint64_t readCatchLines(LogSource& source, std::uint64_t limit, Sink& sink,
         taken += used;
     };
     for (;;) {
-        if (capacity - held < kReadPiece) {
+        if (capacity - held < piece) {
             // Room for the next piece: the partial line moves to the front,
-            // and a line longer than the buffer makes it twice as large.
+            // and a line longer than the buffer makes it twice as large, up
+            // to the most it can need. A doubling that would pass half of
+            // that goes straight to it, so the old and the new buffer held
+            // at once never come to much more than the largest alone.
             if (start > 0) {
                 held -= start;
                 searched -= start;
                 std::memmove(buffer.get(), buffer.get() + start, held);
                 start = 0;
             }
-            if (capacity - held < kReadPiece) {
+            if (capacity - held < piece) {
                 std::size_t larger = capacity * 2;
-                while (larger - held < kReadPiece) larger *= 2;
+                while (larger - held < piece) larger *= 2;
+                if (larger > mostCapacity / 2) larger = std::max(mostCapacity, held + piece);
                 auto grown = std::make_unique_for_overwrite<char[]>(larger);
                 std::memcpy(grown.get(), buffer.get(), held);
                 buffer = std::move(grown);
                 capacity = larger;
             }
         }
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, limit));
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(piece, limit));
         const std::size_t got = want == 0 ? 0 : source.read(buffer.get() + held, want);
         held += got;
         limit -= got;
@@ -170,6 +192,14 @@ std::uint64_t readCatchLines(LogSource& source, std::uint64_t limit, Sink& sink,
         }
         // Only the bytes new since the last look can hold the last line end.
         const std::string_view unsearched(buffer.get() + searched, held - searched);
+        // Every line that begins in this piece is shorter than a piece; only
+        // the one begun before it can have grown too long.
+        if (held - start > longestLine) {
+            const std::size_t firstEnd = unsearched.find('\n');
+            if (firstEnd == std::string_view::npos || searched + firstEnd - start > longestLine) {
+                throw LineTooLong(longestLine);
+            }
+        }
         const std::size_t lineEnd = unsearched.rfind('\n');
         searched = held;
         if (lineEnd != std::string_view::npos) parse(held - unsearched.size() + lineEnd + 1, false);

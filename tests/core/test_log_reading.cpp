@@ -956,3 +956,79 @@ TEST(LogReading, FilesReadInPiecesGiveWhatAWholeLoadGives) {
         }
     }
 }
+
+// ---- The longest line ---------------------------------------------------------
+
+TEST(LogReading, ALineLongerThanTheBoundStopsTheLoadAndLeavesNothing) {
+    // A lowered bound, so that lines on both sides of it are small; every
+    // way of handing the bytes over must find the same line too long.
+    constexpr std::size_t kBound = 100;
+    const std::string good = "Щука:700:a:b:c:d:e:f\r\n";
+    const auto lineOf = [](std::size_t bytes) {
+        const std::string start = "Щука:5:a:b:c:d:e:";
+        return start + std::string(bytes - start.size(), '7');
+    };
+    struct Case {
+        const char* name;
+        std::string log;
+        bool tooLong;
+    };
+    const std::vector<Case> cases = {
+        {"a line of the bound, then its end", good + lineOf(kBound) + "\n" + good, false},
+        {"a line of the bound and its CR", good + lineOf(kBound - 1) + "\r\n" + good, false},
+        {"a line one byte longer", good + lineOf(kBound + 1) + "\n" + good, true},
+        {"the first line too long", lineOf(kBound + 1) + "\n" + good, true},
+        {"a last line too long, never ended", good + lineOf(kBound + 1), true},
+        {"a last line of the bound, never ended", good + lineOf(kBound), false},
+        {"a line many pieces long", good + lineOf(10 * kBound) + "\n", true},
+        {"no line end at all", std::string(5000, '\0'), true},
+    };
+    for (const Case& test : cases) {
+        for (const std::vector<std::size_t>& pieces :
+             std::vector<std::vector<std::size_t>>{{1}, {7, 3}, {kBound}, {kBound + 1}, {4096}}) {
+            CatchStore store;
+            CatchTally tally;
+            tally.add("Щука", 5, "", "", "", "", "", "");
+            const CatchTally before = tally;
+            LogSource source = piecewise(test.log, pieces);
+            if (!test.tooLong) {
+                loadCatchLog(source, store, tally, kBound);
+                EXPECT_EQ(store.rowCount(), 3u - (test.log.ends_with('\n') ? 0 : 1)) << test.name;
+                continue;
+            }
+            try {
+                loadCatchLog(source, store, tally, kBound);
+                ADD_FAILURE() << test.name << " loaded, piece " << pieces.front();
+            } catch (const LineTooLong& e) {
+                EXPECT_EQ(e.message(), "Строка журнала длиннее 100 байт: такой файл не читается как журнал.");
+            }
+            EXPECT_TRUE(store.empty()) << test.name;
+            EXPECT_EQ(tally.counts(), before.counts()) << test.name;
+            EXPECT_EQ(tally.records(), before.records()) << test.name;
+        }
+    }
+}
+
+TEST(LogReading, AStreamThatNeverEndsALineIsReadOnlyAsFarAsTheBound) {
+    // The real bound, on a source like /dev/zero: the reader stops within a
+    // piece of the bound, instead of holding what it reads until memory
+    // runs out.
+    std::uint64_t given = 0;
+    LogSource zeros = LogSource::fromReader([&](char* into, std::size_t max) {
+        std::memset(into, 0, max);
+        given += max;
+        return max;
+    });
+    CatchStore store;
+    CatchTally tally;
+    try {
+        loadCatchLog(zeros, store, tally);
+        ADD_FAILURE() << "an endless line loaded";
+    } catch (const LineTooLong& e) {
+        EXPECT_EQ(e.longestLine(), kLongestLine);
+        EXPECT_EQ(e.message(), "Строка журнала длиннее 256 МиБ: такой файл не читается как журнал.");
+    }
+    EXPECT_GT(given, kLongestLine);
+    EXPECT_LE(given, kLongestLine + kReadPiece);
+    EXPECT_TRUE(store.empty());
+}

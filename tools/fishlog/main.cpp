@@ -7,9 +7,12 @@
 
 #include "errors.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <new>
+#include <string_view>
 
 namespace fishlog {
 
@@ -57,9 +60,19 @@ const char* const kHelp =
     "\n"
     "Коды завершения: 0 готово, 1 ошибка данных, 2 неверная командная строка.\n";
 
+// Memory ran out: the window's words, written without asking for more.
+int outOfMemory() {
+    static constexpr std::string_view kText = "Недостаточно памяти.\n";
+    static_assert(kText.starts_with(kl::kOutOfMemoryText));
+    std::fwrite(kText.data(), 1, kText.size(), stderr);
+    std::fflush(stderr);
+    return fishlog::kDataError;
+}
+
 }  // namespace
 
-int fishlog::fishlogMain(int argc, char** argv) {
+// Memory may run out anywhere, the command line's own reading included.
+int fishlog::fishlogMain(int argc, char** argv) try {
     using namespace fishlog;
     keepRunningOnClosedPipe();
     std::ios::sync_with_stdio(false);
@@ -91,8 +104,12 @@ int fishlog::fishlogMain(int argc, char** argv) {
     } catch (const kl::Error& e) {
         printError(kl::withFullStop(e.message()));
         return kDataError;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
     } catch (const std::exception& e) {
         printError(kl::withFullStop(e.what()));
         return kDataError;
     }
+} catch (const std::bad_alloc&) {
+    return outOfMemory();
 }
