@@ -1,5 +1,6 @@
 #pragma once
 
+#include "byte_check.h"
 #include "catch_store.h"
 #include "file_io.h"
 #include "catch_tally.h"
@@ -42,19 +43,24 @@ void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTal
 void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally, std::size_t longestLine = kLongestLine);
 
 // Where a followed log stands: how many of its bytes the store has taken,
-// and enough of them to tell lines appended since from a log rewritten since.
+// and enough of them to tell lines appended since from a log changed since,
+// anywhere in what was taken.
 struct FollowPoint {
     std::uint64_t size = 0;       // bytes of the file taken into the store
     bool endsInsideLine = false;  // the last row came from a line without its line end
-    std::string head;             // the first and the last bytes taken (up to kFollowCheck each)
-    std::string tail;
+    ByteCheck taken;              // of those bytes, in order
+    // The file as the last look found it, when the system tells, and
+    // whether the same stamp at the next look proves the file unwritten
+    // since: not while its times are so recent that a write in the same
+    // tick of the file system's clock would leave them as they are.
+    std::optional<FileStamp> stamp;
+    bool stampSettled = false;
     // With endsInsideLine: that line's bytes, and the tally as it stood
     // before its row, so the row can give way to the whole line once the
     // line's end is written.
     std::uint64_t unendedBytes = 0;
     std::shared_ptr<const CatchTally> tallyBeforeUnended;
 };
-inline constexpr std::size_t kFollowCheck = 4096;
 
 // What a load does with a last line that has no line end yet.
 enum class UnendedLine {
@@ -84,8 +90,12 @@ enum class AppendResult {
 };
 
 // Adds the complete lines appended since point to the store and the tally,
-// reading only the new bytes (and a few kilobytes held to check for a
-// rewrite), and moves point past them. A row loaded from a last line without
+// reading the new bytes, and moves point past them. The bytes taken before
+// are read again and checked against point.taken, so that a change anywhere
+// in them, a weight put right in the middle of the log, asks for a whole
+// load; they are not read when the file's stamp shows it unwritten since a
+// look that found it whole. Reading them costs about 5 ms per look at a
+// million lines (bench_follow). A row loaded from a last line without
 // its end is replaced by the whole line once its end is there, so the rows
 // before it, and what the window shows of them, stay. The load's rules hold:
 // a line that is not UTF-8 reads as the empty text, so its empty weight

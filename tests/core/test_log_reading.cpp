@@ -791,7 +791,7 @@ TEST(LogFollowing, ALastLineWithoutItsEndGivesWayToTheWholeLine) {
     // row shows, and once the line is whole its row is the whole line's,
     // the rows before it untouched and no reload asked for.
     const std::string before = "Щука:700:a:b:c:d:e:f\r\nЁрш:5:a\r\n";
-    const std::string longBait(kFollowCheck + 300, 'q');
+    const std::string longBait(kReadPiece + 300, 'q');
     struct Case {
         const char* name;
         std::string opened;                // the file when it was loaded
@@ -802,7 +802,7 @@ TEST(LogFollowing, ALastLineWithoutItsEndGivesWayToTheWholeLine) {
         {"a depth going on", before + "Щука:9:Живец:Волга:x:1:2:3", {"00", "0\r\n", "Ёрш:1:a\r\n"}},
         {"the line and the next", before + "Щука:77:a", {"b\r\nЩука:80:c\r\nОку"}},
         {"a line made one that is not UTF-8", before + "Щука:7:a", {"\xFF\r\n"}},
-        {"a line longer than the bytes kept to check", before + "Щука:7:" + longBait, {"w", "\r\n"}},
+        {"a line longer than a read piece", before + "Щука:7:" + longBait, {"w", "\r\n"}},
         {"a line longer than a row's short form", "Щука:7:" + std::string(300, 'y'), {":z\n"}},
         {"the only line, after a mark", "\xEF\xBB\xBFЩука:5:a", {"b\n"}},
     };
@@ -1031,4 +1031,65 @@ TEST(LogReading, AStreamThatNeverEndsALineIsReadOnlyAsFarAsTheBound) {
     EXPECT_GT(given, kLongestLine);
     EXPECT_LE(given, kLongestLine + kReadPiece);
     EXPECT_TRUE(store.empty());
+}
+
+TEST(LogFollowing, AChangeInPlaceFarFromBothEndsAsksForAWholeLoad) {
+    // One weight put right in the middle of a log of some size, its length
+    // kept: with a line appended after it, and alone with the file's
+    // modification time put back as it was.
+    std::string log;
+    for (int i = 0; i < 2000; ++i) log += "Щука:" + std::to_string(100 + i % 800) + ":Живец:Волга:x:1:2:3\r\n";
+    const std::size_t middle = log.find(":", log.size() / 2) + 1;  // the first digit of a weight
+    for (const bool append : {true, false}) {
+        SCOPED_TRACE(append ? "then appended" : "its time put back");
+        Followed followed;
+        followed.append(log);
+        followed.point = loadCatchLogToFollow(followed.path, followed.store, followed.tally);
+        ASSERT_EQ(followed.follow(), AppendResult::Unchanged);
+        const auto time = std::filesystem::last_write_time(followed.path);
+        {
+            std::fstream file(followed.path, std::ios::binary | std::ios::in | std::ios::out);
+            file.seekp(static_cast<std::streamoff>(middle));
+            file.put(log[middle] == '9' ? '8' : '9');
+        }
+        if (append) {
+            followed.append("Ёрш:5:a\r\n");
+        } else {
+            std::filesystem::last_write_time(followed.path, time);
+        }
+        EXPECT_EQ(followed.follow(), AppendResult::Rewritten);
+    }
+}
+
+TEST(ByteCheck, TheSameBytesInAnyPiecesGiveTheSameCheck) {
+    std::mt19937 random(3);
+    std::string bytes(1000, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    ByteCheck whole;
+    whole.add(bytes);
+    for (int round = 0; round < 50; ++round) {
+        ByteCheck pieces;
+        for (std::size_t at = 0; at < bytes.size();) {
+            // Empty pieces too, between and after pieces that leave part of a block.
+            const std::size_t n = std::min<std::size_t>(random() % 70, bytes.size() - at);
+            pieces.add(std::string_view(bytes).substr(at, n));
+            at += n;
+        }
+        pieces.add({});
+        EXPECT_EQ(pieces, whole) << round;
+    }
+    // Any one byte changed, anywhere, changes the check; so does the same
+    // length of other bytes.
+    for (std::size_t at = 0; at < bytes.size(); at += 37) {
+        std::string changed = bytes;
+        changed[at] = static_cast<char>(changed[at] ^ (1 << (at % 8)));
+        ByteCheck other;
+        other.add(changed);
+        EXPECT_FALSE(other == whole) << at;
+    }
+    std::string swapped = bytes;
+    std::swap(swapped[100], swapped[900]);
+    ByteCheck other;
+    other.add(swapped);
+    EXPECT_EQ(other == whole, swapped == bytes);
 }
