@@ -9,7 +9,19 @@ void ByteCheck::addBlocks(const char* data, std::size_t blocks) {
     // Kept in locals, so the compiler holds them in registers across the loop.
     auto sum = sum_;
     auto sumOfSums = sumOfSums_;
-    for (std::size_t b = 0; b < blocks; ++b, data += kBlock) {
+    // Four blocks at a time, their sums of sums added at once: the same
+    // figures as one block after another, with a quarter of the chain of
+    // additions that holds the processor back.
+    for (; blocks >= 4; blocks -= 4, data += 4 * kBlock) {
+        std::uint64_t words[4][kLanes];
+        std::memcpy(words, data, sizeof words);
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            const std::uint64_t a = words[0][lane], b = words[1][lane], c = words[2][lane], d = words[3][lane];
+            sumOfSums[lane] += 4 * sum[lane] + 4 * a + 3 * b + 2 * c + d;
+            sum[lane] += a + b + c + d;
+        }
+    }
+    for (; blocks > 0; --blocks, data += kBlock) {
         std::uint64_t words[kLanes];
         std::memcpy(words, data, kBlock);
         for (std::size_t lane = 0; lane < kLanes; ++lane) {

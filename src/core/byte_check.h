@@ -9,7 +9,7 @@ namespace kl {
 
 // A running check of bytes that go by once, to tell later whether the same
 // bytes are still where they were without keeping them: the sum and the sum
-// of sums of their 64-bit words (Fletcher's check, widened), in four lanes
+// of sums of their 64-bit words (Fletcher's check, widened), in eight lanes
 // so that the processor adds several words at once. Any one changed byte
 // changes it, and so does a changed order; it guards against edits, not
 // against someone who sets out to fool it. The same bytes give the same
@@ -21,7 +21,7 @@ public:
     bool operator==(const ByteCheck& other) const;
 
 private:
-    static constexpr std::size_t kLanes = 4;
+    static constexpr std::size_t kLanes = 8;
     static constexpr std::size_t kBlock = kLanes * 8;
     void addBlocks(const char* data, std::size_t blocks);
 

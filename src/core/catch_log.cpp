@@ -63,12 +63,14 @@ std::int64_t nowForStamps() {
 // next look: a write after it changes the stamp only if it falls in a later
 // tick of the file system's clock than the times the stamp holds. Times in
 // whole seconds come from a clock of a second or two (FAT counts two);
-// finer ones from one of a few milliseconds at most.
+// finer ones from the system's clock, whose tick is at most a few
+// hundredths of a second (Linux's coarse clock, Windows' 15.6 ms). See
+// kStampSettleMs.
 bool settledStamp(const std::optional<FileStamp>& stamp, std::int64_t now) {
     if (!stamp) return false;
     constexpr std::int64_t kSecond = 1'000'000'000;
     const bool wholeSeconds = stamp->modified % kSecond == 0 && stamp->changed % kSecond == 0;
-    const std::int64_t tick = wholeSeconds ? 3 * kSecond : kSecond / 10;
+    const std::int64_t tick = wholeSeconds ? 3 * kSecond : kStampSettleMs * 1'000'000 / 2;
     return std::max(stamp->modified, stamp->changed) < now - tick;
 }
 

@@ -89,13 +89,19 @@ enum class AppendResult {
     Rewritten,  // the file is shorter, or the part already read changed: load it again
 };
 
+// How long after a write to a log on a file system with fine times a look
+// finds the file's stamp able to vouch for it at the next look: a follower
+// that waits this long after a change notice reads the log once per append.
+inline constexpr int kStampSettleMs = 100;
+
 // Adds the complete lines appended since point to the store and the tally,
 // reading the new bytes, and moves point past them. The bytes taken before
 // are read again and checked against point.taken, so that a change anywhere
 // in them, a weight put right in the middle of the log, asks for a whole
 // load; they are not read when the file's stamp shows it unwritten since a
-// look that found it whole. Reading them costs about 5 ms per look at a
-// million lines (bench_follow). A row loaded from a last line without
+// look that found it whole and settled (see kStampSettleMs). Reading them
+// costs about 7 ms of processor time per look at a million lines
+// (bench_follow). A row loaded from a last line without
 // its end is replaced by the whole line once its end is there, so the rows
 // before it, and what the window shows of them, stay. The load's rules hold:
 // a line that is not UTF-8 reads as the empty text, so its empty weight
