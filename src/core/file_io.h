@@ -18,8 +18,8 @@ std::string readWholeFile(const std::filesystem::path& path);
 // What the system says of a regular file without reading it: enough to
 // tell that it has not been written to since it was last looked at. Times
 // are nanoseconds since 1970; changed is the time of the last change of
-// the file's data or of its times, which no program sets at will where the
-// system keeps one (elsewhere it is the last write's).
+// the file's data or of its times, which POSIX lets no program set, so a
+// modification time put back after a change in place still shows.
 struct FileStamp {
     std::uint64_t size = 0;
     std::int64_t modified = 0;
