@@ -23,6 +23,15 @@ namespace fishlog {
 // later, and the same run should say the same text wherever it goes.
 void printError(const std::string& message) { std::cerr << printableText(message) << '\n'; }
 
+// Memory ran out: the window's words, written without asking for more.
+static int outOfMemory() {
+    static constexpr std::string_view kText = "Недостаточно памяти.\n";
+    static_assert(kText.starts_with(kl::kOutOfMemoryText));
+    std::fwrite(kText.data(), 1, kText.size(), stderr);
+    std::fflush(stderr);
+    return kDataError;
+}
+
 }  // namespace fishlog
 
 namespace {
@@ -60,15 +69,6 @@ const char* const kHelp =
     "\n"
     "Коды завершения: 0 готово, 1 ошибка данных, 2 неверная командная строка.\n";
 
-// Memory ran out: the window's words, written without asking for more.
-int outOfMemory() {
-    static constexpr std::string_view kText = "Недостаточно памяти.\n";
-    static_assert(kText.starts_with(kl::kOutOfMemoryText));
-    std::fwrite(kText.data(), 1, kText.size(), stderr);
-    std::fflush(stderr);
-    return fishlog::kDataError;
-}
-
 }  // namespace
 
 // Memory may run out anywhere, the command line's own reading included.
@@ -105,11 +105,11 @@ int fishlog::fishlogMain(int argc, char** argv) try {
         printError(kl::withFullStop(e.message()));
         return kDataError;
     } catch (const std::bad_alloc&) {
-        return outOfMemory();
+        return fishlog::outOfMemory();
     } catch (const std::exception& e) {
         printError(kl::withFullStop(e.what()));
         return kDataError;
     }
 } catch (const std::bad_alloc&) {
-    return outOfMemory();
+    return fishlog::outOfMemory();
 }
