@@ -1,6 +1,13 @@
 // Following a growing log: a log of LINES catches is loaded, then APPEND
 // more lines are written to it and taken in by one append. The time and the
 // memory of that append against those of loading the whole grown log again.
+// Each append reads again what was taken before, to see a change anywhere
+// in it. Its processor time is given too, for an append looked at as the
+// window's follower looks, kStampSettleMs after the write, and that of the
+// look after it, which finds nothing new and, the stamp settled, reads
+// nothing; and, for comparison, a look at once after a write, whose stamp
+// is too fresh to vouch for the file, and the look after that one, which
+// has to read the log again.
 //
 //   bench_follow [LINES] [APPEND] [ROUNDS]
 
@@ -9,14 +16,26 @@
 #include "synthetic_log.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <thread>
 #include <vector>
 
 namespace {
 
 std::uint64_t residentKiB() { return bench::statusKiB("VmRSS:").value_or(0); }
+
+// The process's processor time, user and system, in seconds.
+double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+void printSpread(const char* what, std::vector<double> seconds) {
+    std::sort(seconds.begin(), seconds.end());
+    std::printf("%s: min %.2f ms, median %.2f ms, max %.2f ms\n", what, seconds.front() * 1000,
+                seconds[seconds.size() / 2] * 1000, seconds.back() * 1000);
+}
 
 }  // namespace
 
@@ -36,7 +55,7 @@ int main(int argc, char** argv) {
     kl::FollowPoint point = kl::loadCatchLogToFollow(log.path(), store, tally);
     const double loadSeconds = bench::secondsSince(start);
 
-    std::vector<double> appendSeconds;
+    std::vector<double> appendSeconds, appendCpu, settledLookCpu, promptAppendCpu, afterPromptCpu;
     std::vector<std::uint64_t> appendBytes;
     std::vector<long long> rssGrowth;
     for (int round = 0; round < rounds; ++round) {
@@ -46,13 +65,34 @@ int main(int argc, char** argv) {
         const std::size_t rowsBefore = store.rowCount();
         const std::size_t heldBefore = store.textBytes() + store.indexBytes();
         const std::uint64_t rssBefore = residentKiB();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kl::kStampSettleMs));
         start = std::chrono::steady_clock::now();
+        double cpu = processorSeconds();
         const auto result = kl::appendCatchLog(log.path(), store, tally, point);
+        appendCpu.push_back(processorSeconds() - cpu);
         appendSeconds.push_back(bench::secondsSince(start));
         rssGrowth.push_back(static_cast<long long>(residentKiB()) - static_cast<long long>(rssBefore));
         appendBytes.push_back(store.textBytes() + store.indexBytes() - heldBefore);
         if (result != kl::AppendResult::Appended || store.rowCount() != rowsBefore + appended) {
             std::cerr << "the append did not take the new lines\n";
+            return 1;
+        }
+        cpu = processorSeconds();
+        const auto settled = kl::appendCatchLog(log.path(), store, tally, point);
+        settledLookCpu.push_back(processorSeconds() - cpu);
+
+        // The same lines again, looked at the moment they are written.
+        std::ofstream(log.path(), std::ios::binary | std::ios::app).write(more.data(),
+                                                                            static_cast<std::streamsize>(more.size()));
+        cpu = processorSeconds();
+        const auto prompt = kl::appendCatchLog(log.path(), store, tally, point);
+        promptAppendCpu.push_back(processorSeconds() - cpu);
+        cpu = processorSeconds();
+        const auto afterPrompt = kl::appendCatchLog(log.path(), store, tally, point);
+        afterPromptCpu.push_back(processorSeconds() - cpu);
+        if (settled != kl::AppendResult::Unchanged || prompt != kl::AppendResult::Appended ||
+            afterPrompt != kl::AppendResult::Unchanged) {
+            std::cerr << "a look found what was not there\n";
             return 1;
         }
     }
@@ -75,6 +115,10 @@ int main(int argc, char** argv) {
     std::printf("first load: %.3f s; whole load of the grown log: %.3f s\n", loadSeconds, reloadSeconds);
     std::printf("one append: min %.5f s, median %.5f s, max %.5f s\n", appendSeconds.front(),
                 appendSeconds[appendSeconds.size() / 2], appendSeconds.back());
+    printSpread("processor time of one append, looked at as the window does", appendCpu);
+    printSpread("processor time of the look after it (nothing new)", settledLookCpu);
+    printSpread("processor time of one append looked at the moment it is written", promptAppendCpu);
+    printSpread("processor time of the look after that (nothing new)", afterPromptCpu);
     for (int round = 0; round < rounds; ++round) {
         std::printf("append %d: store grew by %llu bytes (resident memory %+lld KiB)\n", round + 1,
                     static_cast<unsigned long long>(appendBytes[static_cast<std::size_t>(round)]),

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -52,15 +53,25 @@ struct TallySink {
     void badWeight(std::string_view) {}
 };
 
-// Keeps the first and the last bytes taken from a followed log as they go by.
-void keepCheckBytes(FollowPoint& point, std::string_view bytes) {
-    if (point.head.size() < kFollowCheck) point.head.append(bytes.substr(0, kFollowCheck - point.head.size()));
-    if (bytes.size() >= kFollowCheck) {
-        point.tail.assign(bytes.substr(bytes.size() - kFollowCheck));
-    } else {
-        point.tail.append(bytes);
-        if (point.tail.size() > kFollowCheck) point.tail.erase(0, point.tail.size() - kFollowCheck);
-    }
+// Nanoseconds since 1970, as file stamps count them.
+std::int64_t nowForStamps() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Whether a stamp taken no earlier than now can vouch for the file at the
+// next look: a write after it changes the stamp only if it falls in a later
+// tick of the file system's clock than the times the stamp holds. Times in
+// whole seconds come from a clock of a second or two (FAT counts two);
+// finer ones from the system's clock, whose tick is at most a few
+// hundredths of a second (Linux's coarse clock, Windows' 15.6 ms). See
+// kStampSettleMs.
+bool settledStamp(const std::optional<FileStamp>& stamp, std::int64_t now) {
+    if (!stamp) return false;
+    constexpr std::int64_t kSecond = 1'000'000'000;
+    const bool wholeSeconds = stamp->modified % kSecond == 0 && stamp->changed % kSecond == 0;
+    const std::int64_t tick = wholeSeconds ? 3 * kSecond : kStampSettleMs * 1'000'000 / 2;
+    return std::max(stamp->modified, stamp->changed) < now - tick;
 }
 
 }  // namespace
@@ -70,7 +81,8 @@ std::size_t byteOrderMarkLength(std::string_view start) { return start.starts_wi
 namespace {
 
 std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, FollowPoint* point,
-                       UnendedLine lastLine, const LoadProgress& progress = {}) {
+                       UnendedLine lastLine, const LoadProgress& progress = {},
+                       std::size_t longestLine = kLongestLine) {
     store.clear();
     const CatchTally before = tally;
     StoreFiller sink{store, tally, point};
@@ -81,7 +93,7 @@ std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, 
         const std::uint64_t taken = readCatchLines(
             source, kToTheEnd, sink, true, lastLine == UnendedLine::Wait, [&](std::string_view bytes) {
                 if (point) {
-                    keepCheckBytes(*point, bytes);
+                    point->taken.add(bytes);
                     // Whole lines end in a line end, so this looks at one byte of
                     // them; only an unended last line is looked through.
                     if (std::exchange(mark, false)) {
@@ -92,7 +104,8 @@ std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, 
                 }
                 seen += bytes.size();
                 if (progress && !progress(seen, source.size())) throw LoadCancelled{};
-            });
+            },
+            longestLine);
         if (point && point->tallyBeforeUnended) {
             point->endsInsideLine = true;
             point->unendedBytes = taken - lineStart;
@@ -106,13 +119,17 @@ std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, 
         store.clear();
         tally = before;
         throw;
+    } catch (const LineTooLong&) {
+        store.clear();
+        tally = before;
+        throw;
     }
 }
 
 }  // namespace
 
-void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally) {
-    loadFrom(source, store, tally, nullptr, UnendedLine::Load);
+void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally, std::size_t longestLine) {
+    loadFrom(source, store, tally, nullptr, UnendedLine::Load, {}, longestLine);
 }
 
 void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally, LogSource::Accept accept) {
@@ -122,26 +139,31 @@ void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTal
 
 namespace {
 
-bool sameBytesAt(LogSource& source, std::uint64_t offset, const std::string& expected) {
-    if (expected.empty()) return true;
-    std::string actual(expected.size(), '\0');
-    source.seek(offset);
-    std::size_t held = 0;
-    while (held < actual.size()) {
-        const std::size_t got = source.read(actual.data() + held, actual.size() - held);
+// Whether the file's first bytes are still those the check was kept of.
+bool sameBytesTaken(LogSource& source, const ByteCheck& taken) {
+    constexpr std::size_t kPiece = std::size_t{256} << 10;  // stays in the processor's cache
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kPiece);
+    ByteCheck again;
+    for (std::uint64_t left = taken.length(); left > 0;) {
+        const std::size_t got =
+            source.read(buffer.get(), static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, left)));
         if (got == 0) return false;
-        held += got;
+        again.add({buffer.get(), got});
+        left -= got;
     }
-    return actual == expected;
+    return again == taken;
 }
 
 }  // namespace
 
 FollowPoint loadCatchLogToFollow(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
                                  UnendedLine lastLine, const LoadProgress& progress) {
+    const std::int64_t now = nowForStamps();
     LogSource source = LogSource::open(path, LogSource::Accept::RegularFiles);
     FollowPoint point;
     point.size = loadFrom(source, store, tally, &point, lastLine, progress);
+    point.stamp = source.stamp();
+    point.stampSettled = settledStamp(point.stamp, now);
     return point;
 }
 
@@ -175,12 +197,16 @@ struct AppendFiller {
 
 AppendResult appendCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
                             FollowPoint& point) {
+    const std::int64_t now = nowForStamps();
     LogSource source = LogSource::open(path, LogSource::Accept::RegularFiles);
     const std::uint64_t size = source.size();
     if (size < point.size) return AppendResult::Rewritten;
-    if (!sameBytesAt(source, 0, point.head) || !sameBytesAt(source, point.size - point.tail.size(), point.tail)) {
-        return AppendResult::Rewritten;
-    }
+    if (point.stampSettled && source.stamp() && source.stamp() == point.stamp) return AppendResult::Unchanged;
+    // The stamp cannot tell an append from a change in place, nor a change
+    // made in the same tick as the last look: only the bytes can.
+    if (!sameBytesTaken(source, point.taken)) return AppendResult::Rewritten;
+    point.stamp = source.stamp();
+    point.stampSettled = settledStamp(point.stamp, now);
     if (size == point.size) return AppendResult::Unchanged;
 
     // A line loaded without its end is read again, whole, once its end is there.
@@ -189,12 +215,12 @@ AppendResult appendCatchLog(const std::filesystem::path& path, CatchStore& store
     AppendFiller sink{StoreFiller{store, tally}, point, store.rowCount() - (point.endsInsideLine ? 1 : 0)};
     // A bad weight throws from here and following ends, so the point need not move.
     FollowPoint next = point;
-    std::uint64_t again = point.unendedBytes;  // bytes the check bytes already hold
+    std::uint64_t again = point.unendedBytes;  // bytes the check already holds
     const std::uint64_t taken =
         readCatchLines(source, kToTheEnd, sink, from == 0, true, [&next, &again](std::string_view bytes) {
             const auto known = static_cast<std::size_t>(std::min<std::uint64_t>(again, bytes.size()));
             again -= known;
-            keepCheckBytes(next, bytes.substr(known));
+            next.taken.add(bytes.substr(known));
         });
     if (taken == 0) return AppendResult::Unchanged;
     next.size = from + taken;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "byte_check.h"
 #include "catch_store.h"
 #include "file_io.h"
 #include "catch_tally.h"
@@ -20,6 +21,14 @@
 
 namespace kl {
 
+// The longest line a log may hold, in bytes before its line end: 256 MiB.
+// The game writes lines of about a hundred bytes, and the longest field
+// anyone has a use for is far shorter; a line past this is a file that is
+// no log (/dev/zero, a sparse file, /proc/self/pagemap), and reading on
+// would hold it whole, until memory runs out. Holding a line this long
+// takes about 1.5 times its size at the most (see readCatchLines).
+inline constexpr std::size_t kLongestLine = std::size_t{256} << 20;
+
 // Reads and parses the log as it is read, so the lines are cut while their
 // bytes are still in the processor's cache. Every source is read to its end,
 // a regular file too, whatever size it gave: a file under /proc says 0, and
@@ -29,22 +38,29 @@ namespace kl {
 // tally left empty and as they were.
 void loadCatchLog(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
                   LogSource::Accept accept = LogSource::Accept::RegularFiles);
-void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally);
+// A line longer than longestLine throws LineTooLong, which leaves store and
+// tally as CannotOpenFile does: such a file is no log at all.
+void loadCatchLog(LogSource& source, CatchStore& store, CatchTally& tally, std::size_t longestLine = kLongestLine);
 
 // Where a followed log stands: how many of its bytes the store has taken,
-// and enough of them to tell lines appended since from a log rewritten since.
+// and enough of them to tell lines appended since from a log changed since,
+// anywhere in what was taken.
 struct FollowPoint {
     std::uint64_t size = 0;       // bytes of the file taken into the store
     bool endsInsideLine = false;  // the last row came from a line without its line end
-    std::string head;             // the first and the last bytes taken (up to kFollowCheck each)
-    std::string tail;
+    ByteCheck taken;              // of those bytes, in order
+    // The file as the last look found it, when the system tells, and
+    // whether the same stamp at the next look proves the file unwritten
+    // since: not while its times are so recent that a write in the same
+    // tick of the file system's clock would leave them as they are.
+    std::optional<FileStamp> stamp;
+    bool stampSettled = false;
     // With endsInsideLine: that line's bytes, and the tally as it stood
     // before its row, so the row can give way to the whole line once the
     // line's end is written.
     std::uint64_t unendedBytes = 0;
     std::shared_ptr<const CatchTally> tallyBeforeUnended;
 };
-inline constexpr std::size_t kFollowCheck = 4096;
 
 // What a load does with a last line that has no line end yet.
 enum class UnendedLine {
@@ -73,9 +89,19 @@ enum class AppendResult {
     Rewritten,  // the file is shorter, or the part already read changed: load it again
 };
 
+// How long after a write to a log on a file system with fine times a look
+// finds the file's stamp able to vouch for it at the next look: a follower
+// that waits this long after a change notice reads the log once per append.
+inline constexpr int kStampSettleMs = 100;
+
 // Adds the complete lines appended since point to the store and the tally,
-// reading only the new bytes (and a few kilobytes held to check for a
-// rewrite), and moves point past them. A row loaded from a last line without
+// reading the new bytes, and moves point past them. The bytes taken before
+// are read again and checked against point.taken, so that a change anywhere
+// in them, a weight put right in the middle of the log, asks for a whole
+// load; they are not read when the file's stamp shows it unwritten since a
+// look that found it whole and settled (see kStampSettleMs). Reading them
+// costs about 7 ms of processor time per look at a million lines
+// (bench_follow). A row loaded from a last line without
 // its end is replaced by the whole line once its end is there, so the rows
 // before it, and what the window shows of them, stay. The load's rules hold:
 // a line that is not UTF-8 reads as the empty text, so its empty weight
@@ -116,9 +142,17 @@ std::size_t byteOrderMarkLength(std::string_view start);
 //
 // Each byte is looked at for a line end once: a line of any length, read in
 // pieces however small, costs time in proportion to its length.
+//
+// A line of more than longestLine bytes before its line end throws
+// LineTooLong before more of it is held (see kLongestLine).
 template <class Sink, class Took>
 std::uint64_t readCatchLines(LogSource& source, std::uint64_t limit, Sink& sink, bool atStart, bool wholeLinesOnly,
-                             Took&& took) {
+                             Took&& took, std::size_t longestLine = kLongestLine) {
+    // A piece longer than the longest line would let a whole line inside it
+    // go by unmeasured; only a lowered bound makes pieces smaller.
+    const std::size_t piece = std::min(kReadPiece, longestLine + 1);
+    // The most the buffer ever needs: the longest line's start and a piece.
+    const std::size_t mostCapacity = longestLine + piece;
     // Not filled with zeros first: every byte is read into before it is looked at.
     // Room for a piece and the partial line before it: a larger buffer
     // reads no faster and adds to a load's peak memory.
@@ -136,25 +170,29 @@ std::uint64_t readCatchLines(LogSource& source, std::uint64_t limit, Sink& sink,
         taken += used;
     };
     for (;;) {
-        if (capacity - held < kReadPiece) {
+        if (capacity - held < piece) {
             // Room for the next piece: the partial line moves to the front,
-            // and a line longer than the buffer makes it twice as large.
+            // and a line longer than the buffer makes it twice as large, up
+            // to the most it can need. A doubling that would pass half of
+            // that goes straight to it, so the old and the new buffer held
+            // at once never come to much more than the largest alone.
             if (start > 0) {
                 held -= start;
                 searched -= start;
                 std::memmove(buffer.get(), buffer.get() + start, held);
                 start = 0;
             }
-            if (capacity - held < kReadPiece) {
+            if (capacity - held < piece) {
                 std::size_t larger = capacity * 2;
-                while (larger - held < kReadPiece) larger *= 2;
+                while (larger - held < piece) larger *= 2;
+                if (larger > mostCapacity / 2) larger = std::max(mostCapacity, held + piece);
                 auto grown = std::make_unique_for_overwrite<char[]>(larger);
                 std::memcpy(grown.get(), buffer.get(), held);
                 buffer = std::move(grown);
                 capacity = larger;
             }
         }
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, limit));
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(piece, limit));
         const std::size_t got = want == 0 ? 0 : source.read(buffer.get() + held, want);
         held += got;
         limit -= got;
@@ -170,6 +208,14 @@ std::uint64_t readCatchLines(LogSource& source, std::uint64_t limit, Sink& sink,
         }
         // Only the bytes new since the last look can hold the last line end.
         const std::string_view unsearched(buffer.get() + searched, held - searched);
+        // Every line that begins in this piece is shorter than a piece; only
+        // the one begun before it can have grown too long.
+        if (held - start > longestLine) {
+            const std::size_t firstEnd = unsearched.find('\n');
+            if (firstEnd == std::string_view::npos || searched + firstEnd - start > longestLine) {
+                throw LineTooLong(longestLine);
+            }
+        }
         const std::size_t lineEnd = unsearched.rfind('\n');
         searched = held;
         if (lineEnd != std::string_view::npos) parse(held - unsearched.size() + lineEnd + 1, false);

@@ -55,6 +55,20 @@ public:
     using Error::Error;
 };
 
+// A log line longer than the reader holds (see kLongestLine in catch_log.h);
+// the message names the bound.
+class LineTooLong : public Error {
+public:
+    explicit LineTooLong(std::size_t longestLine);
+    std::size_t longestLine() const { return longestLine_; }
+
+private:
+    std::size_t longestLine_;
+};
+
+// What the user reads when memory ran out, before the report's full stop.
+inline constexpr std::string_view kOutOfMemoryText = "Недостаточно памяти";
+
 // The report adds a full stop unless the message already ends in a character
 // whose code is not above that of "." (so "…value" gets one, "…)" does not).
 std::string withFullStop(std::string message);

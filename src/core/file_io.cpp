@@ -26,7 +26,8 @@ LogSource::LogSource(LogSource&& other) noexcept
       reader_(std::move(other.reader_)),
       owned_(other.owned_),
       regular_(other.regular_),
-      size_(other.size_) {}
+      size_(other.size_),
+      stamp_(other.stamp_) {}
 
 // Through the log reader, so that a note is reached wherever a log is
 // (long Windows paths included) and a folder or device is refused alike.

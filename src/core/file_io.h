@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,20 @@ namespace kl {
 // Reads a whole file as bytes; throws CannotOpenFile, whose message is the
 // notice the user sees.
 std::string readWholeFile(const std::filesystem::path& path);
+
+// What the system says of a regular file without reading it: enough to
+// tell that it has not been written to since it was last looked at. Times
+// are nanoseconds since 1970; changed is the time of the last change of
+// the file's data or of its times, which POSIX lets no program set, so a
+// modification time put back after a change in place still shows.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileStamp&) const = default;
+};
 
 // A log opened for reading, from where it stands to its end. A regular
 // file is read to its end too, whatever size it gave; a pipe, a FIFO or
@@ -42,6 +57,8 @@ public:
     // The size a regular file gave when it was opened; 0 for a stream. Only
     // a hint: a file under /proc says 0 and a growing one goes on.
     std::uint64_t size() const { return size_; }
+    // A regular file's stamp as it was opened; a stream has none.
+    const std::optional<FileStamp>& stamp() const { return stamp_; }
     // Up to max bytes; 0 only at the end. Throws CannotOpenFile when the
     // system refuses to read.
     std::size_t read(char* into, std::size_t max);
@@ -62,6 +79,7 @@ private:
     bool owned_ = true;
     bool regular_ = false;
     std::uint64_t size_ = 0;
+    std::optional<FileStamp> stamp_;
 };
 
 // Whether a and b are one file however each is spelt: another form of the

@@ -59,6 +59,13 @@ LogSource LogSource::open(const std::filesystem::path& path, Accept accept) {
     source.handle_ = opened.release();
     source.regular_ = S_ISREG(info.st_mode);
     source.size_ = source.regular_ ? static_cast<std::uint64_t>(info.st_size) : 0;
+    if (source.regular_) {
+        const auto nanoseconds = [](const timespec& at) {
+            return static_cast<std::int64_t>(at.tv_sec) * 1'000'000'000 + at.tv_nsec;
+        };
+        source.stamp_ = FileStamp{source.size_, nanoseconds(info.st_mtim), nanoseconds(info.st_ctim),
+                                  static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    }
     return source;
 }
 

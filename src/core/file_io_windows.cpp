@@ -91,6 +91,15 @@ LogSource LogSource::open(const std::filesystem::path& path, Accept accept) {
     source.regular_ = regular;
     if (regular) {
         source.size_ = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        // FILETIME counts 100 ns from 1601; the change time is NTFS's own.
+        const auto nanoseconds = [](std::int64_t ticks) { return (ticks - 116444736000000000LL) * 100; };
+        FILE_BASIC_INFO times{};
+        if (GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times)) {
+            source.stamp_ = FileStamp{
+                source.size_, nanoseconds(times.LastWriteTime.QuadPart), nanoseconds(times.ChangeTime.QuadPart),
+                info.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+        }
     }
     return source;
 }

@@ -646,6 +646,12 @@ void TForm1::loadChosenFile(const QString& chosen, OpenWay way) {
         if (!way.quiet) fileNotice(toQ(e.what()), chosen);
         failed();
         return;
+    } catch (const kl::LineTooLong& e) {
+        // No log at all, as a file that cannot be opened: nothing of it
+        // stays, nor is it offered again.
+        busy.reset();
+        fileNotice(toQ(e.message()), chosen);
+        return;
     } catch (const kl::Error&) {
         showLoaded();
         busy.reset();

@@ -1,5 +1,7 @@
 #include "log_follower.h"
 
+#include "catch_log.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QWidget>
@@ -7,7 +9,15 @@
 LogFollower::LogFollower(QObject* parent) : QObject(parent) {
     timer_.setInterval(kFallbackMs);
     connect(&timer_, &QTimer::timeout, this, &LogFollower::checkNow);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &LogFollower::checkNow);
+    // A look that comes the moment the game writes finds the file's stamp
+    // too fresh to vouch for it, and the look after has to read the whole
+    // log again to be sure of it; a moment's wait lets one look do.
+    settle_.setSingleShot(true);
+    settle_.setInterval(kl::kStampSettleMs);
+    connect(&settle_, &QTimer::timeout, this, &LogFollower::checkNow);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] {
+        if (active_) settle_.start();
+    });
 }
 
 void LogFollower::setLoaded(const QString& file) {
@@ -31,6 +41,7 @@ void LogFollower::start() {
 void LogFollower::stop() {
     active_ = false;
     timer_.stop();
+    settle_.stop();
     if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
 }
 

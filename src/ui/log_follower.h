@@ -44,6 +44,7 @@ private:
     QString file_;
     QFileSystemWatcher watcher_;
     QTimer timer_;
+    QTimer settle_;  // from a change notice to the look it asks for
     bool active_ = false;
     bool checking_ = false;
 };

@@ -214,4 +214,50 @@ TEST(FishlogStreams, AFileWhoseSizeSaysNothingIsReadForItsContent) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, expected.err);
 }
+// Whether this build runs under AddressSanitizer, whose shadow memory no
+// cap on address space leaves room for.
+constexpr bool kAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+// A file that never ends a line, however it comes, is read only as far as
+// the longest line a log may hold, within a cap on memory well above what
+// that line takes.
+TEST(FishlogStreams, ALineThatNeverEndsStopsAtTheBound) {
+    TempFolder folder;
+    const std::string sparse = shellQuote(folder.path("sparse.txt"));
+    const std::string cap = kAddressSanitizer ? "" : "ulimit -v 1258291 && ";
+    const std::string expected = "Строка журнала длиннее 256 МиБ: такой файл не читается как журнал.\n";
+    const std::vector<std::string> ways = {
+        "FISHLOG summary - </dev/zero",
+        "cat /dev/zero | FISHLOG summary -",
+        "truncate -s 100G " + sparse + " && FISHLOG summary " + sparse,
+        "FISHLOG select " + sparse + " --species Щука",
+        "FISHLOG totals - --by day </dev/zero",
+    };
+    for (const std::string& way : ways) {
+        const CliResult result = runShell(cap + way);
+        EXPECT_EQ(result.exitCode, 1) << way;
+        EXPECT_EQ(result.out, "") << way;
+        EXPECT_EQ(result.err, expected) << way;
+    }
+}
+
+// Memory that runs out is told in the window's words.
+TEST(FishlogStreams, MemoryThatRunsOutIsToldInRussian) {
+    if (kAddressSanitizer) GTEST_SKIP() << "no cap on address space leaves room for the sanitizer";
+    const CliResult result = runShell("ulimit -v 204800 && FISHLOG summary - </dev/zero");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Недостаточно памяти.\n");
+}
 #endif  // _WIN32

@@ -791,7 +791,7 @@ TEST(LogFollowing, ALastLineWithoutItsEndGivesWayToTheWholeLine) {
     // row shows, and once the line is whole its row is the whole line's,
     // the rows before it untouched and no reload asked for.
     const std::string before = "Щука:700:a:b:c:d:e:f\r\nЁрш:5:a\r\n";
-    const std::string longBait(kFollowCheck + 300, 'q');
+    const std::string longBait(kReadPiece + 300, 'q');
     struct Case {
         const char* name;
         std::string opened;                // the file when it was loaded
@@ -802,7 +802,7 @@ TEST(LogFollowing, ALastLineWithoutItsEndGivesWayToTheWholeLine) {
         {"a depth going on", before + "Щука:9:Живец:Волга:x:1:2:3", {"00", "0\r\n", "Ёрш:1:a\r\n"}},
         {"the line and the next", before + "Щука:77:a", {"b\r\nЩука:80:c\r\nОку"}},
         {"a line made one that is not UTF-8", before + "Щука:7:a", {"\xFF\r\n"}},
-        {"a line longer than the bytes kept to check", before + "Щука:7:" + longBait, {"w", "\r\n"}},
+        {"a line longer than a read piece", before + "Щука:7:" + longBait, {"w", "\r\n"}},
         {"a line longer than a row's short form", "Щука:7:" + std::string(300, 'y'), {":z\n"}},
         {"the only line, after a mark", "\xEF\xBB\xBFЩука:5:a", {"b\n"}},
     };
@@ -955,4 +955,141 @@ TEST(LogReading, FilesReadInPiecesGiveWhatAWholeLoadGives) {
             EXPECT_EQ(loadFrom(std::move(source)), expected) << i;
         }
     }
+}
+
+// ---- The longest line ---------------------------------------------------------
+
+TEST(LogReading, ALineLongerThanTheBoundStopsTheLoadAndLeavesNothing) {
+    // A lowered bound, so that lines on both sides of it are small; every
+    // way of handing the bytes over must find the same line too long.
+    constexpr std::size_t kBound = 100;
+    const std::string good = "Щука:700:a:b:c:d:e:f\r\n";
+    const auto lineOf = [](std::size_t bytes) {
+        const std::string start = "Щука:5:a:b:c:d:e:";
+        return start + std::string(bytes - start.size(), '7');
+    };
+    struct Case {
+        const char* name;
+        std::string log;
+        bool tooLong;
+    };
+    const std::vector<Case> cases = {
+        {"a line of the bound, then its end", good + lineOf(kBound) + "\n" + good, false},
+        {"a line of the bound and its CR", good + lineOf(kBound - 1) + "\r\n" + good, false},
+        {"a line one byte longer", good + lineOf(kBound + 1) + "\n" + good, true},
+        {"the first line too long", lineOf(kBound + 1) + "\n" + good, true},
+        {"a last line too long, never ended", good + lineOf(kBound + 1), true},
+        {"a last line of the bound, never ended", good + lineOf(kBound), false},
+        {"a line many pieces long", good + lineOf(10 * kBound) + "\n", true},
+        {"no line end at all", std::string(5000, '\0'), true},
+    };
+    for (const Case& test : cases) {
+        for (const std::vector<std::size_t>& pieces :
+             std::vector<std::vector<std::size_t>>{{1}, {7, 3}, {kBound}, {kBound + 1}, {4096}}) {
+            CatchStore store;
+            CatchTally tally;
+            tally.add("Щука", 5, "", "", "", "", "", "");
+            const CatchTally before = tally;
+            LogSource source = piecewise(test.log, pieces);
+            if (!test.tooLong) {
+                loadCatchLog(source, store, tally, kBound);
+                EXPECT_EQ(store.rowCount(), 3u - (test.log.ends_with('\n') ? 0 : 1)) << test.name;
+                continue;
+            }
+            try {
+                loadCatchLog(source, store, tally, kBound);
+                ADD_FAILURE() << test.name << " loaded, piece " << pieces.front();
+            } catch (const LineTooLong& e) {
+                EXPECT_EQ(e.message(), "Строка журнала длиннее 100 байт: такой файл не читается как журнал.");
+            }
+            EXPECT_TRUE(store.empty()) << test.name;
+            EXPECT_EQ(tally.counts(), before.counts()) << test.name;
+            EXPECT_EQ(tally.records(), before.records()) << test.name;
+        }
+    }
+}
+
+TEST(LogReading, AStreamThatNeverEndsALineIsReadOnlyAsFarAsTheBound) {
+    // The real bound, on a source like /dev/zero: the reader stops within a
+    // piece of the bound, instead of holding what it reads until memory
+    // runs out.
+    std::uint64_t given = 0;
+    LogSource zeros = LogSource::fromReader([&](char* into, std::size_t max) {
+        std::memset(into, 0, max);
+        given += max;
+        return max;
+    });
+    CatchStore store;
+    CatchTally tally;
+    try {
+        loadCatchLog(zeros, store, tally);
+        ADD_FAILURE() << "an endless line loaded";
+    } catch (const LineTooLong& e) {
+        EXPECT_EQ(e.longestLine(), kLongestLine);
+        EXPECT_EQ(e.message(), "Строка журнала длиннее 256 МиБ: такой файл не читается как журнал.");
+    }
+    EXPECT_GT(given, kLongestLine);
+    EXPECT_LE(given, kLongestLine + kReadPiece);
+    EXPECT_TRUE(store.empty());
+}
+
+TEST(LogFollowing, AChangeInPlaceFarFromBothEndsAsksForAWholeLoad) {
+    // One weight put right in the middle of a log of some size, its length
+    // kept: with a line appended after it, and alone with the file's
+    // modification time put back as it was.
+    std::string log;
+    for (int i = 0; i < 2000; ++i) log += "Щука:" + std::to_string(100 + i % 800) + ":Живец:Волга:x:1:2:3\r\n";
+    const std::size_t middle = log.find(":", log.size() / 2) + 1;  // the first digit of a weight
+    for (const bool append : {true, false}) {
+        SCOPED_TRACE(append ? "then appended" : "its time put back");
+        Followed followed;
+        followed.append(log);
+        followed.point = loadCatchLogToFollow(followed.path, followed.store, followed.tally);
+        ASSERT_EQ(followed.follow(), AppendResult::Unchanged);
+        const auto time = std::filesystem::last_write_time(followed.path);
+        {
+            std::fstream file(followed.path, std::ios::binary | std::ios::in | std::ios::out);
+            file.seekp(static_cast<std::streamoff>(middle));
+            file.put(log[middle] == '9' ? '8' : '9');
+        }
+        if (append) {
+            followed.append("Ёрш:5:a\r\n");
+        } else {
+            std::filesystem::last_write_time(followed.path, time);
+        }
+        EXPECT_EQ(followed.follow(), AppendResult::Rewritten);
+    }
+}
+
+TEST(ByteCheck, TheSameBytesInAnyPiecesGiveTheSameCheck) {
+    std::mt19937 random(3);
+    std::string bytes(1000, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    ByteCheck whole;
+    whole.add(bytes);
+    for (int round = 0; round < 50; ++round) {
+        ByteCheck pieces;
+        for (std::size_t at = 0; at < bytes.size();) {
+            // Empty pieces too, between and after pieces that leave part of a block.
+            const std::size_t n = std::min<std::size_t>(random() % 70, bytes.size() - at);
+            pieces.add(std::string_view(bytes).substr(at, n));
+            at += n;
+        }
+        pieces.add({});
+        EXPECT_EQ(pieces, whole) << round;
+    }
+    // Any one byte changed, anywhere, changes the check; so does the same
+    // length of other bytes.
+    for (std::size_t at = 0; at < bytes.size(); at += 37) {
+        std::string changed = bytes;
+        changed[at] = static_cast<char>(changed[at] ^ (1 << (at % 8)));
+        ByteCheck other;
+        other.add(changed);
+        EXPECT_FALSE(other == whole) << at;
+    }
+    std::string swapped = bytes;
+    std::swap(swapped[100], swapped[900]);
+    ByteCheck other;
+    other.add(swapped);
+    EXPECT_EQ(other == whole, swapped == bytes);
 }

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
+#include <fstream>
 #include <functional>
 
 using kl::Field;
@@ -231,6 +232,37 @@ TEST_F(FollowTest, AShorterOrRewrittenLogIsLoadedAgain) {
         ASSERT_TRUE(waitFor([&] { return load(Field::Depth)->count() == rows; }));
         expectShowsWholeFile();
     }
+}
+
+TEST_F(FollowTest, AWeightChangedInPlaceInTheMiddleThenAppendedToShowsAsChanged) {
+    // A log of some size, one weight in its middle put right in place (its
+    // length kept), then a catch appended: the window shows the new weight,
+    // and counts and records as the file now has them.
+    std::string log;
+    for (int i = 0; i < 300; ++i) log += catchLine(i % 2 == 0 ? "Щука" : "Окунь", 100 + i, i);
+    openLog(log);
+    follow();
+    const std::size_t row = 150;
+    std::size_t at = 0;
+    for (std::size_t line = 0; line < row; ++line) at = log.find('\n', at) + 1;
+    at = log.find(':', at) + 1;
+    ASSERT_EQ(log.substr(at, 3), std::to_string(100 + row));
+    QSignalSpy changed(window_.get(), &TForm1::catchesChanged);
+    {
+        std::fstream file(path("Fishlog.txt"), std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(static_cast<std::streamoff>(at));
+        file << "999";
+    }
+    append(catchLine("Окунь", 5, 300));
+    // Each change the window takes in is announced; the look that finds the
+    // append may come before or after the one that finds the change.
+    const auto shown = [&] {
+        return load(Field::Depth)->count() == 301 && column(load(Field::Weight)).value(static_cast<int>(row)) == "999";
+    };
+    while (!shown()) ASSERT_TRUE(changed.wait(kWaitMs));
+    expectShowsWholeFile();
+    EXPECT_EQ(boxes(), 0);
+    EXPECT_TRUE(followItem()->isChecked());
 }
 
 TEST_F(FollowTest, AVanishedLogStopsFollowingAndKeepsWhatWasShown) {

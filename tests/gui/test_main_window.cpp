@@ -5,10 +5,13 @@
 #include "FishNoteForm.h"
 #include "Graphic.h"
 #include "Help_fish.h"
+#include "catch_log.h"
 
 #include <QMenuBar>
 #include <QMouseEvent>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #ifndef _WIN32
@@ -179,6 +182,28 @@ TEST_F(MainWindowTest, FileThatCannotBeOpenedChangesNothingElse) {
     EXPECT_FALSE(button("But_FishNote")->isEnabled());
     EXPECT_TRUE(appState().loadFolder.isEmpty());
     EXPECT_EQ(list("ListBox11")->count(), 0);
+}
+
+// A file that never ends a line (here a sparse one, all zeros) is no log:
+// the window stops reading it at the longest line a log may hold, with a
+// notice naming the file, and keeps nothing of it.
+TEST_F(MainWindowTest, ALineLongerThanALogMayHoldIsRefusedWithANotice) {
+    open(write("Fishlog.txt", "Щука:900:Живец:Озеро:Берег:01.01.2024:05-10:3\r\n"));
+    ASSERT_EQ(list("ListBox11")->item(0)->text(), QStringLiteral("Всего выловлено рыбы: 1 штука"));
+    const auto sparse = path("sparse/Fishlog.txt");
+    std::filesystem::create_directories(sparse.parent_path());
+    std::ofstream(sparse, std::ios::binary).close();
+    std::filesystem::resize_file(sparse, kl::kLongestLine + (std::uintmax_t{1} << 20));
+    open(kl::qt::fromPath(sparse));
+
+    const auto* shown = lastShown(Dialogs::Kind::Notice);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text, QStringLiteral("Строка журнала длиннее 256 МиБ: такой файл не читается как журнал.\n") +
+                               QDir::toNativeSeparators(kl::qt::fromPath(sparse)));
+    EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+    EXPECT_EQ(window_->loadColumn(kl::Field::FishName)->count(), 0);
+    EXPECT_EQ(list("ListBox11")->count(), 0);
+    EXPECT_EQ(window_->loadedLog().catches().rowCount(), 0u);
 }
 
 // A FIFO nobody writes to would keep the window waiting for ever, and a

@@ -7,9 +7,12 @@
 
 #include "errors.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <new>
+#include <string_view>
 
 namespace fishlog {
 
@@ -19,6 +22,15 @@ namespace fishlog {
 // only on a terminal: an error log collected from a script is read on one
 // later, and the same run should say the same text wherever it goes.
 void printError(const std::string& message) { std::cerr << printableText(message) << '\n'; }
+
+// Memory ran out: the window's words, written without asking for more.
+static int outOfMemory() {
+    static constexpr std::string_view kText = "Недостаточно памяти.\n";
+    static_assert(kText.starts_with(kl::kOutOfMemoryText));
+    std::fwrite(kText.data(), 1, kText.size(), stderr);
+    std::fflush(stderr);
+    return kDataError;
+}
 
 }  // namespace fishlog
 
@@ -59,7 +71,8 @@ const char* const kHelp =
 
 }  // namespace
 
-int fishlog::fishlogMain(int argc, char** argv) {
+// Memory may run out anywhere, the command line's own reading included.
+int fishlog::fishlogMain(int argc, char** argv) try {
     using namespace fishlog;
     keepRunningOnClosedPipe();
     std::ios::sync_with_stdio(false);
@@ -91,8 +104,12 @@ int fishlog::fishlogMain(int argc, char** argv) {
     } catch (const kl::Error& e) {
         printError(kl::withFullStop(e.message()));
         return kDataError;
+    } catch (const std::bad_alloc&) {
+        return fishlog::outOfMemory();
     } catch (const std::exception& e) {
         printError(kl::withFullStop(e.what()));
         return kDataError;
     }
+} catch (const std::bad_alloc&) {
+    return fishlog::outOfMemory();
 }
