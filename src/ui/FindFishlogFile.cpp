@@ -20,14 +20,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <condition_variable>
-#include <cstdint>
 #include <exception>
 #include <mutex>
-#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
 
 const QString TFindFishlog::kPromptText = QStringLiteral("       Введите путь и имя файла!!!      ");
 const QString TFindFishlog::kSearchingText =
@@ -39,15 +37,12 @@ const QString TFindFishlog::kStoppedText = QStringLiteral("\tПоиск оста
 
 // The search walks the tree on a thread of its own, so that no folder, however
 // large or slow to list, keeps the window from repainting or from taking the
-// stop. It hands each found path to the window and waits until the window
-// has listed it: the list never runs ahead of what the user sees, and a stop
-// keeps exactly what was on the screen.
+// stop. It hands over its found paths through a list that the window empties
+// whenever it gets to it: one wake-up and one repaint for all the paths found
+// meanwhile, however many, while the search goes on.
 struct TFindFishlog::Search {
     std::mutex mutex;
-    std::condition_variable_any shown;
-    std::optional<std::string> found;  // handed, not yet taken by the window
-    std::uint64_t handed = 0;
-    std::uint64_t listed = 0;
+    std::vector<std::string> found;  // handed over, not yet taken by the window
     bool ended = false;
     bool folderMissing = false;
     kl::SearchEnd end = kl::SearchEnd::Finished;
@@ -113,7 +108,7 @@ TFindFishlog::TFindFishlog(QWidget* owner, QString* chosenLog) : QDialog(owner),
     Edit2->setAccessibleName(QStringLiteral("Имя файла"));
     // Beside the folder edit, in the gap before the name's column.
     Button4 = button("Button4", QStringLiteral("Обзор…"), QRect(160, 71, 73, 23));
-    Button4->setAccessibleName(QStringLiteral("Выбрать папку для поиска"));
+    Button4->setAccessibleDescription(QStringLiteral("Выбрать папку для поиска"));
     Label1->setBuddy(Edit1);
     Label4->setBuddy(Edit2);
 
@@ -177,6 +172,7 @@ void TFindFishlog::Button1Click() {
     }
     Memo1->clear();
     foundCount_ = 0;
+    cutShort_ = false;
     setStatus(kSearchingText, kRed);
     WantedName = Edit2->text();
     const std::string folder = kl::qt::toUtf8(searchedFolder(Edit1->text()));
@@ -200,11 +196,10 @@ void TFindFishlog::Button1Click() {
                     search.end = kl::SearchFolder(
                         folder, wanted,
                         [&](const std::string& path) {
-                            std::unique_lock lock(search.mutex);
-                            search.found = path;
-                            const std::uint64_t mine = ++search.handed;
-                            wake();
-                            search.shown.wait(lock, stop, [&] { return search.listed == mine; });
+                            std::lock_guard lock(search.mutex);
+                            search.found.push_back(path);
+                            // The first path since the window last looked wakes it.
+                            if (search.found.size() == 1) wake();
                         },
                         {}, stop);
                 }
@@ -229,7 +224,7 @@ void TFindFishlog::Button1Click() {
         search.thread.join();
         Button3->setEnabled(false);
     }
-    // A path handed over just before a stop was found all the same.
+    // What was handed over between the last wake-up and the end.
     showFound();
     const std::unique_ptr<Search> ended = std::move(search_);
     if (ended->failure) {
@@ -240,7 +235,7 @@ void TFindFishlog::Button1Click() {
         }
     } else if (ended->folderMissing) {
         setStatus(kFolderMissingText, kRed);
-    } else if (ended->end == kl::SearchEnd::Stopped) {
+    } else if (ended->end == kl::SearchEnd::Stopped || cutShort_) {
         setStatus(kStoppedText, kYellow);
     } else {
         setStatus(foundCount_ == 0 ? kNothingFoundText : kFinishedText, kLime);
@@ -251,28 +246,38 @@ void TFindFishlog::Button1Click() {
     }
 }
 
-// Runs on the window's thread whenever the search has handed a path over or ended.
+// Runs on the window's thread whenever the search has handed paths over or ended.
 void TFindFishlog::showFound() {
-    if (!search_) return;
+    // A handler of the list's own signals may handle events in turn; the
+    // paths are then shown by the call already under way, in their order.
+    if (!search_ || showingFound_) return;
+    showingFound_ = true;
     Search& search = *search_;
-    std::optional<std::string> path;
+    const std::stop_token stop = search.thread.get_stop_token();
+    std::vector<std::string> paths;
     bool ended = false;
-    {
-        std::lock_guard lock(search.mutex);
-        path.swap(search.found);
-        ended = search.ended;
-    }
-    if (path) {
-        ++foundCount_;
-        // Listed before the search goes on: a stop asked for while the list
-        // shows this path (by a screen reader's user, say) stops at it.
-        Memo1->appendPlainText(kl::qt::toQ(*path));
+    for (;;) {
         {
             std::lock_guard lock(search.mutex);
-            ++search.listed;
+            paths.clear();
+            paths.swap(search.found);
+            ended = search.ended;
         }
-        search.shown.notify_all();
+        if (paths.empty()) break;
+        for (const std::string& path : paths) {
+            // Once stopped, the list stays as the user saw it: a path the
+            // search had found but the window not yet shown is let go, and
+            // the search counts as stopped even when its thread had already
+            // walked the whole tree.
+            if (stop.stop_requested()) {
+                cutShort_ = true;
+                break;
+            }
+            ++foundCount_;
+            Memo1->appendPlainText(kl::qt::toQ(path));
+        }
     }
+    showingFound_ = false;
     if (ended && searchLoop_) searchLoop_->quit();
 }
 

@@ -69,7 +69,9 @@ private:
     // Exists while a search runs.
     std::unique_ptr<Search> search_;
     QEventLoop* searchLoop_ = nullptr;
-    int foundCount_ = 0;
+    int foundCount_ = 0;   // paths the list shows
+    bool cutShort_ = false;  // found paths left unshown by a stop
+    bool showingFound_ = false;
     bool closeRequested_ = false;
     int closeResult_ = Rejected;
 };
