@@ -106,6 +106,17 @@ QString getSaveFileName(QWidget* parent, const FileRequest& request) {
     return runFileDialog(parent, request, true);
 }
 
+QString getExistingFolder(QWidget* parent, const QString& caption, const QString& directory) {
+    if (test().on) {
+        failIfAsked();
+        FileRequest request;
+        request.directory = directory;
+        test().shown.push_back({Kind::Folder, caption, {}, request});
+        return nextFile();
+    }
+    return QFileDialog::getExistingDirectory(parent, caption, directory);
+}
+
 void notice(QWidget* parent, const QString& text) {
     if (test().on) {
         failIfAsked();

@@ -27,6 +27,9 @@ struct FileRequest {
 // The chosen file's absolute path, or an empty text when cancelled.
 QString getOpenFileName(QWidget* parent, const FileRequest& request);
 QString getSaveFileName(QWidget* parent, const FileRequest& request);
+// The system's folder dialog, opened in directory: the chosen folder's
+// absolute path, or an empty text when cancelled.
+QString getExistingFolder(QWidget* parent, const QString& caption, const QString& directory);
 
 // A notice: application title, the text, OK, no icon.
 void notice(QWidget* parent, const QString& text);
@@ -50,16 +53,16 @@ void keepTitleWhole(QMessageBox& box);
 void beep();
 
 // --- For tests -----------------------------------------------------------
-enum class Kind { Notice, ErrorReport, ErrorBox, Question, OpenFile, SaveFile, Beep };
+enum class Kind { Notice, ErrorReport, ErrorBox, Question, OpenFile, SaveFile, Beep, Folder };
 struct Shown {
     Kind kind;
     QString caption;
     QString text;  // for file dialogs: the filter
-    FileRequest request;  // file dialogs only
+    FileRequest request;  // file and folder dialogs only (a folder dialog: its directory)
 };
 
-// In test mode nothing is shown: file dialogs take the next queued file
-// (an empty text cancels; none queued cancels too), questions the next
+// In test mode nothing is shown: file and folder dialogs take the next
+// queued path (an empty text cancels; none queued cancels too), questions the next
 // queued button (none queued: the default button), and every box is
 // recorded instead.
 void setTestMode(bool on);

@@ -14,8 +14,8 @@ std::string folderPrefix(std::string_view folderText) {
     return prefix;
 }
 
-void SearchFolder(std::string_view folderText, std::string_view wantedName, const FileFound& found,
-                  const FolderDone& folderDone) {
+SearchEnd SearchFolder(std::string_view folderText, std::string_view wantedName, const FileFound& found,
+                       const FolderDone& folderDone, std::stop_token stop) {
     // An explicit stack instead of recursion: the depth of the tree decides
     // the depth of the walk, and no listing stays open while its subfolders
     // are searched. One path text serves the whole walk, growing by a name
@@ -32,9 +32,10 @@ void SearchFolder(std::string_view folderText, std::string_view wantedName, cons
     std::vector<Frame> stack;
     stack.push_back({path.size(), {}, 0});
     FolderChain chain(path);
-    chain.list(wantedName, stack.back().entries);
+    chain.list(wantedName, stack.back().entries, stop);
     const char separator = folderSeparator();
     while (!stack.empty()) {
+        if (stop.stop_requested()) return SearchEnd::Stopped;
         Frame& frame = stack.back();
         path.resize(frame.prefixLength);
         if (frame.next == frame.entries.size()) {
@@ -53,12 +54,13 @@ void SearchFolder(std::string_view folderText, std::string_view wantedName, cons
             std::string().swap(entry.name);
             Frame child;
             child.prefixLength = path.size();
-            chain.list(wantedName, child.entries);
+            chain.list(wantedName, child.entries, stop);
             stack.push_back(std::move(child));  // frame is not used after this
         } else if (found) {
             found(path);
         }
     }
+    return SearchEnd::Finished;
 }
 
 }  // namespace kl

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,7 @@ namespace kl {
 // Called with the full path (UTF-8) of every file found, in the order found.
 using FileFound = std::function<void(const std::string& path)>;
 // Called once for every folder visited, after its whole subtree, also for a
-// folder that could not be listed. The window handles its pending events
-// here, so it stays responsive while the search runs.
+// folder that could not be listed.
 using FolderDone = std::function<void(const std::string& folderPrefix)>;
 
 // The folder text as the prefix of the paths built under it: the text as
@@ -27,7 +27,12 @@ std::string folderPrefix(std::string_view folderText);
 // that cannot be listed is skipped. Links to folders are not followed, so a
 // link back up the tree never makes the search endless; every folder under
 // the starting one is still reached through its real path.
-void SearchFolder(std::string_view folderText, std::string_view wantedName, const FileFound& found,
-                  const FolderDone& folderDone = {});
+//
+// A stop asked for through stop ends the search before the next entry, also
+// in the middle of one huge folder's listing, so a search of a whole disk
+// can be stopped at once from another thread. What was found stays found.
+enum class SearchEnd { Finished, Stopped };
+SearchEnd SearchFolder(std::string_view folderText, std::string_view wantedName, const FileFound& found,
+                       const FolderDone& folderDone = {}, std::stop_token stop = {});
 
 }  // namespace kl

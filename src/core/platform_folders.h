@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,9 @@ public:
     // Lists the deepest folder: its subfolders and its files named wanted,
     // in the order the file system gives them. A folder that cannot be
     // opened or read, or was replaced by a link since its parent was listed,
-    // gives nothing.
-    void list(std::string_view wanted, std::vector<FolderEntry>& entries);
+    // gives nothing. A stop asked for through stop ends the listing before
+    // the next entry, what it kept so far staying in entries.
+    void list(std::string_view wanted, std::vector<FolderEntry>& entries, const std::stop_token& stop = {});
 
 private:
     struct Impl;

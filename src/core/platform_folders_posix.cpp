@@ -115,7 +115,7 @@ void FolderChain::leave() {
     impl_->levels.pop_back();
 }
 
-void FolderChain::list(std::string_view wanted, std::vector<FolderEntry>& entries) {
+void FolderChain::list(std::string_view wanted, std::vector<FolderEntry>& entries, const std::stop_token& stop) {
     const int fd = impl_->open(impl_->levels.size() - 1);
     if (fd < 0) return;
     // The listing gets a handle of its own: closedir closes it, and the
@@ -127,7 +127,9 @@ void FolderChain::list(std::string_view wanted, std::vector<FolderEntry>& entrie
         ::close(listing);
         return;
     }
-    while (const dirent* entry = ::readdir(dir)) {
+    while (!stop.stop_requested()) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry) break;
         const std::string_view name(entry->d_name);
         unsigned char type = entry->d_type;
         // readdir gives the type without a further call on the file

@@ -33,7 +33,7 @@ void FolderChain::leave() {
     impl_->path.resize(impl_->ends.back());
 }
 
-void FolderChain::list(std::string_view wanted, std::vector<FolderEntry>& entries) {
+void FolderChain::list(std::string_view wanted, std::vector<FolderEntry>& entries, const std::stop_token& stop) {
     const std::wstring& folder = impl_->path;
     if (folder.empty()) return;
     const std::wstring pattern = folder + L'*';
@@ -55,7 +55,7 @@ void FolderChain::list(std::string_view wanted, std::vector<FolderEntry>& entrie
             std::string name = utf8FromWide(wide);
             if (name == wanted) entries.push_back({std::move(name), false});
         }
-    } while (FindNextFileW(find, &data));
+    } while (!stop.stop_requested() && FindNextFileW(find, &data));
     FindClose(find);
 }
 

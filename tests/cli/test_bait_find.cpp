@@ -129,6 +129,41 @@ TEST(CliFind, PrintsEveryPathFound) {
     EXPECT_EQ(r.out, games + native("/notes.txt\n"));
 }
 
+// A relative folder prints full paths, as the finder window lists them,
+// never "./B/Fishlog.txt".
+TEST(CliFind, RelativeFoldersPrintFullPaths) {
+    TempFolder dir;
+    dir.write("Игры/Рыбак/B/Fishlog.txt", "");
+    dir.write("Игры/Другой/Fishlog.txt", "");
+    // The working folder as the system names it, links resolved.
+    const std::string here = utf8Text(std::filesystem::canonical(dir / "Игры/Рыбак"));
+    const std::string games = utf8Text(std::filesystem::canonical(dir / "Игры"));
+    const std::string inHere = here + native("/B/Fishlog.txt\n");
+    const std::string inOther = games + native("/Другой/Fishlog.txt\n");
+    struct Case {
+        std::string folder;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {".", {inHere}},
+        {"./", {inHere}},
+        {"B", {inHere}},
+        {"./B/../B/", {inHere}},
+        {"..", {inHere, inOther}},
+        {"../Другой", {inOther}},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = runFishlog({"find", c.folder}, here);
+        EXPECT_EQ(r.exitCode, 0) << c.folder << ": " << r.err;
+        std::vector<std::string> lines;
+        for (const std::string& line : splitLines(r.out)) lines.push_back(line + "\n");
+        std::sort(lines.begin(), lines.end());
+        std::vector<std::string> expected = c.lines;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(lines, expected) << c.folder;
+    }
+}
+
 TEST(CliFind, CyrillicFoldersAndNamesInArgumentsAndOutput) {
     TempFolder dir;
     dir.write("Игры/Рыбак/Улов.txt", "");

@@ -113,6 +113,10 @@ TEST(FishlogCommandLine, EveryArgumentIsCheckedBeforeAnythingIsRead) {
         {{"find", "-"}, "'-'"},
         {{"find", dir, "-name"}, "-name"},
         {{"--bogus"}, "--bogus"},
+        {{"--help", "extra"}, "extra"},
+        {{"--help", "select"}, "select"},
+        {{"-h", "--bogus"}, "--bogus"},
+        {{"help", "find"}, "find"},
     };
     for (const Case& c : cases) {
         const CliResult r = runFishlog(c.args);

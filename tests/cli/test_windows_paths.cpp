@@ -79,7 +79,7 @@ TEST(FishlogWindows, TheWorkbookNamesThePlayerAsTheFolderIsNamedOnDisk) {
 }
 
 // "C:" alone is drive C's current folder, as "C:Fishlog.txt" is a file in
-// it: find searches there, and its paths, kept as typed, read back.
+// it: find searches there, its paths read in full, and they read back.
 TEST(FishlogWindows, FindOnADriveAloneSearchesThatDrivesCurrentFolder) {
     TempFolder folder;
     folder.write("Рыбак/Fishlog.txt", kLog);
@@ -87,7 +87,8 @@ TEST(FishlogWindows, FindOnADriveAloneSearchesThatDrivesCurrentFolder) {
     ASSERT_EQ(drive[1], ':');
     const CliResult found = runFishlog({"find", drive}, folder.path());
     EXPECT_EQ(found.exitCode, 0) << found.err;
-    EXPECT_EQ(found.out, drive + "Рыбак\\Fishlog.txt\n");
+    // folder.path() ends in its separator.
+    EXPECT_EQ(found.out, folder.path() + "Рыбак\\Fishlog.txt\n");
     EXPECT_EQ(found.err, "");
     const CliResult read = runFishlog({"summary", drive + "Рыбак\\Fishlog.txt"}, folder.path());
     EXPECT_EQ(read.exitCode, 0) << read.err;

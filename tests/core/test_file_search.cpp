@@ -3,6 +3,7 @@
 
 #include "file_io.h"
 #include "file_search.h"
+#include "platform_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,10 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stop_token>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -492,3 +495,59 @@ TEST_F(SearchTree, UnreadableFolderIsSkipped) {
 }
 
 #endif
+
+// A stop asked for while the search runs ends it before the next entry:
+// what was found stays, nothing more is found, and the search says it was
+// stopped. A stop asked for from another thread works the same.
+TEST_F(SearchTree, StopEndsTheSearchAtOnceKeepingWhatWasFound) {
+    for (int i = 0; i < 20; ++i) file("P" + std::to_string(i) + "/Fishlog.txt");
+    file("Fishlog.txt");
+
+    std::stop_source stopper;
+    std::vector<std::string> found;
+    std::size_t foldersAfterStop = 0;
+    const kl::SearchEnd end = SearchFolder(
+        path(), "Fishlog.txt",
+        [&](const std::string& p) {
+            found.push_back(p);
+            stopper.request_stop();
+        },
+        [&](const std::string&) { foldersAfterStop += stopper.stop_requested() ? 1 : 0; }, stopper.get_token());
+    EXPECT_EQ(end, kl::SearchEnd::Stopped);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(foldersAfterStop, 0u);
+
+    std::vector<std::string> all;
+    EXPECT_EQ(SearchFolder(path(), "Fishlog.txt", [&](const std::string& p) { all.push_back(p); }),
+              kl::SearchEnd::Finished);
+    EXPECT_EQ(all.size(), 21u);
+    EXPECT_EQ(all.front(), found.front());
+
+    // Stopped from another thread before it starts: not one entry is read.
+    std::stop_source early;
+    std::jthread([&] { early.request_stop(); }).join();
+    found.clear();
+    EXPECT_EQ(SearchFolder(path(), "Fishlog.txt", [&](const std::string& p) { found.push_back(p); }, {},
+                           early.get_token()),
+              kl::SearchEnd::Stopped);
+    EXPECT_TRUE(found.empty());
+}
+
+// A single huge folder does not hold a stop back until its listing ends:
+// the listing itself gives up at the next entry.
+TEST_F(SearchTree, StopEndsAFolderListingAtTheNextEntry) {
+    for (int i = 0; i < 2000; ++i) folder("Huge/Sub" + std::to_string(i));
+    std::vector<kl::FolderEntry> entries;
+    {
+        kl::FolderChain chain(kl::folderPrefix(path("Huge")));
+        chain.list("Fishlog.txt", entries);
+    }
+    EXPECT_EQ(entries.size(), 2000u);
+
+    std::stop_source stopper;
+    stopper.request_stop();
+    entries.clear();
+    kl::FolderChain chain(kl::folderPrefix(path("Huge")));
+    chain.list("Fishlog.txt", entries, stopper.get_token());
+    EXPECT_TRUE(entries.empty());
+}

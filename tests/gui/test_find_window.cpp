@@ -2,6 +2,7 @@
 
 #include "FindFishlogFile.h"
 
+#include "app_state.h"
 #include "gui_helpers.h"
 #include "secondary_window.h"
 #include "text.h"
@@ -10,14 +11,17 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QImage>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -79,6 +83,22 @@ TEST_F(FindWindow, OpensEmptyWithDefaultName) {
     EXPECT_EQ(window.Label4->text(), QStringLiteral("Введите имя файла"));
     EXPECT_EQ(window.Button1->text(), QStringLiteral("&Искать"));
     EXPECT_EQ(window.Button2->text(), QStringLiteral("&Выход"));
+    EXPECT_EQ(window.Button3->text(), QStringLiteral("&Остановить"));
+    EXPECT_FALSE(window.Button3->isEnabled());
+    EXPECT_EQ(window.Button4->text(), QStringLiteral("О&бзор…"));
+    // The designed places of the old controls stay; the new buttons sit in the gaps beside them.
+    EXPECT_EQ(window.Button1->geometry(), QRect(120, 304, 169, 25));
+    EXPECT_EQ(window.Button2->geometry(), QRect(168, 345, 75, 25));
+    EXPECT_EQ(window.Edit1->geometry(), QRect(32, 72, 121, 21));
+    EXPECT_EQ(window.Edit2->geometry(), QRect(240, 72, 129, 21));
+    for (QPushButton* added : {window.Button3, window.Button4}) {
+        for (QWidget* old : std::initializer_list<QWidget*>{window.Button1, window.Button2, window.Edit1, window.Edit2,
+                                                             window.Memo1, window.Label1, window.Label2, window.Label4}) {
+            EXPECT_FALSE(added->geometry().intersects(old->geometry()))
+                << added->objectName().toStdString() << " over " << old->objectName().toStdString();
+        }
+        EXPECT_TRUE(window.rect().contains(added->geometry())) << added->objectName().toStdString();
+    }
     EXPECT_EQ(window.Edit1->text(), QString());
     EXPECT_EQ(window.Edit2->text(), QStringLiteral("Fishlog.txt"));
     EXPECT_TRUE(window.Memo1->isReadOnly());
@@ -92,7 +112,9 @@ TEST_F(FindWindow, OpensEmptyWithDefaultName) {
     EXPECT_EQ(window.Memo1->geometry(), QRect(24, 104, 377, 145));
     std::vector<QWidget*> order = tabOrder(window);
     std::rotate(order.begin(), std::find(order.begin(), order.end(), window.Button1), order.end());
-    EXPECT_EQ(order, (std::vector<QWidget*>{window.Button1, window.Button2, window.Memo1, window.Edit1, window.Edit2}));
+    // The stop follows the search it stops; the folder dialog follows the folder edit.
+    EXPECT_EQ(order, (std::vector<QWidget*>{window.Button1, window.Button3, window.Button2, window.Memo1, window.Edit1,
+                                            window.Button4, window.Edit2}));
 #ifdef Q_OS_WIN
     EXPECT_EQ(window.Label2->text(), QStringLiteral("Например, C:\\Program Files\\"));
 #else
@@ -137,10 +159,40 @@ TEST_F(FindWindow, SearchListsEveryFileAndEndsLime) {
     window.Button1->click();
     EXPECT_EQ(lines(window), caseSensitive_ ? QStringList{folder("Games/Player/fishlog.txt")} : QStringList{});
 
-    window.Edit1->setText(folder("Nowhere") + QLatin1Char('/'));
-    window.Button1->click();
-    EXPECT_TRUE(lines(window).isEmpty());
-    EXPECT_EQ(window.Label3->text(), QStringLiteral("\tПоиск завершен\t   "));
+    EXPECT_TRUE(Dialogs::shown().empty());
+}
+
+// A search that ends with nothing to show says why: no such folder, or no
+// such file in it. A search that found files keeps the finished notice.
+TEST_F(FindWindow, MissingFolderAndNothingFoundEachSaySo) {
+    fs::create_directories(root_ / "Empty/Sub");
+    std::ofstream(root_ / "Empty/Sub/notes.txt") << "x";
+    std::ofstream(root_ / "plain.txt") << "x";
+    const struct {
+        QString folder;
+        QString status;
+        QColor colour;
+    } cases[] = {
+        {folder("Nowhere") + QLatin1Char('/'), TFindFishlog::kFolderMissingText, QColor(255, 0, 0)},
+        {folder("Nowhere"), TFindFishlog::kFolderMissingText, QColor(255, 0, 0)},
+        // A file is no folder to search.
+        {folder("plain.txt"), TFindFishlog::kFolderMissingText, QColor(255, 0, 0)},
+        {folder("Empty"), TFindFishlog::kNothingFoundText, QColor(0, 255, 0)},
+        {folder("Else"), TFindFishlog::kFinishedText, QColor(0, 255, 0)},
+    };
+    TFindFishlog window(&owner_);
+    window.show();
+    for (const auto& c : cases) {
+        window.Edit1->setText(c.folder);
+        window.Button1->click();
+        EXPECT_EQ(window.Label3->text(), c.status) << c.folder.toStdString();
+        EXPECT_EQ(statusColour(window), c.colour) << c.folder.toStdString();
+        EXPECT_EQ(lines(window).isEmpty(), c.status != TFindFishlog::kFinishedText) << c.folder.toStdString();
+        EXPECT_FALSE(window.searching());
+        EXPECT_FALSE(window.Button3->isEnabled());
+    }
+    EXPECT_EQ(TFindFishlog::kFolderMissingText.trimmed(), QStringLiteral("Папка не найдена"));
+    EXPECT_EQ(TFindFishlog::kNothingFoundText.trimmed(), QStringLiteral("Файлы не найдены"));
     EXPECT_TRUE(Dialogs::shown().empty());
 }
 
@@ -163,32 +215,155 @@ TEST_F(FindWindow, MissingInputPromptsAndKeepsTheList) {
     EXPECT_TRUE(Dialogs::shown().empty());
 }
 
-TEST_F(FindWindow, EventsDuringASearchNeitherMixResultsNorCloseEarly) {
+TEST_F(FindWindow, EventsDuringASearchNeitherMixResultsNorWaitForItsEnd) {
     TFindFishlog window(&owner_);
     window.show();
     window.Edit1->setText(folder("Games") + QLatin1Char('/'));
     bool sawSearch = false;
-    bool visibleAfterClose = false;
+    bool visibleAfterClose = true;
     // Runs inside the search, when the window handles its pending events.
     QTimer::singleShot(0, &window, [&] {
-        sawSearch = window.searching() &&
+        sawSearch = window.searching() && window.Button3->isEnabled() &&
                     window.Label3->text() == QStringLiteral("Идет поиск. Ждите!\nЭто может занять несколько минут!") &&
                     window.Label3->palette().color(QPalette::Window) == QColor(255, 0, 0) &&
-                    QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                    QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
         window.Edit1->setText(folder("Else"));
         window.Button1->click();  // refused while the first search runs
-        window.Button2->click();  // waits for the search's end
+        window.Button2->click();  // stops the search; the window closes once its thread has ended
         visibleAfterClose = window.isVisible();
     });
     window.Button1->click();
     EXPECT_TRUE(sawSearch);
     EXPECT_TRUE(visibleAfterClose);
-    QStringList found = lines(window);
-    found.sort();
-    EXPECT_EQ(found, gamesFound());
-    EXPECT_EQ(window.Label3->text(), QStringLiteral("\tПоиск завершен\t   "));
+    // Stopped before it could show a second path, and nothing of the refused search.
+    const QStringList found = lines(window);
+    EXPECT_LE(found.size(), 1);
+    for (const QString& path : found) EXPECT_TRUE(gamesFound().contains(path)) << path.toStdString();
+    EXPECT_EQ(window.Label3->text(), TFindFishlog::kStoppedText);
     EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.searching());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Every way to stop a search stops it at the path on the screen, keeping
+// what was found; Escape, "Выход" and the close box then close the window,
+// as they do when no search runs.
+TEST_F(FindWindow, StopsAtOnceKeepingWhatWasFound) {
+    // Many folders, one log in each: a search that were not stopped would list them all.
+    const fs::path many = root_ / "Many";
+    for (int i = 0; i < 40; ++i) {
+        const fs::path player = many / ("Игрок " + std::to_string(i));
+        fs::create_directories(player / "Старое");
+        std::ofstream(player / "Fishlog.txt") << "x";
+        std::ofstream(player / "Старое" / "Fishlog.txt") << "x";
+    }
+    const struct {
+        const char* how;
+        std::function<void(TFindFishlog&)> stop;
+        bool closes;
+    } cases[] = {
+        {"stop button", [](TFindFishlog& w) { QTest::mouseClick(w.Button3, Qt::LeftButton); }, false},
+        {"stop by keyboard",
+         [](TFindFishlog& w) {
+             w.Button3->setFocus();
+             QTest::keyClick(w.Button3, Qt::Key_Space);
+         },
+         false},
+        {"Escape", [](TFindFishlog& w) { QTest::keyClick(&w, Qt::Key_Escape); }, true},
+        {"Выход", [](TFindFishlog& w) { QTest::mouseClick(w.Button2, Qt::LeftButton); }, true},
+        {"close box", [](TFindFishlog& w) { w.close(); }, true},
+    };
+    for (const auto& c : cases) {
+        TFindFishlog window(&owner_);
+        window.show();
+        window.Edit1->setText(folder("Many"));
+        int stops = 0;
+        bool stayedWhileStopping = false;
+        // Inside the search, the moment the first path is on the screen.
+        QObject::connect(window.Memo1, &QPlainTextEdit::textChanged, &window, [&] {
+            if (window.Memo1->toPlainText().isEmpty() || stops++ > 0) return;
+            c.stop(window);
+            stayedWhileStopping = window.isVisible();
+        });
+        window.Button1->click();
+        EXPECT_EQ(stops, 1) << c.how;
+        EXPECT_TRUE(stayedWhileStopping) << c.how;
+        const QStringList found = lines(window);
+        ASSERT_EQ(found.size(), 1) << c.how;
+        EXPECT_TRUE(found[0].startsWith(folder("Many"))) << found[0].toStdString();
+        EXPECT_TRUE(found[0].endsWith(QStringLiteral("Fishlog.txt"))) << found[0].toStdString();
+        EXPECT_EQ(window.Label3->text(), TFindFishlog::kStoppedText) << c.how;
+        EXPECT_EQ(window.Label3->text().trimmed(), QStringLiteral("Поиск остановлен"));
+        EXPECT_FALSE(window.searching()) << c.how;
+        EXPECT_FALSE(window.Button3->isEnabled()) << c.how;
+        EXPECT_EQ(window.isVisible(), !c.closes) << c.how;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.how;
+        if (!c.closes) {
+            // Stopped, not broken: the next search runs to its end.
+            window.Edit1->setText(folder("Else"));
+            window.Button1->click();
+            EXPECT_EQ(lines(window), QStringList{folder("Else/Fishlog.txt")}) << c.how;
+            EXPECT_EQ(window.Label3->text(), TFindFishlog::kFinishedText) << c.how;
+        }
+    }
+}
+
+// A found log taken during a search stops it and is the window's answer.
+TEST_F(FindWindow, TakingAFoundLogDuringASearchStopsItAndClosesWithIt) {
+    QString chosen;
+    TFindFishlog window(&owner_, &chosen);
+    window.show();
+    window.Edit1->setText(folder("Games"));
+    bool taken = false;
+    QObject::connect(window.Memo1, &QPlainTextEdit::textChanged, &window, [&] {
+        if (window.Memo1->toPlainText().isEmpty() || taken) return;
+        taken = true;
+        window.Memo1->setFocus();
+        window.Memo1->moveCursor(QTextCursor::Start);
+        QTest::keyClick(window.Memo1, Qt::Key_Return);
+    });
+    window.Button1->click();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(lines(window).size(), 1);
+    EXPECT_EQ(chosen, lines(window).value(0));
+    EXPECT_TRUE(gamesFound().contains(chosen)) << chosen.toStdString();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+}
+
+// "Обзор…" picks the folder with the system's dialog and puts it in the
+// edit with its trailing separator; a cancel leaves the edit alone.
+TEST_F(FindWindow, BrowsePutsTheChosenFolderInTheEdit) {
+    appState().workingFolder = kl::qt::fromPath(root_);
+    TFindFishlog window(&owner_);
+    window.show();
+    const QString separator = QDir::separator();
+    const QString games = kl::qt::fromPath(root_ / "Games");
+
+    Dialogs::queueFile(QDir::fromNativeSeparators(games));
+    QTest::mouseClick(window.Button4, Qt::LeftButton);
+    EXPECT_EQ(window.Edit1->text(), QDir::toNativeSeparators(games) + separator);
+    const Dialogs::Shown* asked = lastShown(Dialogs::Kind::Folder);
+    ASSERT_NE(asked, nullptr);
+    // Nothing typed yet: the dialog opens in the working folder.
+    EXPECT_EQ(QDir(asked->request.directory), QDir(kl::qt::fromPath(root_)));
+
+    // Opened where the edit points; a folder that ends in its separator keeps just the one.
+    Dialogs::clearShown();
+    Dialogs::queueFile(QDir::fromNativeSeparators(folder("Games/Other")) + QLatin1Char('/'));
+    window.Button4->setFocus();
+    QTest::keyClick(window.Button4, Qt::Key_Space);
+    EXPECT_EQ(window.Edit1->text(), folder("Games/Other") + separator);
+    asked = lastShown(Dialogs::Kind::Folder);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(QDir(asked->request.directory), QDir(games));
+
+    // The chosen folder is searched as chosen.
+    window.Button1->click();
+    EXPECT_EQ(lines(window), QStringList{folder("Games/Other/Deep/Fishlog.txt")});
+
+    QTest::mouseClick(window.Button4, Qt::LeftButton);  // nothing queued: cancelled
+    EXPECT_EQ(window.Edit1->text(), folder("Games/Other") + separator);
 }
 
 TEST_F(FindWindow, OpensModallyAndClosesWithExit) {

@@ -2,16 +2,31 @@
 #include "commands.h"
 #include "printable.h"
 
+#include "file_io.h"
 #include "file_search.h"
 #include "platform_folders.h"
 
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 namespace fishlog {
 namespace {
 
 // Nobody reads the paths any more: the rest of the search would be in vain.
 struct OutputGone {};
+
+// The paths read in full however the folder was typed, as the finder window
+// lists them: a relative folder is joined to the working folder and its "."
+// and ".." steps are taken by name. A folder typed in full stays as typed.
+std::string fullFolder(const std::string& folder) {
+    const std::filesystem::path typed = kl::utf8ToPath(folder);
+    if (typed.is_absolute()) return folder;
+    std::error_code failed;
+    const std::filesystem::path full = std::filesystem::absolute(typed, failed);
+    if (failed) return folder;
+    return kl::pathToUtf8(full.lexically_normal());
+}
 
 }  // namespace
 
@@ -36,7 +51,7 @@ int runFind(const Args& args) {
     }
     // Each path goes out as soon as it is found, as the window's list grows.
     try {
-        kl::SearchFolder(folder, name, [](const std::string& path) {
+        kl::SearchFolder(fullFolder(folder), name, [](const std::string& path) {
             // A name may hold a line end: escaped, one path is always one line.
             std::cout << printablePath(path) << '\n' << std::flush;
             if (outputFailed()) throw OutputGone{};

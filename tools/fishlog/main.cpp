@@ -82,6 +82,12 @@ int fishlog::fishlogMain(int argc, char** argv) try {
     }
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
+        // As a command's own options are checked, so is the help's line:
+        // "fishlog --help select" is no help of select's, and says so.
+        if (argc > 2) {
+            printError("fishlog " + command + ": лишний параметр '" + std::string(argv[2]) + "'");
+            return kUsageError;
+        }
         std::cout << kHelp;
         return finishOutput(kDone);
     }
