@@ -45,7 +45,7 @@ std::string loadNote(const std::filesystem::path& path) {
     try {
         bytes = readWholeFile(path);
     } catch (const CannotOpenFile&) {
-        throw FileError("Не удается прочитать заметку " + pathToUtf8(path));
+        throw FileError("Не удается прочитать заметку " + pathForMessage(path));
     }
     return toCrLf(cp1251ToUtf8(bytes));
 }
@@ -60,7 +60,7 @@ void saveNote(const std::filesystem::path& path, std::string_view text) {
     if (!std::filesystem::is_directory(folder, ec)) {
         std::filesystem::create_directory(folder, ec);
         if (!std::filesystem::is_directory(folder, ec)) {
-            throw FileError("Не удается создать папку " + pathToUtf8(folder));
+            throw FileError("Не удается создать папку " + pathForMessage(folder));
         }
     }
     // Written in one piece, never created empty first: a failed write must
