@@ -139,14 +139,23 @@ wine "$setup" /S "/START=$start_windows" || status=$?
 status=0
 uninstall_in_place || status=$?
 [ "$status" -eq 2 ] || fail "the uninstaller of a running program exited with $status"
-# As the player runs it, from a copy of its own that it starts and leaves
-# to run (Au_.exe): waited for here while the program still runs.
+# As the player runs it, from a copy of its own that it starts in the
+# temporary folder (~nsuN.tmp\Un.exe) and leaves to run: waited for here,
+# while the program still runs. Only this Wine setup's copy: other runs may
+# uninstall beside this one.
+copy_runs() {
+  local p
+  for p in /proc/[0-9]*; do
+    grep -qsaF '\~nsu' "$p/cmdline" && grep -qsxzF "WINEPREFIX=$WINEPREFIX" "$p/environ" && return 0
+  done
+  return 1
+}
 wine "$programs/uninstall.exe" /S
 for _ in $(seq 600); do
-  grep -qs 'Au_\.exe' /proc/[0-9]*/cmdline || break
+  copy_runs || break
   sleep 0.1
 done
-grep -qs 'Au_\.exe' /proc/[0-9]*/cmdline && fail "the uninstaller's copy did not end"
+! copy_runs || fail "the uninstaller's copy did not end"
 for f in klevora-stats.exe fishlog.exe uninstall.exe README.md LICENSE; do
   [ -f "$programs/$f" ] || fail "the uninstaller of a running program removed $f"
 done
