@@ -4,12 +4,13 @@
 # the chosen folder; the installed fishlog.exe runs; the uninstaller removes
 # the programs and the entries and leaves that folder and the player's files.
 # Neither replaces nor removes a running program: run silently, with no one
-# to ask to close it, they give up and change nothing. A reinstall starts in
-# the folder chosen before. The pages and entries speak Russian. The portable
-# archive holds both programs, the README and the licence.
-#   check_installer.sh SETUP.exe PORTABLE.zip
+# to ask to close it, they give up and change nothing. A program file the
+# uninstaller cannot remove keeps the uninstaller and its entry. A reinstall
+# starts in the folder chosen before. The pages and entries speak Russian.
+# The portable archive holds both programs, the README and the licence.
+#   check_installer.sh SETUP.exe PORTABLE.zip HOLD_FILE.exe
 set -euo pipefail
-setup=$1 zip=$2
+setup=$1 zip=$2 hold_file=$3
 export WINEDEBUG=-all
 unset DISPLAY WAYLAND_DISPLAY
 fail() { echo "check_installer: $*" >&2; exit 1; }
@@ -163,11 +164,33 @@ done
 wine reg query "$key" /v UninstallString >/dev/null 2>&1 || fail "the uninstaller of a running program removed its entry"
 stop_program
 
+# A program file that another program holds (others may read and write it,
+# not delete it) outlasts the uninstall: the uninstaller keeps itself and its
+# entry, so that the player can finish the removal later.
+coproc HOLDER { exec wine "$hold_file" "$programs_windows\\fishlog.exe" 2>&1; }
+holder_pid=$HOLDER_PID
+read -r said <&"${HOLDER[0]}" || true
+[ "${said%$'\r'}" = held ] || fail "could not hold fishlog.exe: $said"
+wine "$programs/uninstall.exe" /S
+for _ in $(seq 600); do
+  copy_runs || break
+  sleep 0.1
+done
+! copy_runs || fail "the uninstaller's copy did not end"
+[ -f "$programs/fishlog.exe" ] || fail "a held file was removed after all"
+[ -f "$programs/uninstall.exe" ] || fail "the uninstaller removed itself while a program file remained"
+wine reg query "$key" /v UninstallString >/dev/null 2>&1 || fail "the uninstaller removed its entry while a program file remained"
+exec {HOLDER[1]}>&-
+wait "$holder_pid" || fail "hold_file.exe failed"
+wineserver -w
+
 # What the player keeps in the start folder outlives the program.
 printf 'заметка\n' >"$start/Щука.txt"
 wine "$programs/uninstall.exe" /S
 wineserver -w
 [ ! -e "$programs/klevora-stats.exe" ] || fail "the uninstaller left the program"
+[ ! -e "$programs/fishlog.exe" ] || fail "the uninstaller left fishlog.exe"
+[ ! -e "$programs" ] || fail "the uninstaller left the program's folder"
 [ ! -e "$link" ] || fail "the uninstaller left the Start menu entry"
 if wine reg query "$key" >/dev/null 2>&1; then fail "the uninstaller left its entry among the installed programs"; fi
 [ -f "$start/Щука.txt" ] || fail "the uninstaller removed the player's files"
