@@ -24,6 +24,11 @@ packages=(
   clang
   desktop-file-utils
   appstream
+  # The install check builds the staged log type's database, checks its
+  # XML, and asks GIO which type a file is, as a file manager does.
+  shared-mime-info
+  libxml2-utils
+  libglib2.0-bin
   dpkg-dev
   file
   # The window-size tests run the windows on a real X server under a real

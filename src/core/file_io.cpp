@@ -11,6 +11,12 @@ std::string pathToUtf8(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+std::string pathForMessage(const std::filesystem::path& path) {
+    std::filesystem::path shown = path;
+    shown.make_preferred();
+    return pathToUtf8(shown);
+}
+
 std::filesystem::path utf8ToPath(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }

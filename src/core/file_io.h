@@ -88,8 +88,12 @@ private:
 // names; false when either cannot be looked at.
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// A path as UTF-8 text, for messages and printing.
+// A path as UTF-8 text, as it was given.
 std::string pathToUtf8(const std::filesystem::path& path);
+// A path as UTF-8 text in the form its system writes it, for a message the
+// user reads: a Qt dialog hands out "C:/Users/…", which a Windows user knows
+// as "C:\Users\…".
+std::string pathForMessage(const std::filesystem::path& path);
 
 // Folder separators in path texts: on Windows "\" and "/" both count,
 // elsewhere "/". folderSeparator() is the one this platform writes.

@@ -46,7 +46,7 @@ std::string loadNote(const std::filesystem::path& path) {
     try {
         bytes = readPlayerFile(path);
     } catch (const PlayerFileRefused& e) {
-        throw FileError("Не удается прочитать заметку " + pathToUtf8(path) + ": " + e.what());
+        throw FileError("Не удается прочитать заметку " + pathForMessage(path) + ": " + e.what());
     }
     return bytes ? toCrLf(cp1251ToUtf8(*bytes)) : std::string();
 }
@@ -60,7 +60,7 @@ void saveNote(const std::filesystem::path& path, std::string_view text) {
     try {
         makePlayerFolder(folder);
     } catch (const PlayerFileRefused& e) {
-        throw FileError("Не удается создать папку " + pathToUtf8(folder) + ": " + e.what());
+        throw FileError("Не удается создать папку " + pathForMessage(folder) + ": " + e.what());
     }
     // Written in one piece, never created empty first: a failed write must
     // leave the earlier note as it was.

@@ -24,7 +24,7 @@ std::atomic<TemporaryFileHook> hook{nullptr};
 }  // namespace
 
 void failSave(const std::filesystem::path& path, const char* reason) {
-    throw FileError("Не удается записать файл " + pathToUtf8(path) + ": " + reason);
+    throw FileError("Не удается записать файл " + pathForMessage(path) + ": " + reason);
 }
 
 // A leading point keeps the file out of folder listings for the moment it

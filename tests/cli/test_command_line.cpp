@@ -129,6 +129,16 @@ TEST(FishlogCommandLine, EveryArgumentIsCheckedBeforeAnythingIsRead) {
     }
 }
 
+// A Windows console shows fishlog's own output in Russian, but a program fed
+// through a pipe writes the UTF-8 bytes in the console's OEM page: the help
+// names the switch, the same help on every system.
+TEST(FishlogCommandLine, HelpSaysHowToReadRussianThroughAPipeInAWindowsConsole) {
+    const CliResult help = runFishlog({"--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_NE(help.out.find("В консоли Windows"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("chcp 65001"), std::string::npos) << help.out;
+}
+
 TEST(FishlogCommandLine, ALoneDashIsALogNotAnOption) {
     // Standard input is empty here: each command does what it does with an
     // empty log file, exactly.

@@ -246,7 +246,7 @@ TEST(FishlogSelect, ErrorAfterALongSelectionLeavesNothingBehind) {
         {"bad weight", "Щука:12 :a\n", out, 1, "'12 ' is not a valid integer value.\n"},
         {"bad weight, file not to be saved", "Щука:12 :a\n", blocked, 1, "'12 ' is not a valid integer value.\n"},
         {"no error, file not to be saved", "", blocked, 1,
-         "Не удается записать файл " + blocked + ": нет доступа к папке или недопустимое имя.\n"},
+         "Не удается записать файл " + native(blocked) + ": нет доступа к папке или недопустимое имя.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

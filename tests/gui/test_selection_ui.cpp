@@ -307,6 +307,24 @@ TEST_F(SelectionUiTest, EmptySelectionWritesNoFile) {
     EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport), nullptr);
 }
 
+// The save dialog hands out "/" on every system; the report names the file
+// the way the player's system writes it.
+TEST_F(SelectionUiTest, AFailedSaveNamesTheFileAsTheSystemWritesIt) {
+    open(write("Fishlog.txt", kLog));
+    combo("ComboBox4")->setCurrentIndex(combo("ComboBox4")->findText(QStringLiteral("Волга")));
+    button("Button3")->click();
+
+    const QString chosen = QDir::fromNativeSeparators(kl::qt::fromPath(path("Нет такой папки/Выборка.txt")));
+    Dialogs::queueFile(chosen);
+    trigger("Save");
+
+    const auto* report = lastShown(Dialogs::Kind::ErrorReport);
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->text.startsWith(QStringLiteral("Не удается записать файл ") + QDir::toNativeSeparators(chosen) +
+                                        QStringLiteral(": ")))
+        << report->text.toStdString();
+}
+
 // A write that fails half-way (the file size limit, which stops root too)
 // is reported and leaves the earlier file whole, with nothing left beside it.
 // Refusals by permission are met as an unprivileged user in the core and
