@@ -80,5 +80,6 @@ TEST(MessagePaths, ANotesFolderThatCannotBeMadeIsNamedInTheSystemsForm) {
     std::ofstream(kl::notesFolder(start), std::ios::binary) << "чужой файл";
     const std::string message =
         errorOf([](const fs::path& p) { kl::saveNote(p, "заметка"); }, kl::notePath(start, "Щука"));
-    EXPECT_EQ(message, "Не удается создать папку " + native(genericText(kl::notesFolder(start))));
+    EXPECT_EQ(message,
+              "Не удается создать папку " + native(genericText(kl::notesFolder(start))) + ": на этом месте не папка");
 }
