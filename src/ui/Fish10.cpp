@@ -457,14 +457,20 @@ void TForm1::buildControls(QWidget* client) {
     connect(But_FishNote, &QPushButton::clicked, this, [this] { guarded([this] { But_FishNoteClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
 
-    // Tab goes as the eye reads: each table's columns left to right, the
-    // summary lists between the tables, then the criteria row by row, and
-    // last the buttons.
+    // Tab goes as the eye reads: each table, the summary lists between the
+    // tables, then the criteria row by row, and last the buttons. A table is
+    // one stop, entered at its first column; the arrows go from column to
+    // column, so the criteria are a few presses away, not sixteen.
     std::vector<QWidget*> order;
     auto columnsOnScreen = [&order](const std::array<ColumnView*, kl::kFieldCount>& lists) {
         std::array<ColumnView*, kl::kFieldCount> byPlace = lists;
         std::sort(byPlace.begin(), byPlace.end(),
                   [](const ColumnView* a, const ColumnView* b) { return a->x() < b->x(); });
+        for (std::size_t i = 0; i < byPlace.size(); ++i) {
+            byPlace[i]->setNeighbours(i > 0 ? byPlace[i - 1] : nullptr,
+                                      i + 1 < byPlace.size() ? byPlace[i + 1] : nullptr);
+            if (i > 0) byPlace[i]->setFocusPolicy(Qt::ClickFocus);
+        }
         order.insert(order.end(), byPlace.begin(), byPlace.end());
     };
     columnsOnScreen(loadLists_);

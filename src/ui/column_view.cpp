@@ -246,6 +246,15 @@ void ColumnView::keyPressEvent(QKeyEvent* event) {
                 return;
             }
             break;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+                ColumnView* next = event->key() == Qt::Key_Left ? left_ : right_;
+                if (next) next->setFocus(Qt::OtherFocusReason);
+                event->accept();
+                return;
+            }
+            break;
         default:
             break;
     }

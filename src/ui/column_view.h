@@ -30,6 +30,13 @@ public:
     kl::Field field() const { return field_; }
     int modelColumn() const { return static_cast<int>(field_); }
 
+    // The columns beside this one on screen, which Left and Right move to:
+    // a table is one stop of Tab, its columns a step of an arrow apart.
+    void setNeighbours(ColumnView* left, ColumnView* right) {
+        left_ = left;
+        right_ = right;
+    }
+
     int count() const;
     int selectedRow() const;  // -1 when none
     // The row's field as the list shows it.
@@ -82,6 +89,8 @@ private:
     void announceFocus();
 
     CatchTableModel* table_ = nullptr;
+    ColumnView* left_ = nullptr;
+    ColumnView* right_ = nullptr;
     kl::Field field_ = kl::Field::FishName;
     int announced_ = -1;
     int generation_ = 0;

@@ -185,7 +185,7 @@ TEST_F(AccessibilityTest, FocusFrameFollowsTheFocus) {
     EXPECT_GT(rowFrame(weight, 1), 0);
     EXPECT_EQ(rowFrame(bait, 1), 0);
 
-    QTest::keyClick(weight, Qt::Key_Tab);
+    QTest::keyClick(weight, Qt::Key_Right);  // the column beside it
     ASSERT_TRUE(bait->hasFocus());
     EXPECT_EQ(rowFrame(weight, 1), 0) << "the list that lost the focus shows none";
     EXPECT_GT(rowFrame(bait, 1), 0);

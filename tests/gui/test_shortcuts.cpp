@@ -201,12 +201,10 @@ TEST(Shortcuts, EscapeClosesEverySecondaryWindow) {
 // summary lists between them, the criteria row by row, then the buttons.
 TEST_F(ShortcutsTest, TabGoesThroughTheMainWindowInScreenOrder) {
     std::vector<QWidget*> expected;
-    const Field columns[] = {Field::FishName, Field::Weight, Field::Bait,  Field::Base,
-                             Field::Location, Field::Time,   Field::Depth, Field::Date};
-    for (Field f : columns) expected.push_back(window_->loadColumn(f));
+    expected.push_back(window_->loadColumn(Field::FishName));
     expected.push_back(list("ListBox11"));
     expected.push_back(list("ListBox12"));
-    for (Field f : columns) expected.push_back(window_->selectColumn(f));
+    expected.push_back(window_->selectColumn(Field::FishName));
     for (const char* name : {"ComboBox1", "MinWeight", "MaxWeight", "ComboBox3", "ComboBox4", "ComboBox5", "MinTime",
                              "MaxTime", "MinDepth", "MaxDepth", "Button3", "Button2", "But_SaveMaxWeight",
                              "But_FishNote", "Button1"}) {
@@ -227,4 +225,30 @@ TEST_F(ShortcutsTest, TabGoesThroughTheMainWindowInScreenOrder) {
                                                                                     : std::string("none"))
                                            << " instead of " << expected[i]->objectName().toStdString();
     }
+}
+
+// Inside a table the arrows go from column to column in screen order, the
+// chosen catch staying chosen; at either edge they stay put.
+TEST_F(ShortcutsTest, LeftAndRightGoFromColumnToColumnOfATable) {
+    open(write("Fishlog.txt", "Щука:1250:Живец:Озеро:Северный берег:01.05.2024:05-10:3\r\n"
+                              "Окунь:300:Червь:Волга:Островки:02.05.2024:06-20:12\r\n"));
+    const Field onScreen[] = {Field::FishName, Field::Weight, Field::Bait,  Field::Base,
+                              Field::Location, Field::Time,   Field::Depth, Field::Date};
+    window_->loadColumn(Field::FishName)->setFocus();
+    press(Qt::Key_Down);
+    for (Field f : onScreen) {
+        EXPECT_EQ(QApplication::focusWidget(), window_->loadColumn(f)) << static_cast<int>(f);
+        EXPECT_EQ(window_->loadColumn(f)->selectedRow(), 1);
+        press(Qt::Key_Right);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), window_->loadColumn(Field::Date));
+    for (auto f = std::rbegin(onScreen); f != std::rend(onScreen); ++f) {
+        EXPECT_EQ(QApplication::focusWidget(), window_->loadColumn(*f)) << static_cast<int>(*f);
+        press(Qt::Key_Left);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), window_->loadColumn(Field::FishName));
+    // Tab leaves the table from whichever column has the focus.
+    window_->loadColumn(Field::Depth)->setFocus();
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window_->findChild<QWidget*>(QStringLiteral("ListBox11")));
 }
