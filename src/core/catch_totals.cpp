@@ -2,6 +2,7 @@
 
 #include "int_text.h"
 #include "reference_lists.h"
+#include "text_dictionary.h"
 
 #include <algorithm>
 #include <tuple>
@@ -71,17 +72,59 @@ std::optional<std::int32_t> readCatchDate(std::string_view text) {
     return year * 10000 + month * 100 + day;
 }
 
+namespace totals_detail {
+
+void TextNumbers::grow() {
+    const std::size_t size = slots_.empty() ? 64 : slots_.size() * 2;
+    std::vector<std::uint64_t> old = std::move(slots_);
+    slots_.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (const std::uint64_t held : old) {
+        if (held == 0) continue;
+        std::size_t slot = (held >> 32) & mask;
+        while (slots_[slot] != 0) slot = (slot + 1) & mask;
+        slots_[slot] = held;
+    }
+}
+
+void TextNumbers::add(std::uint32_t hash, std::uint32_t number) {
+    // At most half full, so a probe ends soon.
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = hash & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = (std::uint64_t{hash} << 32) | (std::uint64_t{number} + 1);
+    ++count_;
+}
+
+std::string_view TextPool::keep(std::string_view text) {
+    if (text.empty()) return {};
+    constexpr std::size_t kChunk = std::size_t{256} << 10;
+    if (room_ - used_ < text.size()) {
+        room_ = std::max(kChunk, text.size());
+        chunks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
+        used_ = 0;
+    }
+    char* at = chunks_.back().get() + used_;
+    std::copy(text.begin(), text.end(), at);
+    used_ += text.size();
+    return {at, text.size()};
+}
+
+}  // namespace totals_detail
+
 std::uint32_t CatchDays::dayOf(std::string_view text) {
     if (last_ && texts_[*last_] == text) return *last_;
-    auto it = byText_.find(text);
-    if (it == byText_.end()) {
-        const auto day = static_cast<std::uint32_t>(texts_.size());
-        texts_.emplace_back(text);
-        dates_.push_back(readCatchDate(text));
-        it = byText_.emplace(std::string(text), day).first;
+    const std::uint32_t hash = keyedTextHash(text);
+    std::uint32_t day = numbers_.find(text, hash, [this](std::uint32_t d) { return texts_[d]; });
+    if (day == totals_detail::TextNumbers::kNone) {
+        day = static_cast<std::uint32_t>(texts_.size());
+        texts_.push_back(copied_ ? pool_.keep(text) : text);
+        dates_.push_back(readCatchDate(text).value_or(kNoDate));
+        numbers_.add(hash, day);
     }
-    last_ = it->second;
-    return it->second;
+    last_ = day;
+    return day;
 }
 
 std::vector<std::uint32_t> CatchDays::inDateOrder(bool newestOnTop) const {
@@ -89,10 +132,10 @@ std::vector<std::uint32_t> CatchDays::inDateOrder(bool newestOnTop) const {
     for (std::uint32_t day = 0; day < order.size(); ++day) order[day] = day;
     // Unreadable dates keep their first-seen numbers, which are their log order.
     std::stable_sort(order.begin(), order.end(), [this, newestOnTop](std::uint32_t a, std::uint32_t b) {
-        const auto& da = dates_[a];
-        const auto& db = dates_[b];
-        if (da.has_value() != db.has_value()) return da.has_value();
-        return da && (newestOnTop ? *da > *db : *da < *db);
+        const std::int32_t da = dates_[a];
+        const std::int32_t db = dates_[b];
+        if ((da != kNoDate) != (db != kNoDate)) return da != kNoDate;
+        return da != kNoDate && (newestOnTop ? da > db : da < db);
     });
     return order;
 }
@@ -106,50 +149,100 @@ void TotalsCounter::Sum::add(std::int32_t w, std::uint32_t species) {
     weight.add(w);
 }
 
-TotalsCounter::TotalsCounter(TotalsOptions options) : options_(std::move(options)) {}
+TotalsCounter::TotalsCounter(TotalsOptions options, CountedTexts texts)
+    : options_(std::move(options)),
+      copied_(texts == CountedTexts::Copied),
+      speciesCounted_(options_.tables != TotalsTables::Days),
+      daysCounted_(options_.tables != TotalsTables::Species),
+      days_(texts) {
+    kindOfPosition_.fill(totals_detail::TextNumbers::kNone);
+}
 
 std::uint32_t TotalsCounter::speciesSlot(std::string_view name) {
     if (lastKind_ && kinds_[*lastKind_].name == name) return *lastKind_;
-    auto it = kindByName_.find(name);
-    if (it == kindByName_.end()) {
-        const auto slot = static_cast<std::uint32_t>(kinds_.size());
-        kinds_.push_back({std::string(name), speciesIndex(name)});
-        speciesSums_.emplace_back();
-        it = kindByName_.emplace(std::string(name), slot).first;
+    const std::uint32_t hash = keyedTextHash(name);
+    std::uint32_t slot = kindNumbers_.find(name, hash, [this](std::uint32_t k) { return kinds_[k].name; });
+    if (slot == totals_detail::TextNumbers::kNone) {
+        slot = static_cast<std::uint32_t>(kinds_.size());
+        kinds_.push_back({copied_ ? kindTexts_.keep(name) : name, speciesIndex(name)});
+        if (speciesCounted_) speciesSums_.emplace_back();
+        kindNumbers_.add(hash, slot);
     }
-    lastKind_ = it->second;
-    return it->second;
+    lastKind_ = slot;
+    return slot;
+}
+
+std::uint32_t TotalsCounter::daySlot(std::string_view date) {
+    if (!daysCounted_) return kSkipped;
+    const std::uint32_t day = days_.dayOf(date);
+    if (day == daySums_.size()) daySums_.emplace_back();
+    return day;
+}
+
+void TotalsCounter::count(std::uint32_t kind, std::int32_t weight, std::uint32_t day) {
+    all_.add(weight, kind);
+    if (day != kSkipped) daySums_[day].add(weight, kind);
+    if (speciesCounted_) speciesSums_[kind].add(weight, kind);
 }
 
 void TotalsCounter::add(std::string_view species, std::int32_t weight, std::string_view date) {
     if (options_.day && date != *options_.day) return;
     const std::uint32_t kind = speciesSlot(species);
-    const std::uint32_t day = days_.dayOf(date);
-    if (day == daySums_.size()) daySums_.emplace_back();
-    all_.add(weight, kind);
-    daySums_[day].add(weight, kind);
-    speciesSums_[kind].add(weight, kind);
+    count(kind, weight, daySlot(date));
 }
 
-TotalsRow TotalsCounter::rowOf(const Sum& sum, std::string key) const {
+void TotalsCounter::addRow(const CatchStore& store, std::size_t row) {
+    const CatchStore::RowKeys& keys = store.keys(row);
+    std::uint32_t day = 0;
+    if (keys.day != CatchStore::kNoDay) {
+        if (keys.day >= dayOfNumber_.size()) dayOfNumber_.resize(std::size_t{keys.day} + 1, totals_detail::TextNumbers::kNone);
+        std::uint32_t& known = dayOfNumber_[keys.day];
+        if (known == totals_detail::TextNumbers::kNone) {
+            const std::string_view date = store.dayText(keys.day);
+            // A day of another date than the one asked for is never counted.
+            known = options_.day && date != *options_.day ? kOtherDay : daySlot(date);
+        }
+        if (known == kOtherDay) return;
+        day = known;
+    } else {
+        const std::string_view date = store.field(row, Field::Date);
+        if (options_.day && date != *options_.day) return;
+        day = daySlot(date);
+    }
+    std::uint32_t kind = 0;
+    if (keys.species != CatchStore::kNoEntry) {
+        std::uint32_t& known = kindOfPosition_[keys.species];
+        // The list's own text: equal to the row's, and there for the program's life.
+        if (known == totals_detail::TextNumbers::kNone) known = speciesSlot(speciesList()[keys.species]);
+        kind = known;
+    } else {
+        kind = speciesSlot(store.field(row, Field::FishName));
+    }
+    count(kind, store.weight(row, keys), day);
+}
+
+TotalsRow TotalsCounter::rowOf(const Sum& sum, std::string_view key) const {
     TotalsRow row;
-    row.key = std::move(key);
+    row.key = std::string(key);
     row.catches = sum.catches;
     row.weight = sum.weight;
     row.heaviest = sum.heaviest;
-    if (sum.catches > 0) row.heaviestSpecies = kinds_[sum.heaviestSpecies].name;
+    if (sum.catches > 0) row.heaviestSpecies = std::string(kinds_[sum.heaviestSpecies].name);
     return row;
 }
 
 CatchTotals TotalsCounter::totals() const {
     CatchTotals totals;
-    totals.all = rowOf(all_, std::string());
-    const std::vector<std::uint32_t> dayOrder = days_.newestFirst();
-    totals.days.reserve(dayOrder.size());
-    for (const std::uint32_t day : dayOrder) {
-        totals.days.push_back(rowOf(daySums_[day], days_.text(day)));
-        totals.days.back().date = days_.date(day);
+    totals.all = rowOf(all_, {});
+    if (daysCounted_) {
+        const std::vector<std::uint32_t> dayOrder = days_.newestFirst();
+        totals.days.reserve(dayOrder.size());
+        for (const std::uint32_t day : dayOrder) {
+            totals.days.push_back(rowOf(daySums_[day], days_.text(day)));
+            totals.days.back().date = days_.date(day);
+        }
     }
+    if (!speciesCounted_) return totals;
 
     // Most caught first, then list order; names the list lacks after the
     // listed ones, in the order the log first has them (their slot order).
@@ -165,20 +258,60 @@ CatchTotals TotalsCounter::totals() const {
     return totals;
 }
 
-CatchTotals catchTotals(const CatchStore& store, const TotalsOptions& options) {
-    TotalsCounter counter(options);
-    for (std::size_t row = 0; row < store.rowCount(); ++row) {
-        counter.add(store.field(row, Field::FishName), store.weight(row), store.field(row, Field::Date));
-    }
+namespace {
+
+// Rows are told in blocks this long: the check costs nothing beside them,
+// and a block takes well under the time between two paints.
+constexpr std::size_t kProgressRows = std::size_t{1} << 16;
+
+template <class Rows>
+std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total, const Rows& rows,
+                                     const TotalsOptions& options, const CountProgress* progress) {
+    TotalsCounter counter(options, CountedTexts::Outlive);
+    std::size_t done = 0;
+    const bool whole = rows([&](std::size_t row) {
+        counter.addRow(store, row);
+        if (progress && ++done % kProgressRows == 0) return (*progress)(done, total);
+        return true;
+    });
+    if (!whole) return std::nullopt;
     return counter.totals();
 }
 
+}  // namespace
+
+std::optional<CatchTotals> catchTotals(const CatchStore& store, const TotalsOptions& options,
+                                       const CountProgress& progress) {
+    return countRows(
+        store, store.rowCount(),
+        [&store](auto&& take) {
+            for (std::size_t row = 0; row < store.rowCount(); ++row) {
+                if (!take(row)) return false;
+            }
+            return true;
+        },
+        options, progress ? &progress : nullptr);
+}
+
+std::optional<CatchTotals> catchTotals(const CatchStore& store, std::span<const std::uint32_t> rows,
+                                       const TotalsOptions& options, const CountProgress& progress) {
+    return countRows(
+        store, rows.size(),
+        [rows](auto&& take) {
+            for (const std::uint32_t row : rows) {
+                if (!take(row)) return false;
+            }
+            return true;
+        },
+        options, progress ? &progress : nullptr);
+}
+
+CatchTotals catchTotals(const CatchStore& store, const TotalsOptions& options) {
+    return *catchTotals(store, options, CountProgress{});
+}
+
 CatchTotals catchTotals(const CatchStore& store, std::span<const std::uint32_t> rows, const TotalsOptions& options) {
-    TotalsCounter counter(options);
-    for (const std::uint32_t row : rows) {
-        counter.add(store.field(row, Field::FishName), store.weight(row), store.field(row, Field::Date));
-    }
-    return counter.totals();
+    return *catchTotals(store, rows, options, CountProgress{});
 }
 
 std::vector<std::string> dayTotalsFields(const TotalsRow& row) {
