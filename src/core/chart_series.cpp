@@ -127,10 +127,25 @@ ChartSeries ChartCounter::series() const {
 
 namespace {
 
+// Rows are told in blocks this long, as the totals tell theirs.
+constexpr std::size_t kProgressRows = std::size_t{1} << 16;
+
 // Counts rows by the numbers the store keeps of them, as ChartCounter
-// counts their texts; rows is each row in turn.
+// counts their texts; rows hands each of the total rows in turn to a
+// function, until it gives false. Nothing when progress stopped the count.
 template <class Rows>
-ChartSeries keyedSeries(const CatchStore& store, ChartKind kind, const Rows& rows) {
+std::optional<ChartSeries> keyedSeries(const CatchStore& store, ChartKind kind, std::size_t total, const Rows& rows,
+                                       const CountProgress* progress) {
+    std::size_t done = 0;
+    const auto each = [&](auto&& body) {
+        bool whole = true;
+        rows([&](std::size_t row) {
+            body(row);
+            if (progress && ++done % kProgressRows == 0 && !(*progress)(done, total)) whole = false;
+            return whole;
+        });
+        return whole;
+    };
     if (kind == ChartKind::Day) {
         // A date the store numbered is looked up once for all its rows; one
         // it could not (its dates stopped repeating) by its text, in the
@@ -139,7 +154,7 @@ ChartSeries keyedSeries(const CatchStore& store, ChartKind kind, const Rows& row
         std::vector<std::uint32_t> dayOfNumber;
         std::vector<std::int64_t> counts;
         std::int64_t counted = 0;
-        rows([&](std::size_t row) {
+        const bool whole = each([&](std::size_t row) {
             const std::uint16_t number = store.keys(row).day;
             std::uint32_t day = 0;
             if (number != CatchStore::kNoDay) {
@@ -153,18 +168,20 @@ ChartSeries keyedSeries(const CatchStore& store, ChartKind kind, const Rows& row
             ++counts[day];
             ++counted;
         });
+        if (!whole) return std::nullopt;
         return daySeries(days, counts, counted);
     }
     ChartCounter counter(kind);
     constexpr std::size_t kUnkeyed = 256;
     std::array<std::int64_t, kUnkeyed + 1> counts{};
+    bool whole = true;
     if (kind == ChartKind::Hour) {
-        rows([&](std::size_t row) {
+        whole = each([&](std::size_t row) {
             const std::int8_t hour = store.keys(row).hour;
             ++counts[hour >= 0 && hour < kHours ? static_cast<std::size_t>(hour) : kUnkeyed];
         });
     } else {
-        rows([&](std::size_t row) {
+        whole = each([&](std::size_t row) {
             const CatchStore::RowKeys& keys = store.keys(row);
             const std::uint8_t entry = kind == ChartKind::Bait   ? keys.bait
                                        : kind == ChartKind::Base ? keys.base
@@ -172,6 +189,7 @@ ChartSeries keyedSeries(const CatchStore& store, ChartKind kind, const Rows& row
             ++counts[entry == CatchStore::kNoEntry ? kUnkeyed : entry];
         });
     }
+    if (!whole) return std::nullopt;
     const std::size_t keys = listOf(kind).size();
     for (std::size_t i = 0; i < keys; ++i) {
         if (counts[i] > 0) counter.addAt(i, counts[i]);
@@ -182,16 +200,31 @@ ChartSeries keyedSeries(const CatchStore& store, ChartKind kind, const Rows& row
 
 }  // namespace
 
-ChartSeries chartSeries(const CatchStore& store, ChartKind kind) {
-    return keyedSeries(store, kind, [&store](auto&& count) {
-        for (std::size_t row = 0; row < store.rowCount(); ++row) count(row);
-    });
+std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, const CountProgress& progress) {
+    return keyedSeries(
+        store, kind, store.rowCount(),
+        [&store](auto&& count) {
+            for (std::size_t row = 0; row < store.rowCount() && count(row); ++row) {
+            }
+        },
+        progress ? &progress : nullptr);
 }
 
+std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, std::span<const std::uint32_t> rows,
+                                       const CountProgress& progress) {
+    return keyedSeries(
+        store, kind, rows.size(),
+        [rows](auto&& count) {
+            for (std::size_t i = 0; i < rows.size() && count(rows[i]); ++i) {
+            }
+        },
+        progress ? &progress : nullptr);
+}
+
+ChartSeries chartSeries(const CatchStore& store, ChartKind kind) { return *chartSeries(store, kind, CountProgress{}); }
+
 ChartSeries chartSeries(const CatchStore& store, ChartKind kind, std::span<const std::uint32_t> rows) {
-    return keyedSeries(store, kind, [rows](auto&& count) {
-        for (const std::uint32_t row : rows) count(row);
-    });
+    return *chartSeries(store, kind, rows, CountProgress{});
 }
 
 std::optional<ChartKind> chartKindNamed(std::string_view name) {
