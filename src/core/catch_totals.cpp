@@ -146,7 +146,10 @@ void TotalsCounter::Sum::add(std::int32_t w, std::uint32_t species) {
         heaviestSpecies = species;
     }
     ++catches;
-    weight.add(w);
+    // The weight added as the 128-bit sum would add it: sign-extended, with the carry.
+    const std::uint64_t before = weightLow;
+    weightLow += static_cast<std::uint64_t>(static_cast<std::int64_t>(w));
+    weightHigh += (w < 0 ? -1 : 0) + (weightLow < before ? 1 : 0);
 }
 
 TotalsCounter::TotalsCounter(TotalsOptions options, CountedTexts texts)
@@ -221,29 +224,19 @@ void TotalsCounter::addRow(const CatchStore& store, std::size_t row) {
     count(kind, store.weight(row, keys), day);
 }
 
-TotalsRow TotalsCounter::rowOf(const Sum& sum, std::string_view key) const {
-    TotalsRow row;
-    row.key = std::string(key);
+void TotalsCounter::fill(TotalsRow& row, const Sum& sum, std::string_view key) const {
+    row.key.assign(key);
     row.catches = sum.catches;
-    row.weight = sum.weight;
+    row.weight = WeightSum::fromHalves(sum.weightHigh, sum.weightLow);
     row.heaviest = sum.heaviest;
-    if (sum.catches > 0) row.heaviestSpecies = std::string(kinds_[sum.heaviestSpecies].name);
-    return row;
+    if (sum.catches > 0) {
+        row.heaviestSpecies.assign(kinds_[sum.heaviestSpecies].name);
+    } else {
+        row.heaviestSpecies.clear();
+    }
 }
 
-CatchTotals TotalsCounter::totals() const {
-    CatchTotals totals;
-    totals.all = rowOf(all_, {});
-    if (daysCounted_) {
-        const std::vector<std::uint32_t> dayOrder = days_.newestFirst();
-        totals.days.reserve(dayOrder.size());
-        for (const std::uint32_t day : dayOrder) {
-            totals.days.push_back(rowOf(daySums_[day], days_.text(day)));
-            totals.days.back().date = days_.date(day);
-        }
-    }
-    if (!speciesCounted_) return totals;
-
+std::vector<std::uint32_t> TotalsCounter::speciesOrder() const {
     // Most caught first, then list order; names the list lacks after the
     // listed ones, in the order the log first has them (their slot order).
     std::vector<std::uint32_t> kinds(kinds_.size());
@@ -253,8 +246,32 @@ CatchTotals TotalsCounter::totals() const {
         return std::make_tuple(~speciesSums_[kind].catches, listIndex < 0, listIndex, kind);
     };
     std::sort(kinds.begin(), kinds.end(), [&](std::uint32_t a, std::uint32_t b) { return rank(a) < rank(b); });
-    totals.species.reserve(kinds.size());
-    for (const std::uint32_t kind : kinds) totals.species.push_back(rowOf(speciesSums_[kind], kinds_[kind].name));
+    return kinds;
+}
+
+void TotalsCounter::eachRow(TotalsTables table, const std::function<void(const TotalsRow&)>& take) const {
+    TotalsRow row;
+    if (table == TotalsTables::Days && daysCounted_) {
+        for (const std::uint32_t day : days_.newestFirst()) {
+            fill(row, daySums_[day], days_.text(day));
+            row.date = days_.date(day);
+            take(row);
+        }
+    } else if (table == TotalsTables::Species && speciesCounted_) {
+        for (const std::uint32_t kind : speciesOrder()) {
+            fill(row, speciesSums_[kind], kinds_[kind].name);
+            take(row);
+        }
+    }
+}
+
+CatchTotals TotalsCounter::totals() const {
+    CatchTotals totals;
+    fill(totals.all, all_, {});
+    totals.days.reserve(daysCounted_ ? days_.size() : 0);
+    eachRow(TotalsTables::Days, [&totals](const TotalsRow& row) { totals.days.push_back(row); });
+    totals.species.reserve(speciesCounted_ ? kinds_.size() : 0);
+    eachRow(TotalsTables::Species, [&totals](const TotalsRow& row) { totals.species.push_back(row); });
     return totals;
 }
 

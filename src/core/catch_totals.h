@@ -87,6 +87,12 @@ public:
     }
     auto operator<=>(const WeightSum&) const = default;
     bool operator==(const WeightSum&) const = default;
+    // The sum whose upper and lower 64 bits these are.
+    static WeightSum fromHalves(std::int64_t high, std::uint64_t low) {
+        WeightSum sum;
+        sum.value_ = static_cast<WeightSumValue>(high) * (WeightSumValue{1} << 64) + static_cast<WeightSumValue>(low);
+        return sum;
+    }
 
     // Plain decimal text, as every number the program shows.
     std::string text() const;
@@ -183,15 +189,23 @@ public:
     // The store outlives the counter when its texts were said to.
     void addRow(const CatchStore& store, std::size_t row);
     CatchTotals totals() const;
+    // The rows of one table (Days or Species) in their order, one at a
+    // time, each row given only for the call: a log whose dates never
+    // repeat has as many as it has catches.
+    void eachRow(TotalsTables table, const std::function<void(const TotalsRow&)>& take) const;
 
 private:
+    // A WeightSum in two halves: without the 128-bit integer's alignment a
+    // day's sums take 32 bytes, not 48.
     struct Sum {
         std::uint64_t catches = 0;
-        WeightSum weight;
+        std::uint64_t weightLow = 0;
+        std::int64_t weightHigh = 0;
         std::int32_t heaviest = 0;
         std::uint32_t heaviestSpecies = 0;  // a species slot
         void add(std::int32_t w, std::uint32_t species);
     };
+    static_assert(sizeof(Sum) == 32);
     struct Kind {  // a species as the log writes it
         std::string_view name;
         int listIndex;  // -1: not in the list
@@ -201,7 +215,8 @@ private:
     std::uint32_t speciesSlot(std::string_view name);
     std::uint32_t daySlot(std::string_view date);
     void count(std::uint32_t kind, std::int32_t weight, std::uint32_t day);
-    TotalsRow rowOf(const Sum& sum, std::string_view key) const;
+    void fill(TotalsRow& row, const Sum& sum, std::string_view key) const;
+    std::vector<std::uint32_t> speciesOrder() const;
 
     TotalsOptions options_;
     bool copied_;

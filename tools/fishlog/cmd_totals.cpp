@@ -40,14 +40,8 @@ int runTotals(const Args& args) {
     if (*byDay && options.day) throw UsageError("--day только вместе с --by species");
     options.tables = *byDay ? kl::TotalsTables::Days : kl::TotalsTables::Species;
 
-    // With criteria, the rows select would print, refused or stopped exactly as there.
-    const auto counted = totalsLog(*logPath, options, anyCriterion ? &criteria : nullptr);
-    if (!counted) return kDataError;
-    if (refusedAsReversed(counted->status)) return kDataError;
-    const kl::CatchTotals& totals = counted->totals;
-
-    // Written a piece at a time: a log whose dates never repeat has as many
-    // lines to print as it has catches.
+    // Written a piece at a time as the rows come: a log whose dates never
+    // repeat has as many lines to print as it has catches.
     std::string out;
     const auto put = [&out](const std::vector<std::string>& fields) {
         for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -61,11 +55,12 @@ int runTotals(const Args& args) {
             out.clear();
         }
     };
-    if (*byDay) {
-        for (const kl::TotalsRow& row : totals.days) put(kl::dayTotalsFields(row));
-    } else {
-        for (const kl::TotalsRow& row : totals.species) put(kl::speciesTotalsFields(row));
-    }
+    // With criteria, the rows select would print, refused or stopped exactly as there.
+    const auto status = totalsLog(*logPath, options, anyCriterion ? &criteria : nullptr, [&](const kl::TotalsRow& row) {
+        put(*byDay ? kl::dayTotalsFields(row) : kl::speciesTotalsFields(row));
+    });
+    if (!status) return kDataError;
+    if (refusedAsReversed(*status)) return kDataError;
     std::cout << out;
     return kDone;
 }
