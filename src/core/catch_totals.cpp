@@ -190,8 +190,24 @@ void TotalsCounter::count(std::uint32_t kind, std::int32_t weight, std::uint32_t
 
 void TotalsCounter::add(std::string_view species, std::int32_t weight, std::string_view date) {
     if (options_.day && date != *options_.day) return;
+    if (!speciesCounted_) {
+        countDayOnly(species, weight, daySlot(date));
+        return;
+    }
     const std::uint32_t kind = speciesSlot(species);
     count(kind, weight, daySlot(date));
+}
+
+void TotalsCounter::countDayOnly(std::string_view species, std::int32_t weight, std::uint32_t day) {
+    // The days alone want a species only as the name of a heaviest catch:
+    // kept when it becomes one, never looked up.
+    const auto heavier = [weight](const Sum& sum) { return sum.catches == 0 || weight > sum.heaviest; };
+    if (heaviestNames_.empty() || heavier(all_) || heavier(daySums_[day])) {
+        heaviestNames_.push_back(copied_ ? kindTexts_.keep(species) : species);
+    }
+    const auto name = static_cast<std::uint32_t>(heaviestNames_.size() - 1);
+    all_.add(weight, name);
+    daySums_[day].add(weight, name);
 }
 
 void TotalsCounter::addRow(const CatchStore& store, std::size_t row) {
@@ -212,6 +228,12 @@ void TotalsCounter::addRow(const CatchStore& store, std::size_t row) {
         if (options_.day && date != *options_.day) return;
         day = daySlot(date);
     }
+    if (!speciesCounted_) {
+        countDayOnly(keys.species != CatchStore::kNoEntry ? speciesList()[keys.species]
+                                                          : store.field(row, Field::FishName),
+                     store.weight(row, keys), day);
+        return;
+    }
     std::uint32_t kind = 0;
     if (keys.species != CatchStore::kNoEntry) {
         std::uint32_t& known = kindOfPosition_[keys.species];
@@ -230,7 +252,8 @@ void TotalsCounter::fill(TotalsRow& row, const Sum& sum, std::string_view key) c
     row.weight = WeightSum::fromHalves(sum.weightHigh, sum.weightLow);
     row.heaviest = sum.heaviest;
     if (sum.catches > 0) {
-        row.heaviestSpecies.assign(kinds_[sum.heaviestSpecies].name);
+        row.heaviestSpecies.assign(speciesCounted_ ? kinds_[sum.heaviestSpecies].name
+                                                   : heaviestNames_[sum.heaviestSpecies]);
     } else {
         row.heaviestSpecies.clear();
     }

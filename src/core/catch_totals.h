@@ -202,7 +202,7 @@ private:
         std::uint64_t weightLow = 0;
         std::int64_t weightHigh = 0;
         std::int32_t heaviest = 0;
-        std::uint32_t heaviestSpecies = 0;  // a species slot
+        std::uint32_t heaviestSpecies = 0;  // a species slot, or of heaviestNames_ when no species are counted
         void add(std::int32_t w, std::uint32_t species);
     };
     static_assert(sizeof(Sum) == 32);
@@ -215,6 +215,7 @@ private:
     std::uint32_t speciesSlot(std::string_view name);
     std::uint32_t daySlot(std::string_view date);
     void count(std::uint32_t kind, std::int32_t weight, std::uint32_t day);
+    void countDayOnly(std::string_view species, std::int32_t weight, std::uint32_t day);
     void fill(TotalsRow& row, const Sum& sum, std::string_view key) const;
     std::vector<std::uint32_t> speciesOrder() const;
 
@@ -228,6 +229,7 @@ private:
     std::vector<Sum> speciesSums_;
     totals_detail::TextNumbers kindNumbers_;
     totals_detail::TextPool kindTexts_;
+    std::vector<std::string_view> heaviestNames_;
     std::optional<std::uint32_t> lastKind_;
     // By the store's day number and species list position: the slot, once met.
     std::vector<std::uint32_t> dayOfNumber_;

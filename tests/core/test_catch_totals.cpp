@@ -262,6 +262,24 @@ TEST(CatchTotals, ReadingAgreesWithTheLoadedStoreOnRandomLogs) {
             EXPECT_EQ(dayTotalsLines(read.totals.days), dayTotalsLines(expected.days)) << round;
             EXPECT_EQ(speciesTotalsLines(read.totals.species), speciesTotalsLines(expected.species)) << round;
             EXPECT_EQ(read.totals.all.weight, expected.all.weight) << round;
+            // One table alone, as fishlog prints it, row by row: the same rows.
+            for (const TotalsTables table : {TotalsTables::Days, TotalsTables::Species}) {
+                LogSource again = sourceOf(log);
+                Lines rows;
+                const auto status =
+                    totalsWhileReading(again, {.day = std::nullopt, .tables = table}, given, [&](const TotalsRow& row) {
+                        rows.push_back(dayTotalsLines(std::span(&row, 1))[0]);
+                    });
+                ASSERT_EQ(status, SelectionStatus::Done);
+                const CatchTotals alone = given ? catchTotals(store, selected.rows, {.day = std::nullopt, .tables = table})
+                                                : catchTotals(store, {.day = std::nullopt, .tables = table});
+                const std::vector<TotalsRow>& whole = table == TotalsTables::Days ? expected.days : expected.species;
+                EXPECT_EQ(rows, dayTotalsLines(whole)) << round;
+                EXPECT_EQ(dayTotalsLines(table == TotalsTables::Days ? alone.days : alone.species), dayTotalsLines(whole))
+                    << round;
+                EXPECT_EQ(dayTotalsLines(std::span(&alone.all, 1)), dayTotalsLines(std::span(&expected.all, 1))) << round;
+                EXPECT_TRUE((table == TotalsTables::Days ? alone.species : alone.days).empty());
+            }
         }
     }
 }
