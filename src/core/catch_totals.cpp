@@ -5,6 +5,7 @@
 #include "text_dictionary.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <tuple>
 
 namespace kl {
@@ -114,6 +115,7 @@ std::string_view TextPool::keep(std::string_view text) {
 }  // namespace totals_detail
 
 std::uint32_t CatchDays::dayOf(std::string_view text) {
+    if (!adding_) throw std::logic_error("a day added after the days were closed");
     if (last_ && texts_[*last_] == text) return *last_;
     const std::uint32_t hash = keyedTextHash(text);
     std::uint32_t day = numbers_.find(text, hash, [this](std::uint32_t d) { return texts_[d]; });
@@ -283,9 +285,18 @@ void TotalsCounter::eachRow(TotalsTables table, const std::function<void(const T
     } else if (table == TotalsTables::Species && speciesCounted_) {
         for (const std::uint32_t kind : speciesOrder()) {
             fill(row, speciesSums_[kind], kinds_[kind].name);
+            // Its heaviest is of the species itself: no table shows the name twice.
+            row.heaviestSpecies.clear();
             take(row);
         }
     }
+}
+
+CatchTotals TotalsCounter::takeTotals() {
+    days_.stopAdding();
+    kindNumbers_.clear();
+    lastKind_.reset();
+    return totals();
 }
 
 CatchTotals TotalsCounter::totals() const {
@@ -315,7 +326,7 @@ std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total,
         return true;
     });
     if (!whole) return std::nullopt;
-    return counter.totals();
+    return counter.takeTotals();
 }
 
 }  // namespace

@@ -46,7 +46,11 @@ public:
     }
     // Numbers a text that find did not know; number is the count so far.
     void add(std::uint32_t hash, std::uint32_t number);
-    std::size_t heldBytes() const { return slots_.capacity() * sizeof(std::uint64_t); }
+    // Lets the table go: nothing is found from now on.
+    void clear() {
+        slots_ = {};
+        count_ = 0;
+    }
 
 private:
     void grow();
@@ -117,6 +121,13 @@ public:
 
     // The day of a catch's date text, new ones numbered in order.
     std::uint32_t dayOf(std::string_view text);
+    // Once every date is in: the days keep their texts and numbers, and the
+    // table that found them goes, before the rows made of them take its room.
+    void stopAdding() {
+        numbers_.clear();
+        last_.reset();
+        adding_ = false;
+    }
 
     std::size_t size() const { return texts_.size(); }
     std::string_view text(std::uint32_t day) const { return texts_[day]; }
@@ -138,6 +149,7 @@ private:
     totals_detail::TextNumbers numbers_;
     totals_detail::TextPool pool_;
     bool copied_;
+    bool adding_ = true;
     std::optional<std::uint32_t> last_;  // logs run in outings: most catches share the day before them
 };
 
@@ -189,6 +201,9 @@ public:
     // The store outlives the counter when its texts were said to.
     void addRow(const CatchStore& store, std::size_t row);
     CatchTotals totals() const;
+    // The same, once nothing more is to be counted: the tables that found
+    // the days and the species go first.
+    CatchTotals takeTotals();
     // The rows of one table (Days or Species) in their order, one at a
     // time, each row given only for the call: a log whose dates never
     // repeat has as many as it has catches.

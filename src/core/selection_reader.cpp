@@ -135,7 +135,7 @@ ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, c
         result.status = SelectionStatus::ReversedBounds;
         return result;
     }
-    result.totals = counter.totals();
+    result.totals = counter.takeTotals();
     return result;
 }
 
