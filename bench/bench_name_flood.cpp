@@ -6,11 +6,23 @@
 // log could do to that hash, and that today's keyed one does not care.
 // Each load runs in a process of its own, the two logs alternating.
 //
+//
+// A second pair does the same to the dates, for «Итоги» and the day chart:
+// 65,536 sixteen-byte dates sharing one value of std::hash (the hash the
+// totals used before they were keyed), against random ones of the same
+// length; each process loads the log, counts the totals and the day chart
+// of the store, then the totals by day again while reading the log, as
+// `fishlog totals --by day` does.
+//
 //   bench_name_flood [LINES [RUNS]]    (defaults 1000000 and 5)
 //   bench_name_flood --write FLOOD RANDOM [LINES]   writes the two logs only
+//   bench_name_flood --write-dates FLOOD RANDOM [LINES]   the same for the dates
 
 #include "catch_log.h"
 #include "catch_tally.h"
+#include "catch_totals.h"
+#include "chart_series.h"
+#include "selection_reader.h"
 #include "process_measure.h"
 
 #include <cstdint>
@@ -95,6 +107,71 @@ std::vector<std::string> randomNames() {
     return names;
 }
 
+// libstdc++'s std::hash of a sixteen-byte text: its Murmur-like
+// _Hash_bytes with the library's fixed seed, two words and no tail.
+constexpr std::uint64_t kStdMul = (std::uint64_t{0xc6a4a793u} << 32) + 0x5bd1e995u;
+constexpr std::uint64_t kStdSeed = 0xc70f6907u;
+std::uint64_t shiftMix(std::uint64_t v) { return v ^ (v >> 47); }
+std::uint64_t stdWord(std::uint64_t word) { return shiftMix(word * kStdMul) * kStdMul; }
+std::uint64_t stdHash16(const char* text) {
+    std::uint64_t a, b;
+    std::memcpy(&a, text, 8);
+    std::memcpy(&b, text + 8, 8);
+    std::uint64_t h = kStdSeed ^ (16 * kStdMul);
+    h = (h ^ stdWord(a)) * kStdMul;
+    h = (h ^ stdWord(b)) * kStdMul;
+    return shiftMix(shiftMix(h) * kStdMul);
+}
+
+// Dates whose std::hash is target: the first word is drawn, the second is
+// the one word that brings the hash to target, kept when it spells a date.
+std::vector<std::string> collidingDates(std::uint64_t target) {
+    const std::uint64_t mulInverse = inverseOf(kStdMul);
+    // The state before the final mix, and the one before the second word.
+    const std::uint64_t last = undoShiftXor(undoShiftXor(target, 47) * mulInverse, 47) * mulInverse;
+    std::mt19937_64 random(777);
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> dates;
+    while (dates.size() < kNames) {
+        char bytes[16];
+        for (int i = 0; i < 8; ++i) {
+            do bytes[i] = static_cast<char>(0x20 + random() % 95);
+            while (bytes[i] == ':');
+        }
+        std::uint64_t a;
+        std::memcpy(&a, bytes, 8);
+        const std::uint64_t before = ((kStdSeed ^ (16 * kStdMul)) ^ stdWord(a)) * kStdMul;
+        const std::uint64_t mixed = last ^ before;  // stdWord(b)
+        const std::uint64_t b = undoShiftXor(mixed * mulInverse, 47) * mulInverse;
+        std::memcpy(bytes + 8, &b, 8);
+        bool fits = true;
+        for (int i = 8; i < 16; ++i) fits = fits && fitsName(static_cast<unsigned char>(bytes[i]));
+        if (!fits) continue;
+        std::string date(bytes, 16);
+        if (std::hash<std::string_view>{}(date) != target || stdHash16(date.data()) != target) {
+            std::cerr << "the inverted std::hash does not match\n";
+            std::exit(1);
+        }
+        if (seen.insert(date).second) dates.push_back(std::move(date));
+    }
+    return dates;
+}
+
+std::vector<std::string> randomDates() {
+    std::mt19937_64 random(4321);
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> dates;
+    while (dates.size() < kNames) {
+        std::string date(16, ' ');
+        for (char& c : date) {
+            do c = static_cast<char>(0x20 + random() % 95);
+            while (c == ':');
+        }
+        if (seen.insert(date).second) dates.push_back(std::move(date));
+    }
+    return dates;
+}
+
 void writeLog(const std::filesystem::path& path, const std::vector<std::string>& names, std::uint64_t lines) {
     std::ofstream out(path, std::ios::binary);
     std::string chunk;
@@ -107,6 +184,36 @@ void writeLog(const std::filesystem::path& path, const std::vector<std::string>&
         }
     }
     out << chunk;
+}
+
+void writeDateLog(const std::filesystem::path& path, const std::vector<std::string>& dates, std::uint64_t lines) {
+    std::ofstream out(path, std::ios::binary);
+    std::string chunk;
+    for (std::uint64_t i = 0; i < lines; ++i) {
+        chunk += "Щука:1250:Мотыль:Волга:Островки:";
+        chunk += dates[i % dates.size()];
+        chunk += ":05-10:350\r\n";
+        if (chunk.size() > (1u << 20)) {
+            out << chunk;
+            chunk.clear();
+        }
+    }
+    out << chunk;
+}
+
+// Load, «Итоги» and the day chart of the store, then the totals by day read from the file.
+int totalsChild(const std::string& path) {
+    const auto start = std::chrono::steady_clock::now();
+    kl::CatchStore store;
+    kl::CatchTally tally;
+    kl::loadCatchLog(path, store, tally);
+    const kl::CatchTotals totals = kl::catchTotals(store);
+    const kl::ChartSeries days = kl::chartSeries(store, kl::ChartKind::Day);
+    kl::LogSource source = kl::LogSource::open(path, kl::LogSource::Accept::FilesAndStreams);
+    const kl::ReadTotals read = kl::totalsWhileReading(source, {.day = std::nullopt, .tables = kl::TotalsTables::Days}, nullptr);
+    std::cout << bench::secondsSince(start) << ' ' << totals.days.size() << ' ' << days.bars.size() << ' '
+              << read.totals.days.size() << '\n';
+    return 0;
 }
 
 int loadChild(const std::string& path) {
@@ -122,10 +229,17 @@ int loadChild(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--child") return loadChild(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--totals-child") return totalsChild(argv[2]);
     if (argc >= 4 && std::string(argv[1]) == "--write") {
         const std::uint64_t lines = argc > 4 ? std::stoull(argv[4]) : 1000000;
         writeLog(argv[2], collidingNames(0x5EED5EEDu), lines);
         writeLog(argv[3], randomNames(), lines);
+        return 0;
+    }
+    if (argc >= 4 && std::string(argv[1]) == "--write-dates") {
+        const std::uint64_t lines = argc > 4 ? std::stoull(argv[4]) : 1000000;
+        writeDateLog(argv[2], collidingDates(0x5EED5EED5EED5EEDull), lines);
+        writeDateLog(argv[3], randomDates(), lines);
         return 0;
     }
     const std::uint64_t lines = argc > 1 ? std::stoull(argv[1]) : 1000000;
@@ -138,28 +252,41 @@ int main(int argc, char** argv) {
               << std::filesystem::file_size(flood.path()) / (1024.0 * 1024.0) << " MiB each\n";
 
     const std::string self = bench::selfPath(argv[0]);
-    std::vector<double> floodSeconds, plainSeconds, floodCpu, plainCpu, ratios;
-    for (int run = 0; run < runs; ++run) {
-        const bench::CommandRun a = bench::runMeasured(bench::quoted(self) + " --child " + flood.str() + " >/dev/null");
-        const bench::CommandRun b = bench::runMeasured(bench::quoted(self) + " --child " + plain.str() + " >/dev/null");
-        if (a.status != 0 || b.status != 0) {
-            std::cerr << "a load failed\n";
-            return 1;
+    const auto pairOf = [&](const char* child, const bench::TempFile& a, const bench::TempFile& b,
+                            const std::string& what) {
+        std::vector<double> aSeconds, bSeconds, aCpu, bCpu, ratios;
+        for (int run = 0; run < runs; ++run) {
+            const bench::CommandRun x =
+                bench::runMeasured(bench::quoted(self) + " " + child + " " + a.str() + " >/dev/null");
+            const bench::CommandRun y =
+                bench::runMeasured(bench::quoted(self) + " " + child + " " + b.str() + " >/dev/null");
+            if (x.status != 0 || y.status != 0) {
+                std::cerr << "a run failed\n";
+                std::exit(1);
+            }
+            aSeconds.push_back(x.seconds);
+            bSeconds.push_back(y.seconds);
+            aCpu.push_back(x.cpuSeconds);
+            bCpu.push_back(y.cpuSeconds);
+            ratios.push_back(x.seconds / y.seconds);
         }
-        floodSeconds.push_back(a.seconds);
-        plainSeconds.push_back(b.seconds);
-        floodCpu.push_back(a.cpuSeconds);
-        plainCpu.push_back(b.cpuSeconds);
-        ratios.push_back(a.seconds / b.seconds);
-    }
-    auto line = [](const char* what, const std::vector<double>& values) {
-        const bench::Spread s = bench::spreadOf(values);
-        std::cout << what << ": median " << s.median << ", min " << s.min << ", max " << s.max << '\n';
+        auto line = [](const std::string& label, const std::vector<double>& values) {
+            const bench::Spread s = bench::spreadOf(values);
+            std::cout << label << ": median " << s.median << ", min " << s.min << ", max " << s.max << '\n';
+        };
+        line(what + " sharing one old hash, process (s)", aSeconds);
+        line("random " + what + ", process (s)", bSeconds);
+        line(what + " sharing one old hash, processor (s)", aCpu);
+        line("random " + what + ", processor (s)", bCpu);
+        line("ratio, run by run", ratios);
     };
-    line("names sharing one old hash, load process (s)", floodSeconds);
-    line("random names, load process (s)", plainSeconds);
-    line("names sharing one old hash, processor (s)", floodCpu);
-    line("random names, processor (s)", plainCpu);
-    line("ratio, run by run", ratios);
+    pairOf("--child", flood, plain, "names");
+
+    bench::TempFile dateFlood("bench-date-flood"), datePlain("bench-random-dates");
+    writeDateLog(dateFlood.path(), collidingDates(0x5EED5EED5EED5EEDull), lines);
+    writeDateLog(datePlain.path(), randomDates(), lines);
+    std::cout << "logs: " << lines << " lines, " << kNames << " distinct sixteen-byte dates; load, «Итоги», "
+              << "the day chart and totals by day while reading\n";
+    pairOf("--totals-child", dateFlood, datePlain, "dates");
     return 0;
 }

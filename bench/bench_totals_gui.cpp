@@ -6,8 +6,18 @@
 // per-pair ratios with their min and max. The aim is 0.2 s.
 //
 //   bench_totals_gui [LINES [PAIRS]]
-//   bench_totals_gui --open CatchTotals|CatchCharts LOG   (one process of a pair)
+//   bench_totals_gui --open CatchTotals|CatchCharts|Days LOG   (one process of a pair)
+//
+// With two logs of the same lines and bytes, a game-like one and one whose
+// names and dates never repeat (bench_unique_names --write makes both), it
+// opens «Итоги», and «По дням» in the chart window, over each, the two logs
+// alternating: processor seconds, the process's peak memory against the
+// file, and what it still holds once the window is closed beyond what it
+// held with the log loaded.
+//
+//   bench_totals_gui --logs GAME UNIQUE [PAIRS]
 
+#include "CatchCharts.h"
 #include "Fish10.h"
 #include "app_state.h"
 #include "application.h"
@@ -18,6 +28,7 @@
 #include "text.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QListWidget>
 #include <QTimer>
 
@@ -25,6 +36,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,27 +50,107 @@ int openOnce(int argc, char** argv, const QString& item, const std::filesystem::
     TForm1& window = run.window;
     if (!run.open(log)) return 1;
 
+    const bool days = item == QStringLiteral("Days");
+    const std::uint64_t loadedKiB = bench::statusKiB("VmRSS:").value_or(0);
     double seconds = -1;
     std::clock_t start = 0;
-    // Runs in the window's own event loop, once it is shown.
-    QTimer::singleShot(0, [&] {
+    // Runs in the window's own event loop, once it is shown: a count's
+    // progress lets timers run before that, while no window is modal yet.
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
+        if (!modal || !(qobject_cast<TCatchCharts*>(modal) || modal->objectName() == QStringLiteral("CatchTotals"))) {
+            return;
+        }
+        poll.stop();
+        if (days) {
+            // The chart window opens by the hour; the days are what is measured.
+            auto* charts = qobject_cast<TCatchCharts*>(modal);
+            start = std::clock();
+            charts->ComboBox1->setCurrentIndex(4);
+        }
         modal->repaint();
         seconds = bench::cpuSince(start);
         modal->close();
     });
+    poll.start();
     start = std::clock();
-    window.findChild<QAction*>(item)->trigger();
+    window.findChild<QAction*>(days ? QStringLiteral("CatchCharts") : item)->trigger();
     if (seconds < 0) {
         std::cerr << "the window did not open\n";
         return 1;
     }
-    std::printf("%.6f\n", seconds);
+    const std::uint64_t closedKiB = bench::statusKiB("VmRSS:").value_or(0);
+    std::printf("%.6f %llu %llu\n", seconds, static_cast<unsigned long long>(loadedKiB),
+                static_cast<unsigned long long>(closedKiB));
     return 0;
 }
 
 std::string self(char** argv) { return std::filesystem::absolute(argv[0]).string(); }
+
+struct Opened {
+    double seconds = 0;          // processor, the opening alone
+    std::uint64_t peakKiB = 0;   // the whole process, load included
+    std::uint64_t loadedKiB = 0; // resident with the log loaded, before the window
+    std::uint64_t closedKiB = 0; // resident once the window closed
+};
+
+Opened openMeasured(char** argv, const char* item, const std::string& log) {
+    bench::TempFile said("bench-totals-out");
+    const bench::CommandRun run = bench::runMeasured(bench::quoted(self(argv)) + " --open " + item + " " +
+                                                     bench::quoted(log) + " >" + bench::quoted(said.str()));
+    if (run.status != 0) {
+        std::cerr << item << " over " << log << " failed\n";
+        std::exit(1);
+    }
+    Opened opened;
+    std::istringstream fields(bench::readText(said.path()));
+    unsigned long long loaded = 0, closed = 0;
+    fields >> opened.seconds >> loaded >> closed;
+    opened.peakKiB = run.peakKiB;
+    opened.loadedKiB = loaded;
+    opened.closedKiB = closed;
+    return opened;
+}
+
+int compareLogs(char** argv, const std::string& game, const std::string& unique, int pairs) {
+    const double fileKiB = static_cast<double>(std::filesystem::file_size(game)) / 1024.0;
+    std::printf("logs: %s and %s, %.1f MiB each; %d alternating pairs; median (min-max)\n", game.c_str(),
+                unique.c_str(), fileKiB / 1024.0, pairs);
+    // "median (min-max)" with the given number of decimals.
+    const auto spread = [](const std::vector<double>& values, int decimals) {
+        const bench::Spread s = bench::spreadOf(values);
+        char text[96];
+        std::snprintf(text, sizeof text, "%.*f (%.*f-%.*f)", decimals, s.median, decimals, s.min, decimals, s.max);
+        return std::string(text);
+    };
+    for (const char* item : {"CatchTotals", "Days"}) {
+        std::vector<double> seconds[2], peak[2], kept[2], ratio;
+        for (int pair = 0; pair < pairs; ++pair) {
+            Opened runs[2];
+            // Who goes first alternates, so neither log always meets a warm cache.
+            for (int side : pair % 2 == 0 ? std::vector<int>{0, 1} : std::vector<int>{1, 0}) {
+                runs[side] = openMeasured(argv, item, side == 0 ? game : unique);
+            }
+            for (int side = 0; side < 2; ++side) {
+                seconds[side].push_back(runs[side].seconds);
+                peak[side].push_back(static_cast<double>(runs[side].peakKiB) / fileKiB);
+                kept[side].push_back((static_cast<double>(runs[side].closedKiB) - static_cast<double>(runs[side].loadedKiB)) /
+                                     1024.0);
+            }
+            ratio.push_back(runs[1].seconds / std::max(runs[0].seconds, 1e-6));
+        }
+        std::printf("%s\n", item == std::string("Days") ? "«По дням» in «Графики улова»" : "«Итоги»");
+        for (int side = 0; side < 2; ++side) {
+            std::printf("  %-9s processor s %s, peak/file %s, kept after closing MiB %s\n",
+                        side == 0 ? "game-like" : "unique", spread(seconds[side], 3).c_str(),
+                        spread(peak[side], 2).c_str(), spread(kept[side], 0).c_str());
+        }
+        std::printf("  unique/game-like processor time: %s\n", spread(ratio, 2).c_str());
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -67,6 +159,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--open") {
         return openOnce(argc, argv, QString::fromLatin1(argv[2]), argv[3]);
     }
+    if (argc >= 4 && std::string(argv[1]) == "--logs") return compareLogs(argv, argv[2], argv[3], argc > 4 ? std::stoi(argv[4]) : 5);
     const std::uint64_t lines = argc > 1 ? std::stoull(argv[1]) : 1000000;
     const int pairs = argc > 2 ? std::max(1, std::stoi(argv[2])) : 5;
 

@@ -2,8 +2,10 @@
 
 #include "int_text.h"
 #include "reference_lists.h"
+#include "text_dictionary.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <tuple>
 
 namespace kl {
@@ -71,17 +73,60 @@ std::optional<std::int32_t> readCatchDate(std::string_view text) {
     return year * 10000 + month * 100 + day;
 }
 
-std::uint32_t CatchDays::dayOf(std::string_view text) {
-    if (last_ && texts_[*last_] == text) return *last_;
-    auto it = byText_.find(text);
-    if (it == byText_.end()) {
-        const auto day = static_cast<std::uint32_t>(texts_.size());
-        texts_.emplace_back(text);
-        dates_.push_back(readCatchDate(text));
-        it = byText_.emplace(std::string(text), day).first;
+namespace totals_detail {
+
+void TextNumbers::grow() {
+    const std::size_t size = slots_.empty() ? 64 : slots_.size() * 2;
+    std::vector<std::uint64_t> old = std::move(slots_);
+    slots_.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (const std::uint64_t held : old) {
+        if (held == 0) continue;
+        std::size_t slot = (held >> 32) & mask;
+        while (slots_[slot] != 0) slot = (slot + 1) & mask;
+        slots_[slot] = held;
     }
-    last_ = it->second;
-    return it->second;
+}
+
+void TextNumbers::add(std::uint32_t hash, std::uint32_t number) {
+    // At most half full, so a probe ends soon.
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = hash & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = (std::uint64_t{hash} << 32) | (std::uint64_t{number} + 1);
+    ++count_;
+}
+
+std::string_view TextPool::keep(std::string_view text) {
+    if (text.empty()) return {};
+    constexpr std::size_t kChunk = std::size_t{256} << 10;
+    if (room_ - used_ < text.size()) {
+        room_ = std::max(kChunk, text.size());
+        chunks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
+        used_ = 0;
+    }
+    char* at = chunks_.back().get() + used_;
+    std::copy(text.begin(), text.end(), at);
+    used_ += text.size();
+    return {at, text.size()};
+}
+
+}  // namespace totals_detail
+
+std::uint32_t CatchDays::dayOf(std::string_view text) {
+    if (!adding_) throw std::logic_error("a day added after the days were closed");
+    if (last_ && texts_[*last_] == text) return *last_;
+    const std::uint32_t hash = keyedTextHash(text);
+    std::uint32_t day = numbers_.find(text, hash, [this](std::uint32_t d) { return texts_[d]; });
+    if (day == totals_detail::TextNumbers::kNone) {
+        day = static_cast<std::uint32_t>(texts_.size());
+        texts_.push_back(copied_ ? pool_.keep(text) : text);
+        dates_.push_back(readCatchDate(text).value_or(kNoDate));
+        numbers_.add(hash, day);
+    }
+    last_ = day;
+    return day;
 }
 
 std::vector<std::uint32_t> CatchDays::inDateOrder(bool newestOnTop) const {
@@ -89,10 +134,10 @@ std::vector<std::uint32_t> CatchDays::inDateOrder(bool newestOnTop) const {
     for (std::uint32_t day = 0; day < order.size(); ++day) order[day] = day;
     // Unreadable dates keep their first-seen numbers, which are their log order.
     std::stable_sort(order.begin(), order.end(), [this, newestOnTop](std::uint32_t a, std::uint32_t b) {
-        const auto& da = dates_[a];
-        const auto& db = dates_[b];
-        if (da.has_value() != db.has_value()) return da.has_value();
-        return da && (newestOnTop ? *da > *db : *da < *db);
+        const std::int32_t da = dates_[a];
+        const std::int32_t db = dates_[b];
+        if ((da != kNoDate) != (db != kNoDate)) return da != kNoDate;
+        return da != kNoDate && (newestOnTop ? da > db : da < db);
     });
     return order;
 }
@@ -103,54 +148,120 @@ void TotalsCounter::Sum::add(std::int32_t w, std::uint32_t species) {
         heaviestSpecies = species;
     }
     ++catches;
-    weight.add(w);
+    // The weight added as the 128-bit sum would add it: sign-extended, with the carry.
+    const std::uint64_t before = weightLow;
+    weightLow += static_cast<std::uint64_t>(static_cast<std::int64_t>(w));
+    weightHigh += (w < 0 ? -1 : 0) + (weightLow < before ? 1 : 0);
 }
 
-TotalsCounter::TotalsCounter(TotalsOptions options) : options_(std::move(options)) {}
+TotalsCounter::TotalsCounter(TotalsOptions options, CountedTexts texts)
+    : options_(std::move(options)),
+      copied_(texts == CountedTexts::Copied),
+      speciesCounted_(options_.tables != TotalsTables::Days),
+      daysCounted_(options_.tables != TotalsTables::Species),
+      days_(texts) {
+    kindOfPosition_.fill(totals_detail::TextNumbers::kNone);
+}
 
 std::uint32_t TotalsCounter::speciesSlot(std::string_view name) {
     if (lastKind_ && kinds_[*lastKind_].name == name) return *lastKind_;
-    auto it = kindByName_.find(name);
-    if (it == kindByName_.end()) {
-        const auto slot = static_cast<std::uint32_t>(kinds_.size());
-        kinds_.push_back({std::string(name), speciesIndex(name)});
-        speciesSums_.emplace_back();
-        it = kindByName_.emplace(std::string(name), slot).first;
+    const std::uint32_t hash = keyedTextHash(name);
+    std::uint32_t slot = kindNumbers_.find(name, hash, [this](std::uint32_t k) { return kinds_[k].name; });
+    if (slot == totals_detail::TextNumbers::kNone) {
+        slot = static_cast<std::uint32_t>(kinds_.size());
+        kinds_.push_back({copied_ ? kindTexts_.keep(name) : name, speciesIndex(name)});
+        if (speciesCounted_) speciesSums_.emplace_back();
+        kindNumbers_.add(hash, slot);
     }
-    lastKind_ = it->second;
-    return it->second;
+    lastKind_ = slot;
+    return slot;
+}
+
+std::uint32_t TotalsCounter::daySlot(std::string_view date) {
+    if (!daysCounted_) return kSkipped;
+    const std::uint32_t day = days_.dayOf(date);
+    if (day == daySums_.size()) daySums_.emplace_back();
+    return day;
+}
+
+void TotalsCounter::count(std::uint32_t kind, std::int32_t weight, std::uint32_t day) {
+    all_.add(weight, kind);
+    if (day != kSkipped) daySums_[day].add(weight, kind);
+    if (speciesCounted_) speciesSums_[kind].add(weight, kind);
 }
 
 void TotalsCounter::add(std::string_view species, std::int32_t weight, std::string_view date) {
     if (options_.day && date != *options_.day) return;
-    const std::uint32_t kind = speciesSlot(species);
-    const std::uint32_t day = days_.dayOf(date);
-    if (day == daySums_.size()) daySums_.emplace_back();
-    all_.add(weight, kind);
-    daySums_[day].add(weight, kind);
-    speciesSums_[kind].add(weight, kind);
-}
-
-TotalsRow TotalsCounter::rowOf(const Sum& sum, std::string key) const {
-    TotalsRow row;
-    row.key = std::move(key);
-    row.catches = sum.catches;
-    row.weight = sum.weight;
-    row.heaviest = sum.heaviest;
-    if (sum.catches > 0) row.heaviestSpecies = kinds_[sum.heaviestSpecies].name;
-    return row;
-}
-
-CatchTotals TotalsCounter::totals() const {
-    CatchTotals totals;
-    totals.all = rowOf(all_, std::string());
-    const std::vector<std::uint32_t> dayOrder = days_.newestFirst();
-    totals.days.reserve(dayOrder.size());
-    for (const std::uint32_t day : dayOrder) {
-        totals.days.push_back(rowOf(daySums_[day], days_.text(day)));
-        totals.days.back().date = days_.date(day);
+    if (!speciesCounted_) {
+        countDayOnly(species, weight, daySlot(date));
+        return;
     }
+    const std::uint32_t kind = speciesSlot(species);
+    count(kind, weight, daySlot(date));
+}
 
+void TotalsCounter::countDayOnly(std::string_view species, std::int32_t weight, std::uint32_t day) {
+    // The days alone want a species only as the name of a heaviest catch:
+    // kept when it becomes one, never looked up.
+    const auto heavier = [weight](const Sum& sum) { return sum.catches == 0 || weight > sum.heaviest; };
+    if (heaviestNames_.empty() || heavier(all_) || heavier(daySums_[day])) {
+        heaviestNames_.push_back(copied_ ? kindTexts_.keep(species) : species);
+    }
+    const auto name = static_cast<std::uint32_t>(heaviestNames_.size() - 1);
+    all_.add(weight, name);
+    daySums_[day].add(weight, name);
+}
+
+void TotalsCounter::addRow(const CatchStore& store, std::size_t row) {
+    const CatchStore::RowKeys& keys = store.keys(row);
+    std::uint32_t day = 0;
+    if (keys.day != CatchStore::kNoDay) {
+        if (keys.day >= dayOfNumber_.size()) dayOfNumber_.resize(std::size_t{keys.day} + 1, totals_detail::TextNumbers::kNone);
+        std::uint32_t& known = dayOfNumber_[keys.day];
+        if (known == totals_detail::TextNumbers::kNone) {
+            const std::string_view date = store.dayText(keys.day);
+            // A day of another date than the one asked for is never counted.
+            known = options_.day && date != *options_.day ? kOtherDay : daySlot(date);
+        }
+        if (known == kOtherDay) return;
+        day = known;
+    } else {
+        const std::string_view date = store.field(row, Field::Date);
+        if (options_.day && date != *options_.day) return;
+        day = daySlot(date);
+    }
+    if (!speciesCounted_) {
+        countDayOnly(keys.species != CatchStore::kNoEntry ? speciesList()[keys.species]
+                                                          : store.field(row, Field::FishName),
+                     store.weight(row, keys), day);
+        return;
+    }
+    std::uint32_t kind = 0;
+    if (keys.species != CatchStore::kNoEntry) {
+        std::uint32_t& known = kindOfPosition_[keys.species];
+        // The list's own text: equal to the row's, and there for the program's life.
+        if (known == totals_detail::TextNumbers::kNone) known = speciesSlot(speciesList()[keys.species]);
+        kind = known;
+    } else {
+        kind = speciesSlot(store.field(row, Field::FishName));
+    }
+    count(kind, store.weight(row, keys), day);
+}
+
+void TotalsCounter::fill(TotalsRow& row, const Sum& sum, std::string_view key) const {
+    row.key.assign(key);
+    row.catches = sum.catches;
+    row.weight = WeightSum::fromHalves(sum.weightHigh, sum.weightLow);
+    row.heaviest = sum.heaviest;
+    if (sum.catches > 0) {
+        row.heaviestSpecies.assign(speciesCounted_ ? kinds_[sum.heaviestSpecies].name
+                                                   : heaviestNames_[sum.heaviestSpecies]);
+    } else {
+        row.heaviestSpecies.clear();
+    }
+}
+
+std::vector<std::uint32_t> TotalsCounter::speciesOrder() const {
     // Most caught first, then list order; names the list lacks after the
     // listed ones, in the order the log first has them (their slot order).
     std::vector<std::uint32_t> kinds(kinds_.size());
@@ -160,25 +271,98 @@ CatchTotals TotalsCounter::totals() const {
         return std::make_tuple(~speciesSums_[kind].catches, listIndex < 0, listIndex, kind);
     };
     std::sort(kinds.begin(), kinds.end(), [&](std::uint32_t a, std::uint32_t b) { return rank(a) < rank(b); });
-    totals.species.reserve(kinds.size());
-    for (const std::uint32_t kind : kinds) totals.species.push_back(rowOf(speciesSums_[kind], kinds_[kind].name));
+    return kinds;
+}
+
+void TotalsCounter::eachRow(TotalsTables table, const std::function<void(const TotalsRow&)>& take) const {
+    TotalsRow row;
+    if (table == TotalsTables::Days && daysCounted_) {
+        for (const std::uint32_t day : days_.newestFirst()) {
+            fill(row, daySums_[day], days_.text(day));
+            row.date = days_.date(day);
+            take(row);
+        }
+    } else if (table == TotalsTables::Species && speciesCounted_) {
+        for (const std::uint32_t kind : speciesOrder()) {
+            fill(row, speciesSums_[kind], kinds_[kind].name);
+            // Its heaviest is of the species itself: no table shows the name twice.
+            row.heaviestSpecies.clear();
+            take(row);
+        }
+    }
+}
+
+CatchTotals TotalsCounter::takeTotals() {
+    days_.stopAdding();
+    kindNumbers_.clear();
+    lastKind_.reset();
+    return totals();
+}
+
+CatchTotals TotalsCounter::totals() const {
+    CatchTotals totals;
+    fill(totals.all, all_, {});
+    totals.days.reserve(daysCounted_ ? days_.size() : 0);
+    eachRow(TotalsTables::Days, [&totals](const TotalsRow& row) { totals.days.push_back(row); });
+    totals.species.reserve(speciesCounted_ ? kinds_.size() : 0);
+    eachRow(TotalsTables::Species, [&totals](const TotalsRow& row) { totals.species.push_back(row); });
     return totals;
 }
 
+namespace {
+
+// Rows are told in blocks this long: the check costs nothing beside them,
+// and a block takes well under the time between two paints.
+constexpr std::size_t kProgressRows = std::size_t{1} << 16;
+
+template <class Rows>
+std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total, const Rows& rows,
+                                     const TotalsOptions& options, const CountProgress* progress) {
+    TotalsCounter counter(options, CountedTexts::Outlive);
+    std::size_t done = 0;
+    const bool whole = rows([&](std::size_t row) {
+        counter.addRow(store, row);
+        if (progress && ++done % kProgressRows == 0) return (*progress)(done, total);
+        return true;
+    });
+    if (!whole) return std::nullopt;
+    return counter.takeTotals();
+}
+
+}  // namespace
+
+std::optional<CatchTotals> catchTotals(const CatchStore& store, const TotalsOptions& options,
+                                       const CountProgress& progress) {
+    return countRows(
+        store, store.rowCount(),
+        [&store](auto&& take) {
+            for (std::size_t row = 0; row < store.rowCount(); ++row) {
+                if (!take(row)) return false;
+            }
+            return true;
+        },
+        options, progress ? &progress : nullptr);
+}
+
+std::optional<CatchTotals> catchTotals(const CatchStore& store, std::span<const std::uint32_t> rows,
+                                       const TotalsOptions& options, const CountProgress& progress) {
+    return countRows(
+        store, rows.size(),
+        [rows](auto&& take) {
+            for (const std::uint32_t row : rows) {
+                if (!take(row)) return false;
+            }
+            return true;
+        },
+        options, progress ? &progress : nullptr);
+}
+
 CatchTotals catchTotals(const CatchStore& store, const TotalsOptions& options) {
-    TotalsCounter counter(options);
-    for (std::size_t row = 0; row < store.rowCount(); ++row) {
-        counter.add(store.field(row, Field::FishName), store.weight(row), store.field(row, Field::Date));
-    }
-    return counter.totals();
+    return *catchTotals(store, options, CountProgress{});
 }
 
 CatchTotals catchTotals(const CatchStore& store, std::span<const std::uint32_t> rows, const TotalsOptions& options) {
-    TotalsCounter counter(options);
-    for (const std::uint32_t row : rows) {
-        counter.add(store.field(row, Field::FishName), store.weight(row), store.field(row, Field::Date));
-    }
-    return counter.totals();
+    return *catchTotals(store, rows, options, CountProgress{});
 }
 
 std::vector<std::string> dayTotalsFields(const TotalsRow& row) {

@@ -6,13 +6,14 @@
 
 #include "catch_store.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <functional>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #ifndef __SIZEOF_INT128__
@@ -22,14 +23,58 @@
 namespace kl {
 
 namespace totals_detail {
-// Looks texts up by a view, without making a string of it.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+
+// Numbers texts 0, 1, 2... in the order they come, finding them by the
+// process's keyed hash in a flat table: no choice of texts makes a look-up
+// walk more than the few slots random ones share. The texts themselves are
+// held by the caller, which hands a way to read a number's text.
+class TextNumbers {
+public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    // The number of text, or kNone; textOf(number) is a number's text.
+    template <class TextOf>
+    std::uint32_t find(std::string_view text, std::uint32_t hash, const TextOf& textOf) const {
+        if (slots_.empty()) return kNone;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const std::uint64_t held = slots_[slot];
+            if (held == 0) return kNone;
+            const auto number = static_cast<std::uint32_t>(held) - 1;
+            if ((held >> 32) == hash && textOf(number) == text) return number;
+        }
+    }
+    // Numbers a text that find did not know; number is the count so far.
+    void add(std::uint32_t hash, std::uint32_t number);
+    // Lets the table go: nothing is found from now on.
+    void clear() {
+        slots_ = {};
+        count_ = 0;
+    }
+
+private:
+    void grow();
+    std::vector<std::uint64_t> slots_;  // hash << 32 | number + 1; 0 is free
+    std::size_t count_ = 0;
 };
-template <class T>
-using ByText = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
+// Copies of texts that must outlive the bytes they came from, laid down in
+// large pieces: a string of its own for each would cost a heap block.
+class TextPool {
+public:
+    std::string_view keep(std::string_view text);
+
+private:
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    std::size_t used_ = 0;
+    std::size_t room_ = 0;
+};
+
 }  // namespace totals_detail
+
+// Whether the texts handed to a counter outlive it (they are a loaded
+// store's), or are copied as they come (a line being read).
+enum class CountedTexts { Copied, Outlive };
 
 __extension__ typedef __int128 WeightSumValue;
 
@@ -46,6 +91,12 @@ public:
     }
     auto operator<=>(const WeightSum&) const = default;
     bool operator==(const WeightSum&) const = default;
+    // The sum whose upper and lower 64 bits these are.
+    static WeightSum fromHalves(std::int64_t high, std::uint64_t low) {
+        WeightSum sum;
+        sum.value_ = static_cast<WeightSumValue>(high) * (WeightSumValue{1} << 64) + static_cast<WeightSumValue>(low);
+        return sum;
+    }
 
     // Plain decimal text, as every number the program shows.
     std::string text() const;
@@ -66,12 +117,23 @@ std::optional<std::int32_t> readCatchDate(std::string_view text);
 // the same day, and a date read as DD.MM.YYYY has one spelling only.
 class CatchDays {
 public:
+    explicit CatchDays(CountedTexts texts = CountedTexts::Copied) : copied_(texts == CountedTexts::Copied) {}
+
     // The day of a catch's date text, new ones numbered in order.
     std::uint32_t dayOf(std::string_view text);
+    // Once every date is in: the days keep their texts and numbers, and the
+    // table that found them goes, before the rows made of them take its room.
+    void stopAdding() {
+        numbers_.clear();
+        last_.reset();
+        adding_ = false;
+    }
 
     std::size_t size() const { return texts_.size(); }
-    const std::string& text(std::uint32_t day) const { return texts_[day]; }
-    const std::optional<std::int32_t>& date(std::uint32_t day) const { return dates_[day]; }
+    std::string_view text(std::uint32_t day) const { return texts_[day]; }
+    std::optional<std::int32_t> date(std::uint32_t day) const {
+        return dates_[day] != kNoDate ? std::optional<std::int32_t>(dates_[day]) : std::nullopt;
+    }
 
     // Every day, newest date first or oldest first; either way the dates
     // that do not read as dates come last, in the order the log first has them.
@@ -79,10 +141,15 @@ public:
     std::vector<std::uint32_t> oldestFirst() const { return inDateOrder(false); }
 
 private:
+    // No date reads as 0 (readCatchDate gives YYYYMMDD of a year's day).
+    static constexpr std::int32_t kNoDate = 0;
     std::vector<std::uint32_t> inDateOrder(bool newestOnTop) const;
-    std::vector<std::string> texts_;
-    std::vector<std::optional<std::int32_t>> dates_;
-    totals_detail::ByText<std::uint32_t> byText_;
+    std::vector<std::string_view> texts_;
+    std::vector<std::int32_t> dates_;
+    totals_detail::TextNumbers numbers_;
+    totals_detail::TextPool pool_;
+    bool copied_;
+    bool adding_ = true;
     std::optional<std::uint32_t> last_;  // logs run in outings: most catches share the day before them
 };
 
@@ -108,41 +175,80 @@ struct CatchTotals {
     TotalsRow all;
 };
 
+// Which of the tables a count is for: `fishlog totals` prints one of them,
+// and the other's rows would cost as much again on a log whose dates or
+// names never repeat.
+enum class TotalsTables { Both, Days, Species };
+
 struct TotalsOptions {
     // Count only the catches of this date text: one day's species table.
     std::optional<std::string> day;
+    TotalsTables tables = TotalsTables::Both;
 };
+
+// Told how many of the rows to count have been counted now and then; false
+// stops the count.
+using CountProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 // Counts catches one at a time, so a reader can total rows it does not keep.
 class TotalsCounter {
 public:
-    explicit TotalsCounter(TotalsOptions options = {});
+    explicit TotalsCounter(TotalsOptions options = {}, CountedTexts texts = CountedTexts::Copied);
 
     void add(std::string_view species, std::int32_t weight, std::string_view date);
+    // The store's row, by the keys it keeps: a day or a listed species is
+    // then looked up once for all its rows, not by its text on every row.
+    // The store outlives the counter when its texts were said to.
+    void addRow(const CatchStore& store, std::size_t row);
     CatchTotals totals() const;
+    // The same, once nothing more is to be counted: the tables that found
+    // the days and the species go first.
+    CatchTotals takeTotals();
+    // The rows of one table (Days or Species) in their order, one at a
+    // time, each row given only for the call: a log whose dates never
+    // repeat has as many as it has catches.
+    void eachRow(TotalsTables table, const std::function<void(const TotalsRow&)>& take) const;
 
 private:
+    // A WeightSum in two halves: without the 128-bit integer's alignment a
+    // day's sums take 32 bytes, not 48.
     struct Sum {
         std::uint64_t catches = 0;
-        WeightSum weight;
+        std::uint64_t weightLow = 0;
+        std::int64_t weightHigh = 0;
         std::int32_t heaviest = 0;
-        std::uint32_t heaviestSpecies = 0;  // a species slot
+        std::uint32_t heaviestSpecies = 0;  // a species slot, or of heaviestNames_ when no species are counted
         void add(std::int32_t w, std::uint32_t species);
     };
+    static_assert(sizeof(Sum) == 32);
     struct Kind {  // a species as the log writes it
-        std::string name;
+        std::string_view name;
         int listIndex;  // -1: not in the list
     };
+    static constexpr std::uint32_t kSkipped = 0xFFFFFFFEu;   // days not counted
+    static constexpr std::uint32_t kOtherDay = 0xFFFFFFFDu;  // a date other than options_.day
     std::uint32_t speciesSlot(std::string_view name);
-    TotalsRow rowOf(const Sum& sum, std::string key) const;
+    std::uint32_t daySlot(std::string_view date);
+    void count(std::uint32_t kind, std::int32_t weight, std::uint32_t day);
+    void countDayOnly(std::string_view species, std::int32_t weight, std::uint32_t day);
+    void fill(TotalsRow& row, const Sum& sum, std::string_view key) const;
+    std::vector<std::uint32_t> speciesOrder() const;
 
     TotalsOptions options_;
+    bool copied_;
+    bool speciesCounted_;
+    bool daysCounted_;
     CatchDays days_;
     std::vector<Sum> daySums_;
     std::vector<Kind> kinds_;
     std::vector<Sum> speciesSums_;
-    totals_detail::ByText<std::uint32_t> kindByName_;
+    totals_detail::TextNumbers kindNumbers_;
+    totals_detail::TextPool kindTexts_;
+    std::vector<std::string_view> heaviestNames_;
     std::optional<std::uint32_t> lastKind_;
+    // By the store's day number and species list position: the slot, once met.
+    std::vector<std::uint32_t> dayOfNumber_;
+    std::array<std::uint32_t, 256> kindOfPosition_;
     Sum all_;
 };
 
@@ -151,6 +257,11 @@ private:
 CatchTotals catchTotals(const CatchStore& store, const TotalsOptions& options = {});
 CatchTotals catchTotals(const CatchStore& store, std::span<const std::uint32_t> rows,
                         const TotalsOptions& options = {});
+// The same, telling progress every so many rows; nothing when it stopped the count.
+std::optional<CatchTotals> catchTotals(const CatchStore& store, const TotalsOptions& options,
+                                       const CountProgress& progress);
+std::optional<CatchTotals> catchTotals(const CatchStore& store, std::span<const std::uint32_t> rows,
+                                       const TotalsOptions& options, const CountProgress& progress);
 
 // The fields of a row as the window's cells and the command's lines show
 // them. A day: date, catches, total weight, average, heaviest's species,

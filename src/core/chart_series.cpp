@@ -10,6 +10,7 @@ namespace kl {
 namespace {
 
 constexpr int kHours = 24;
+constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
 
 constexpr std::array<std::string_view, kHours> kHourKeys = {
     "0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11",
@@ -92,20 +93,31 @@ void ChartCounter::add(std::string_view text, std::int64_t times) {
     counts_[lastSlot_] += times;
 }
 
+namespace {
+
+// The day bars, oldest first, of days counted by their numbers in days.
+ChartSeries daySeries(const CatchDays& days, const std::vector<std::int64_t>& counts, std::int64_t counted) {
+    ChartSeries series;
+    series.kind = ChartKind::Day;
+    series.counted = counted;
+    auto texts = std::make_shared<std::vector<std::string>>();
+    const std::vector<std::uint32_t> order = days.oldestFirst();
+    texts->reserve(order.size());
+    for (const std::uint32_t day : order) texts->emplace_back(days.text(day));
+    series.bars.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) series.bars.push_back({(*texts)[i], counts[order[i]]});
+    series.keyTexts = std::move(texts);
+    return series;
+}
+
+}  // namespace
+
 ChartSeries ChartCounter::series() const {
     const std::size_t unkeyed = keys_.size();
     ChartSeries series;
     series.kind = kind_;
     series.counted = counted_;
-    if (kind_ == ChartKind::Day) {
-        auto texts = std::make_shared<std::vector<std::string>>();
-        const std::vector<std::uint32_t> order = days_.oldestFirst();
-        texts->reserve(order.size());
-        for (const std::uint32_t day : order) texts->push_back(days_.text(day));
-        for (std::size_t i = 0; i < order.size(); ++i) series.bars.push_back({(*texts)[i], counts_[order[i]]});
-        series.keyTexts = std::move(texts);
-        return series;
-    }
+    if (kind_ == ChartKind::Day) return daySeries(days_, counts_, counted_);
     series.unkeyed = counts_[unkeyed];
     for (std::size_t i = 0; i < keys_.size(); ++i) {
         if (kind_ == ChartKind::Hour || counts_[i] > 0) series.bars.push_back({keys_[i], counts_[i]});
@@ -115,43 +127,61 @@ ChartSeries ChartCounter::series() const {
 
 namespace {
 
+// Rows are told in blocks this long, as the totals tell theirs.
+constexpr std::size_t kProgressRows = std::size_t{1} << 16;
+
 // Counts rows by the numbers the store keeps of them, as ChartCounter
-// counts their texts; rows is each row in turn.
+// counts their texts; rows hands each of the total rows in turn to a
+// function, until it gives false. Nothing when progress stopped the count.
 template <class Rows>
-ChartSeries keyedSeries(const CatchStore& store, ChartKind kind, const Rows& rows) {
-    ChartCounter counter(kind);
-    if (kind == ChartKind::Day) {
-        // Days are numbered as the store first met them; the chart wants the
-        // order the counted rows first have them.
-        std::vector<std::int64_t> counts;
-        std::vector<std::uint16_t> firstSeen;
+std::optional<ChartSeries> keyedSeries(const CatchStore& store, ChartKind kind, std::size_t total, const Rows& rows,
+                                       const CountProgress* progress) {
+    std::size_t done = 0;
+    const auto each = [&](auto&& body) {
         bool whole = true;
         rows([&](std::size_t row) {
-            const std::uint16_t day = store.keys(row).day;
-            if (day == CatchStore::kNoDay) {
-                whole = false;
-                return;
-            }
-            if (day >= counts.size()) counts.resize(std::size_t{day} + 1, 0);
-            if (counts[day]++ == 0) firstSeen.push_back(day);
+            body(row);
+            if (progress && ++done % kProgressRows == 0 && !(*progress)(done, total)) whole = false;
+            return whole;
         });
-        if (!whole) {
-            // A date the store could not number: count the texts.
-            rows([&](std::size_t row) { counter.add(store.field(row, Field::Date)); });
-            return counter.series();
-        }
-        for (const std::uint16_t day : firstSeen) counter.add(store.dayText(day), counts[day]);
-        return counter.series();
+        return whole;
+    };
+    if (kind == ChartKind::Day) {
+        // A date the store numbered is looked up once for all its rows; one
+        // it could not (its dates stopped repeating) by its text, in the
+        // same numbering, which is the order the counted rows first have them.
+        CatchDays days(CountedTexts::Outlive);
+        std::vector<std::uint32_t> dayOfNumber;
+        std::vector<std::int64_t> counts;
+        std::int64_t counted = 0;
+        const bool whole = each([&](std::size_t row) {
+            const std::uint16_t number = store.keys(row).day;
+            std::uint32_t day = 0;
+            if (number != CatchStore::kNoDay) {
+                if (number >= dayOfNumber.size()) dayOfNumber.resize(std::size_t{number} + 1, kNoSlot);
+                if (dayOfNumber[number] == kNoSlot) dayOfNumber[number] = days.dayOf(store.dayText(number));
+                day = dayOfNumber[number];
+            } else {
+                day = days.dayOf(store.field(row, Field::Date));
+            }
+            if (day == counts.size()) counts.push_back(0);
+            ++counts[day];
+            ++counted;
+        });
+        if (!whole) return std::nullopt;
+        return daySeries(days, counts, counted);
     }
+    ChartCounter counter(kind);
     constexpr std::size_t kUnkeyed = 256;
     std::array<std::int64_t, kUnkeyed + 1> counts{};
+    bool whole = true;
     if (kind == ChartKind::Hour) {
-        rows([&](std::size_t row) {
+        whole = each([&](std::size_t row) {
             const std::int8_t hour = store.keys(row).hour;
             ++counts[hour >= 0 && hour < kHours ? static_cast<std::size_t>(hour) : kUnkeyed];
         });
     } else {
-        rows([&](std::size_t row) {
+        whole = each([&](std::size_t row) {
             const CatchStore::RowKeys& keys = store.keys(row);
             const std::uint8_t entry = kind == ChartKind::Bait   ? keys.bait
                                        : kind == ChartKind::Base ? keys.base
@@ -159,6 +189,7 @@ ChartSeries keyedSeries(const CatchStore& store, ChartKind kind, const Rows& row
             ++counts[entry == CatchStore::kNoEntry ? kUnkeyed : entry];
         });
     }
+    if (!whole) return std::nullopt;
     const std::size_t keys = listOf(kind).size();
     for (std::size_t i = 0; i < keys; ++i) {
         if (counts[i] > 0) counter.addAt(i, counts[i]);
@@ -169,16 +200,31 @@ ChartSeries keyedSeries(const CatchStore& store, ChartKind kind, const Rows& row
 
 }  // namespace
 
-ChartSeries chartSeries(const CatchStore& store, ChartKind kind) {
-    return keyedSeries(store, kind, [&store](auto&& count) {
-        for (std::size_t row = 0; row < store.rowCount(); ++row) count(row);
-    });
+std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, const CountProgress& progress) {
+    return keyedSeries(
+        store, kind, store.rowCount(),
+        [&store](auto&& count) {
+            for (std::size_t row = 0; row < store.rowCount() && count(row); ++row) {
+            }
+        },
+        progress ? &progress : nullptr);
 }
 
+std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, std::span<const std::uint32_t> rows,
+                                       const CountProgress& progress) {
+    return keyedSeries(
+        store, kind, rows.size(),
+        [rows](auto&& count) {
+            for (std::size_t i = 0; i < rows.size() && count(rows[i]); ++i) {
+            }
+        },
+        progress ? &progress : nullptr);
+}
+
+ChartSeries chartSeries(const CatchStore& store, ChartKind kind) { return *chartSeries(store, kind, CountProgress{}); }
+
 ChartSeries chartSeries(const CatchStore& store, ChartKind kind, std::span<const std::uint32_t> rows) {
-    return keyedSeries(store, kind, [rows](auto&& count) {
-        for (const std::uint32_t row : rows) count(row);
-    });
+    return *chartSeries(store, kind, rows, CountProgress{});
 }
 
 std::optional<ChartKind> chartKindNamed(std::string_view name) {

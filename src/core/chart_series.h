@@ -74,6 +74,11 @@ ChartSeries chartSeries(const CatchStore& store, ChartKind kind);
 // is listed.
 ChartSeries chartSeries(const CatchStore& store, ChartKind kind, std::span<const std::uint32_t> rows);
 
+// The same, telling progress every so many rows; nothing when it stopped the count.
+std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, const CountProgress& progress);
+std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, std::span<const std::uint32_t> rows,
+                                       const CountProgress& progress);
+
 // The kind named "hour", "bait", "base", "species" or "day".
 std::optional<ChartKind> chartKindNamed(std::string_view name);
 

@@ -106,12 +106,14 @@ ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCr
     return result;
 }
 
-ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria) {
-    TotalsCounter counter(options);
+namespace {
+
+// Counts the log, or with criteria the rows select would give; false when
+// the query was refused.
+bool countTotals(LogSource& source, TotalsCounter& counter, const SelectionCriteria* criteria) {
     const auto count = [&counter](const CatchLine& line, std::int32_t weight) {
         counter.add(line.field(static_cast<int>(Field::FishName)), weight, line.field(static_cast<int>(Field::Date)));
     };
-    ReadTotals result;
     if (!criteria) {
         struct Counting {
             decltype(count)& take;
@@ -119,12 +121,30 @@ ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, c
             void badWeight(std::string_view) {}
         } sink{count};
         scanCatchLog(source, sink);
-    } else if (!readSelecting(source, *criteria, count)) {
+        return true;
+    }
+    return readSelecting(source, *criteria, count);
+}
+
+}  // namespace
+
+ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria) {
+    TotalsCounter counter(options);
+    ReadTotals result;
+    if (!countTotals(source, counter, criteria)) {
         result.status = SelectionStatus::ReversedBounds;
         return result;
     }
-    result.totals = counter.totals();
+    result.totals = counter.takeTotals();
     return result;
+}
+
+SelectionStatus totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria,
+                                   const std::function<void(const TotalsRow&)>& take) {
+    TotalsCounter counter(options);
+    if (!countTotals(source, counter, criteria)) return SelectionStatus::ReversedBounds;
+    counter.eachRow(options.tables, take);
+    return SelectionStatus::Done;
 }
 
 }  // namespace kl

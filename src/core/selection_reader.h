@@ -7,6 +7,7 @@
 #include "selection.h"
 
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <string_view>
 
@@ -47,5 +48,10 @@ struct ReadTotals {
 // The totals of the whole log, or with criteria of the rows select would
 // give, counted while the log is read; it ends as selectWhileReading does.
 ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria);
+// The same, handing the rows of the one table options.tables names (Days
+// or Species) to take in their order instead of keeping them; nothing is
+// handed when the query was refused.
+SelectionStatus totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria,
+                                   const std::function<void(const TotalsRow&)>& take);
 
 }  // namespace kl

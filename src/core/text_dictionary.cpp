@@ -38,9 +38,11 @@ const HashKey& hashKey() {
     return key;
 }
 
+}  // namespace
+
 // SipHash-1-3 under the process's key: short names cost a few rounds, and
 // without the key no set of names can be chosen to share a hash.
-std::uint32_t hashText(std::string_view text) {
+std::uint32_t keyedTextHash(std::string_view text) {
     const HashKey& key = hashKey();
     std::uint64_t v0 = key.k0 ^ 0x736f6d6570736575ULL;
     std::uint64_t v1 = key.k1 ^ 0x646f72616e646f6dULL;
@@ -82,6 +84,8 @@ std::uint32_t hashText(std::string_view text) {
     const std::uint64_t h = v0 ^ v1 ^ v2 ^ v3;
     return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
+
+namespace {
 
 // Names are short: word compares instead of a call.
 bool sameText(std::string_view a, std::string_view b) {
@@ -158,7 +162,7 @@ std::optional<std::uint16_t> TextDictionary::intern(std::string_view text) {
     if (entries_.size() < kMaxEntries && slots_.size() < 2 * (entries_.size() + 1)) grow();
     // A slot holds the text's hash above its entry number + 1, so a probe
     // looks at an entry's text only when the hashes agree.
-    const std::uint64_t hash = hashText(text);
+    const std::uint64_t hash = keyedTextHash(text);
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = hash & mask;
     for (std::size_t probes = 0; const std::uint64_t held = slots_[slot]; ++probes) {

@@ -10,6 +10,11 @@
 
 namespace kl {
 
+// A hash of a log's text under a key drawn once per process, for every table
+// that finds such texts: without the key, no log can be written whose names
+// or dates all share one value and turn each look-up into a walk of them all.
+std::uint32_t keyedTextHash(std::string_view text);
+
 // The distinct texts of one column, each held once and known by a 16-bit
 // number. A real log names the same few hundred species, baits and places
 // on every line, so a row can keep a number where the log repeats a name.

@@ -11,6 +11,7 @@
 #include "fonts.h"
 #include "growing_layout.h"
 #include "int_text.h"
+#include "load_progress.h"
 #include "png_stream.h"
 #include "text.h"
 #include "window_size.h"
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <filesystem>
@@ -252,7 +254,20 @@ void TCatchCharts::Redraw() {
     // while it is open: each series is counted once, however often it is shown.
     const auto kindRow = static_cast<std::size_t>(std::find(std::begin(kKinds), std::end(kKinds), kind) - kKinds);
     std::optional<kl::ChartSeries>& counted = counted_[onSelection ? 1 : 0][kindRow];
-    if (!counted) counted = onSelection ? kl::chartSeries(catches_, kind, selection_) : kl::chartSeries(catches_, kind);
+    if (!counted) {
+        counted = countSeries(kind, onSelection);
+        if (!counted) {
+            // Cancelled: the chart shown stays, and so does what it was chosen by.
+            const QSignalBlocker quiet(ComboBox1);
+            const QSignalBlocker still(RadioButton1);
+            const QSignalBlocker stay(RadioButton2);
+            ComboBox1->setCurrentIndex(shownKindRow_);
+            (shownSelection_ ? RadioButton2 : RadioButton1)->setChecked(true);
+            return;
+        }
+    }
+    shownKindRow_ = static_cast<int>(kindRow);
+    shownSelection_ = onSelection;
     const kl::ChartSeries& series = *counted;
 
     BarChart::Content content;
@@ -294,6 +309,17 @@ void TCatchCharts::Redraw() {
         line += QStringLiteral(", из них ") + texts.noKey + QStringLiteral(" (столбец «-»): ") + number(series.unkeyed);
     }
     Label4->setText(line);
+}
+
+std::optional<kl::ChartSeries> TCatchCharts::countSeries(kl::ChartKind kind, bool onSelection) {
+    // The opening's chart, by the hour, is counted from the rows' keys at
+    // once; a long count of days once the window is there shows the load's bar.
+    if (!isVisible()) return onSelection ? kl::chartSeries(catches_, kind, selection_) : kl::chartSeries(catches_, kind);
+    LoadProgress progress(this);
+    const kl::CountProgress step = [&progress](std::uint64_t done, std::uint64_t total) {
+        return progress.step(done, total);
+    };
+    return onSelection ? kl::chartSeries(catches_, kind, selection_, step) : kl::chartSeries(catches_, kind, step);
 }
 
 bool TCatchCharts::eventFilter(QObject* watched, QEvent* event) {

@@ -56,6 +56,8 @@ private:
     void CloseChartsClick();
 
     kl::ChartKind chosenKind() const;
+    // Nothing when the count was cancelled.
+    std::optional<kl::ChartSeries> countSeries(kl::ChartKind kind, bool onSelection);
     bool selectionChosen() const;
 
     const kl::CatchStore& catches_;
@@ -64,4 +66,7 @@ private:
     std::array<std::array<std::optional<kl::ChartSeries>, std::size(kKinds)>, 2> counted_;
     QButtonGroup* scope_ = nullptr;
     QString lastSaved_;
+    // What the chart shown was counted by: its row in the drop-down, its scope.
+    int shownKindRow_ = 0;
+    bool shownSelection_ = false;
 };

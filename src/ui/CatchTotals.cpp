@@ -5,6 +5,7 @@
 #include "controls.h"
 #include "fonts.h"
 #include "int_text.h"
+#include "load_progress.h"
 #include "log_follower.h"
 #include "text.h"
 #include "window_size.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <numeric>
@@ -48,19 +50,24 @@ QString sumText(const kl::TotalsRow& row) {
 
 // ---- The tables' model --------------------------------------------------------------
 
-TotalsTableModel::TotalsTableModel(Table table, QObject* parent) : QAbstractTableModel(parent), table_(table) {}
+TotalsTableModel::TotalsTableModel(Table table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), rows_(std::make_shared<const std::vector<kl::TotalsRow>>()) {}
 
-void TotalsTableModel::setRows(std::vector<kl::TotalsRow> rows) {
+void TotalsTableModel::setRows(std::shared_ptr<const std::vector<kl::TotalsRow>> rows) {
     beginResetModel();
     rows_ = std::move(rows);
-    shown_.resize(rows_.size());
-    std::iota(shown_.begin(), shown_.end(), std::size_t{0});
+    shown_.resize(rows_->size());
+    std::iota(shown_.begin(), shown_.end(), std::uint32_t{0});
     endResetModel();
     if (sortColumn_ >= 0) sort(sortColumn_, sortOrder_);
 }
 
+void TotalsTableModel::setRows(std::vector<kl::TotalsRow> rows) {
+    setRows(std::make_shared<const std::vector<kl::TotalsRow>>(std::move(rows)));
+}
+
 const kl::TotalsRow* TotalsTableModel::rowAt(int row) const {
-    return row >= 0 && static_cast<std::size_t>(row) < shown_.size() ? &rows_[shown_[static_cast<std::size_t>(row)]]
+    return row >= 0 && static_cast<std::size_t>(row) < shown_.size() ? &(*rows_)[shown_[static_cast<std::size_t>(row)]]
                                                                       : nullptr;
 }
 
@@ -71,13 +78,13 @@ int TotalsTableModel::sourceRow(int row) const {
 
 int TotalsTableModel::rowOf(const std::string& key) const {
     for (std::size_t row = 0; row < shown_.size(); ++row) {
-        if (rows_[shown_[row]].key == key) return static_cast<int>(row);
+        if ((*rows_)[shown_[row]].key == key) return static_cast<int>(row);
     }
     return -1;
 }
 
 std::vector<std::string> TotalsTableModel::fieldsOf(std::size_t row) const {
-    return table_ == Table::Days ? kl::dayTotalsFields(rows_[row]) : kl::speciesTotalsFields(rows_[row]);
+    return table_ == Table::Days ? kl::dayTotalsFields((*rows_)[row]) : kl::speciesTotalsFields((*rows_)[row]);
 }
 
 QString TotalsTableModel::rowText(int row) const {
@@ -105,7 +112,7 @@ QVariant TotalsTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         // Texts come from the log and may be of any length: shown cut, and
         // never copied whole for a paint.
-        const kl::TotalsRow& row = rows_[static_cast<std::size_t>(at)];
+        const kl::TotalsRow& row = (*rows_)[static_cast<std::size_t>(at)];
         if (textColumn(index.column())) return shownText(index.column() == 0 ? row.key : row.heaviestSpecies);
         const kl::TotalsRow numbers{{}, row.date, row.catches, row.weight, row.heaviest, {}};
         const std::vector<std::string> fields =
@@ -159,14 +166,15 @@ void TotalsTableModel::sort(int column, Qt::SortOrder order) {
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    std::vector<std::size_t> wasAt;
+    std::vector<std::uint32_t> wasAt;
     wasAt.reserve(static_cast<std::size_t>(before.size()));
     for (const QModelIndex& index : before) wasAt.push_back(shown_[static_cast<std::size_t>(index.row())]);
 
-    std::iota(shown_.begin(), shown_.end(), std::size_t{0});
-    std::stable_sort(shown_.begin(), shown_.end(), [&](std::size_t ia, std::size_t ib) {
-        const kl::TotalsRow& a = rows_[ia];
-        const kl::TotalsRow& b = rows_[ib];
+    std::iota(shown_.begin(), shown_.end(), std::uint32_t{0});
+    const std::vector<kl::TotalsRow>& rows = *rows_;
+    std::stable_sort(shown_.begin(), shown_.end(), [&](std::uint32_t ia, std::uint32_t ib) {
+        const kl::TotalsRow& a = rows[ia];
+        const kl::TotalsRow& b = rows[ib];
         // A date that does not read is no earlier or later than another: last either way.
         if (byDate && a.date.has_value() != b.date.has_value()) return a.date.has_value();
         if (byDate && !a.date) return false;
@@ -174,7 +182,7 @@ void TotalsTableModel::sort(int column, Qt::SortOrder order) {
         return descending ? c > 0 : c < 0;
     });
 
-    std::vector<int> shownAt(rows_.size());
+    std::vector<int> shownAt(rows_->size());
     for (std::size_t row = 0; row < shown_.size(); ++row) shownAt[shown_[row]] = static_cast<int>(row);
     QModelIndexList after;
     after.reserve(before.size());
@@ -306,12 +314,24 @@ TCatchTotals::TCatchTotals(QWidget* owner, const kl::CatchStore& catches, const 
         if (on) ShowSpecies();
     });
     connect(RadioButton4, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) ShowSpecies();
+        if (!on || ShowSpecies()) return;
+        // Cancelled: every day's species stay, and so does their choice.
+        const QSignalBlocker quiet(RadioButton3);
+        const QSignalBlocker still(RadioButton4);
+        RadioButton3->setChecked(true);
     });
-    connect(DayTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        RadioButton4->setEnabled(chosenDay() >= 0);
-        if (RadioButton4->isChecked()) ShowSpecies();
-    });
+    connect(DayTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex&, const QModelIndex& previous) {
+                if (revertingDay_) return;
+                RadioButton4->setEnabled(chosenDay() >= 0);
+                if (!RadioButton4->isChecked() || ShowSpecies()) return;
+                // Cancelled: back to the day whose species are shown.
+                revertingDay_ = true;
+                DayTable->selectionModel()->setCurrentIndex(
+                    previous, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                revertingDay_ = false;
+                RadioButton4->setEnabled(chosenDay() >= 0);
+            });
     connect(CloseTotals, &QPushButton::clicked, this, &QDialog::close);
     // Modal as it is, the main window still takes what the game appends
     // while this is open, and it is counted here at once.
@@ -331,6 +351,8 @@ int TCatchTotals::chosenDay() const {
     return current.isValid() ? days_->sourceRow(current.row()) : -1;
 }
 
+int TCatchTotals::exec() { return openingCancelled_ ? QDialog::Rejected : QDialog::exec(); }
+
 void TCatchTotals::Recount() {
     // A followed log may have been read again since: its selection is then gone.
     RadioButton2->setEnabled(!selection_.empty());
@@ -342,46 +364,85 @@ void TCatchTotals::Recount() {
         return;
     }
     const int before = chosenDay();
-    const std::string chosenKey = before >= 0 ? totals_.days[static_cast<std::size_t>(before)].key : std::string();
+    const std::string chosenKey = before >= 0 ? dayRow(before).key : std::string();
 
-    totals_ = counted({});
-    days_->setRows(totals_.days);
+    std::optional<kl::CatchTotals> totals = counted({});
+    if (!totals) {
+        if (!isVisible()) {
+            openingCancelled_ = true;
+            return;
+        }
+        // The tables stay as they were, and so does the scope they are of.
+        if (countedSelection_ != RadioButton2->isChecked() && (!countedSelection_ || !selection_.empty())) {
+            const QSignalBlocker quiet(RadioButton1);
+            const QSignalBlocker still(RadioButton2);
+            (countedSelection_ ? RadioButton2 : RadioButton1)->setChecked(true);
+        }
+        return;
+    }
+    countedSelection_ = selectionChosen();
+    all_ = std::move(totals->all);
+    allSpecies_ = std::make_shared<const std::vector<kl::TotalsRow>>(std::move(totals->species));
+    days_->setRows(std::move(totals->days));
 
     const int again = before >= 0 ? days_->rowOf(chosenKey) : -1;
     if (again >= 0) {
+        revertingDay_ = true;  // the species are shown below
         DayTable->selectionModel()->setCurrentIndex(days_->index(again, 0),
                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        revertingDay_ = false;
     }
     RadioButton4->setEnabled(chosenDay() >= 0);
-    if (RadioButton4->isChecked() && chosenDay() < 0) RadioButton3->setChecked(true);
+    if (RadioButton4->isChecked() && chosenDay() < 0) {
+        const QSignalBlocker quiet(RadioButton3);
+        const QSignalBlocker still(RadioButton4);
+        RadioButton3->setChecked(true);
+    }
 
-    const QString scope = selectionChosen() ? QStringLiteral("по выборке") : QStringLiteral("по всему журналу");
-    if (totals_.all.catches == 0) {
+    const QString scope = countedSelection_ ? QStringLiteral("по выборке") : QStringLiteral("по всему журналу");
+    if (all_.catches == 0) {
         DayTotal->setText(QStringLiteral("Итого ") + scope + QStringLiteral(": уловов нет."));
     } else {
         DayTotal->setText(QStringLiteral("Итого ") + scope + QStringLiteral(": дней: ") +
-                          number(static_cast<std::int64_t>(totals_.days.size())) + QStringLiteral(", ") +
-                          sumText(totals_.all) + QStringLiteral(" (") + shownText(totals_.all.heaviestSpecies) +
+                          number(static_cast<std::int64_t>(days_->rowCount())) + QStringLiteral(", ") +
+                          sumText(all_) + QStringLiteral(" (") + shownText(all_.heaviestSpecies) +
                           QStringLiteral(")."));
     }
-    ShowSpecies();
+    if (!ShowSpecies()) {
+        // The day's species cancelled: every day's, which are counted already.
+        const QSignalBlocker quiet(RadioButton3);
+        const QSignalBlocker still(RadioButton4);
+        RadioButton3->setChecked(true);
+        ShowSpecies();
+    }
 }
 
-kl::CatchTotals TCatchTotals::counted(const kl::TotalsOptions& options) const {
-    return selectionChosen() ? kl::catchTotals(catches_, selection_, options) : kl::catchTotals(catches_, options);
+std::optional<kl::CatchTotals> TCatchTotals::counted(const kl::TotalsOptions& options) {
+    // Before the window is shown, the bar stands over the main window.
+    LoadProgress progress(isVisible() ? static_cast<QWidget*>(this) : parentWidget());
+    const kl::CountProgress step = [&progress](std::uint64_t done, std::uint64_t total) {
+        return progress.step(done, total);
+    };
+    return selectionChosen() ? kl::catchTotals(catches_, selection_, options, step)
+                             : kl::catchTotals(catches_, options, step);
 }
 
-void TCatchTotals::ShowSpecies() {
+bool TCatchTotals::ShowSpecies() {
     const int day = RadioButton4->isChecked() ? chosenDay() : -1;
     // A day's species are counted when the day is chosen: counting every
     // day's at once would cost the opening more than all the rest.
-    const kl::CatchTotals dayTotals =
-        day >= 0 ? counted({.day = totals_.days[static_cast<std::size_t>(day)].key}) : kl::CatchTotals{};
-    const kl::TotalsRow& sums = day >= 0 ? dayTotals.all : totals_.all;
-    species_->setRows(day >= 0 ? dayTotals.species : totals_.species);
-    const QString which =
-        day >= 0 ? QStringLiteral("за ") + shownText(totals_.days[static_cast<std::size_t>(day)].key)
-                 : QStringLiteral("за все дни");
+    std::optional<kl::CatchTotals> dayTotals;
+    if (day >= 0) {
+        dayTotals = counted({.day = dayRow(day).key, .tables = kl::TotalsTables::Species});
+        if (!dayTotals) return false;
+    }
+    const kl::TotalsRow& sums = day >= 0 ? dayTotals->all : all_;
+    if (day >= 0) {
+        species_->setRows(std::move(dayTotals->species));
+    } else {
+        species_->setRows(allSpecies_);
+    }
+    const QString which = day >= 0 ? QStringLiteral("за ") + shownText(dayRow(day).key) : QStringLiteral("за все дни");
     Label3->setText(QStringLiteral("По видам рыб ") + which);
     SpeciesTable->setAccessibleName(QStringLiteral("Итоги по видам рыб ") + which);
     if (sums.catches == 0) {
@@ -391,4 +452,5 @@ void TCatchTotals::ShowSpecies() {
                               number(static_cast<std::int64_t>(species_->rowCount())) + QStringLiteral(", ") +
                               sumText(sums) + QStringLiteral("."));
     }
+    return true;
 }

@@ -8,6 +8,8 @@
 #include <QTableView>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QButtonGroup;
@@ -30,8 +32,13 @@ public:
 
     TotalsTableModel(Table table, QObject* parent);
 
-    // Rows in the totals' own order; the chosen sorting is kept.
+    // Rows in the totals' own order; the chosen sorting is kept. Shared,
+    // as the window keeps them too: a log whose dates never repeat has a
+    // row for each of its catches.
+    void setRows(std::shared_ptr<const std::vector<kl::TotalsRow>> rows);
     void setRows(std::vector<kl::TotalsRow> rows);
+    // The rows given, in the totals' own order.
+    const std::vector<kl::TotalsRow>& givenRows() const { return *rows_; }
     // The row shown at row, or null.
     const kl::TotalsRow* rowAt(int row) const;
     // Where the row shown at row stood in the rows given, or -1.
@@ -52,8 +59,8 @@ private:
     bool textColumn(int column) const;
 
     Table table_;
-    std::vector<kl::TotalsRow> rows_;  // the totals' order
-    std::vector<std::size_t> shown_;   // rows_ in the order shown
+    std::shared_ptr<const std::vector<kl::TotalsRow>> rows_;  // the totals' order
+    std::vector<std::uint32_t> shown_;                        // rows_ in the order shown
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
@@ -96,19 +103,30 @@ public:
     TotalsTableModel* speciesModel() const { return species_; }
 
     // Counts again what the scope holds, keeping the chosen day and sorting.
+    // A long count shows the load's progress bar; cancelled, it leaves the
+    // window as it was (at the opening, the window does not open).
     void Recount();
+    // Not shown when its opening count was cancelled.
+    int exec() override;
 
 private:
-    void ShowSpecies();
+    // False when its count was cancelled, with the table as it was.
+    bool ShowSpecies();
     bool selectionChosen() const;
-    // The totals of the scope chosen: the whole log or the selection.
-    kl::CatchTotals counted(const kl::TotalsOptions& options) const;
-    // The day's place in totals_.days, or -1 when no day is chosen.
+    // The totals of the scope chosen: the whole log or the selection;
+    // nothing when the count was cancelled.
+    std::optional<kl::CatchTotals> counted(const kl::TotalsOptions& options);
+    // The day's place in the day rows, or -1 when no day is chosen.
     int chosenDay() const;
+    const kl::TotalsRow& dayRow(int day) const { return days_->givenRows()[static_cast<std::size_t>(day)]; }
 
     const kl::CatchStore& catches_;
     const std::vector<std::uint32_t>& selection_;
-    kl::CatchTotals totals_;
+    kl::TotalsRow all_;  // every catch of the scope counted
+    std::shared_ptr<const std::vector<kl::TotalsRow>> allSpecies_;  // of every day
+    bool countedSelection_ = false;  // the scope the tables show
+    bool openingCancelled_ = false;
+    bool revertingDay_ = false;
     TotalsTableModel* days_ = nullptr;
     TotalsTableModel* species_ = nullptr;
     QButtonGroup* scope_ = nullptr;

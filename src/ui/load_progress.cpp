@@ -25,9 +25,13 @@ std::function<void(QDialog&)>& testAnswer() {
 
 void LoadProgress::setTestAnswer(std::function<void(QDialog&)> answer) { testAnswer() = std::move(answer); }
 
-LoadProgress::LoadProgress(QWidget* parent) : parent_(parent) { started_.start(); }
+LoadProgress::LoadProgress(QWidget* parent) : parent_(parent) {
+    started_.start();
+    ++active_;
+}
 
 LoadProgress::~LoadProgress() {
+    --active_;
     if (!dialog_) return;
     dialog_->hide();
     dialog_.reset();

@@ -31,6 +31,9 @@ public:
     bool step(std::uint64_t taken, std::uint64_t size);
     // Stops the load at its next step, as «Отмена» does.
     void cancel() { cancelled_ = true; }
+    // Whether a load or a count is under way somewhere: the rows it reads
+    // must not change under it, though its steps let timers run.
+    static bool anyActive() { return active_ > 0; }
 
     // For tests, which wait for events and never for time: the bar shows at
     // a load's first step, and answer then runs on it (it may press Escape
@@ -48,4 +51,5 @@ private:
     std::unique_ptr<QDialog> dialog_;
     QProgressBar* bar_ = nullptr;
     bool cancelled_ = false;
+    static inline int active_ = 0;
 };

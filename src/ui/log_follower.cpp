@@ -1,6 +1,7 @@
 #include "log_follower.h"
 
 #include "catch_log.h"
+#include "load_progress.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -54,6 +55,8 @@ void LogFollower::watchFile() {
 void LogFollower::checkNow() {
     // A receiver may show a modal box, whose event loop runs the timer.
     if (!active_ || file_.isEmpty() || checking_) return;
+    // Nor under a load or a count that shows its progress: the next look does.
+    if (LoadProgress::anyActive()) return;
     // The tables never change under a secondary window or a message box,
     // unless it follows them itself; the next look after it closes brings
     // everything in.

@@ -262,6 +262,24 @@ TEST(CatchTotals, ReadingAgreesWithTheLoadedStoreOnRandomLogs) {
             EXPECT_EQ(dayTotalsLines(read.totals.days), dayTotalsLines(expected.days)) << round;
             EXPECT_EQ(speciesTotalsLines(read.totals.species), speciesTotalsLines(expected.species)) << round;
             EXPECT_EQ(read.totals.all.weight, expected.all.weight) << round;
+            // One table alone, as fishlog prints it, row by row: the same rows.
+            for (const TotalsTables table : {TotalsTables::Days, TotalsTables::Species}) {
+                LogSource again = sourceOf(log);
+                Lines rows;
+                const auto status =
+                    totalsWhileReading(again, {.day = std::nullopt, .tables = table}, given, [&](const TotalsRow& row) {
+                        rows.push_back(dayTotalsLines(std::span(&row, 1))[0]);
+                    });
+                ASSERT_EQ(status, SelectionStatus::Done);
+                const CatchTotals alone = given ? catchTotals(store, selected.rows, {.day = std::nullopt, .tables = table})
+                                                : catchTotals(store, {.day = std::nullopt, .tables = table});
+                const std::vector<TotalsRow>& whole = table == TotalsTables::Days ? expected.days : expected.species;
+                EXPECT_EQ(rows, dayTotalsLines(whole)) << round;
+                EXPECT_EQ(dayTotalsLines(table == TotalsTables::Days ? alone.days : alone.species), dayTotalsLines(whole))
+                    << round;
+                EXPECT_EQ(dayTotalsLines(std::span(&alone.all, 1)), dayTotalsLines(std::span(&expected.all, 1))) << round;
+                EXPECT_TRUE((table == TotalsTables::Days ? alone.species : alone.days).empty());
+            }
         }
     }
 }
@@ -304,4 +322,72 @@ TEST(ChartSeries, DaysInDateOrderUnreadableLast) {
     EXPECT_EQ(chartSeriesLines(many.back()), expected);
     EXPECT_EQ(moved.unkeyed, 0);
     EXPECT_EQ(moved.counted, 7);
+}
+
+TEST(TextNumbers, TextsSharingOneHashKeepTheirOwnNumbers) {
+    // Every text given the same hash: the table must still tell them apart.
+    totals_detail::TextNumbers numbers;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) texts.push_back("d" + std::to_string(i));
+    const auto textOf = [&texts](std::uint32_t n) { return std::string_view(texts[n]); };
+    constexpr std::uint32_t kHash = 0x5EED5EEDu;
+    for (std::uint32_t n = 0; n < texts.size(); ++n) {
+        ASSERT_EQ(numbers.find(texts[n], kHash, textOf), totals_detail::TextNumbers::kNone) << texts[n];
+        numbers.add(kHash, n);
+    }
+    for (std::uint32_t n = 0; n < texts.size(); ++n) EXPECT_EQ(numbers.find(texts[n], kHash, textOf), n);
+    EXPECT_EQ(numbers.find("d3000", kHash, textOf), totals_detail::TextNumbers::kNone);
+    // A text of another hash is not mistaken for one of these.
+    EXPECT_EQ(numbers.find("d7", kHash ^ 1, textOf), totals_detail::TextNumbers::kNone);
+}
+
+TEST(CatchTotals, DatesAndNamesThatNeverRepeatAndDatesTheStoreStoppedNumbering) {
+    // The first outings repeat their dates, so the store numbers them; then a
+    // run of dates of their own makes it stop, and the first dates come back
+    // unnumbered: each date must still be one day, whichever way it was met.
+    struct Part {
+        std::string date;
+        std::string species;
+        int weight;
+    };
+    std::vector<Part> parts;
+    for (int i = 0; i < 4096; ++i) parts.push_back({i % 2 ? "01.06.2024" : "02.06.2024", "Щука", 100 + i});
+    for (int i = 0; i < 6000; ++i) {
+        parts.push_back({"день " + std::to_string(i), "Рыба " + std::to_string(i), i % 7});
+    }
+    for (int i = 0; i < 3000; ++i) parts.push_back({i % 3 ? "01.06.2024" : "02.06.2024", "Окунь", 50});
+    std::string log;
+    for (const Part& p : parts) log += line(p.species, std::to_string(p.weight), p.date);
+    const CatchStore store = load(log);
+    ASSERT_NE(store.keys(0).day, CatchStore::kNoDay);
+    ASSERT_EQ(store.keys(parts.size() - 1).day, CatchStore::kNoDay);
+
+    LogSource source = sourceOf(log);
+    const ReadTotals read = totalsWhileReading(source, {}, nullptr);
+    const CatchTotals loaded = catchTotals(store);
+    for (const CatchTotals* totals : {&loaded, &read.totals}) {
+        ASSERT_EQ(totals->days.size(), 6002u);
+        EXPECT_EQ(dayTotalsLines(std::span(totals->days).first(2)),
+                  (Lines{"02.06.2024\t3048\t4447056\t1459\tЩука\t4194", "01.06.2024\t4048\t4499104\t1111\tЩука\t4195"}));
+        // The dates that are no dates follow in log order, one catch each.
+        EXPECT_EQ(totals->days[2].key, "день 0");
+        EXPECT_EQ(totals->days[6001].key, "день 5999");
+        EXPECT_EQ(dayTotalsFields(totals->days[1002]), (Lines{"день 1000", "1", "6", "6", "Рыба 1000", "6"}));
+        ASSERT_EQ(totals->species.size(), 6002u);
+        EXPECT_EQ(speciesTotalsLines(std::span(totals->species).first(2)),
+                  (Lines{"Щука\t4096\t8796160\t2148\t4195", "Окунь\t3000\t150000\t50\t50"}));
+        EXPECT_EQ(totals->species[2].key, "Рыба 0");
+        EXPECT_EQ(totals->all.catches, parts.size());
+    }
+    // One day's species, the day met both numbered and by its text.
+    EXPECT_EQ(speciesTotalsLines(catchTotals(store, {.day = "01.06.2024"}).species),
+              (Lines{"Щука\t2048\t4399104\t2148\t4195", "Окунь\t2000\t100000\t50\t50"}));
+    // The day chart counts them the same way.
+    const ChartSeries chart = chartSeries(store, ChartKind::Day);
+    ASSERT_EQ(chart.bars.size(), 6002u);
+    EXPECT_EQ(chart.bars[0].key, "01.06.2024");
+    EXPECT_EQ(chart.bars[0].count, 4048);
+    EXPECT_EQ(chart.bars[1].count, 3048);
+    EXPECT_EQ(chart.bars[2].key, "день 0");
+    EXPECT_EQ(chart.counted, static_cast<std::int64_t>(parts.size()));
 }

@@ -1,4 +1,5 @@
 #include "CatchCharts.h"
+#include "load_progress.h"
 
 #include "main_window_fixture.h"
 
@@ -346,5 +347,34 @@ TEST_F(CatchChartsWindow, LookKeyboardAndReaders) {
 
         QTest::keyClick(&window, Qt::Key_Escape);
         EXPECT_FALSE(window.isVisible());
+    });
+}
+
+TEST_F(CatchChartsWindow, ACancelledCountOfDaysLeavesTheChartAsItWas) {
+    std::string log;
+    for (int i = 0; i < 70000; ++i) {
+        log += std::string(i % 2 ? "Щука" : "Окунь") + ":100:Мотыль:Волга:Островки:" +
+               (i < 30000 ? "01.06.2024" : "02.06.2024") + ":05-10:100\r\n";
+    }
+    open(write("Fishlog.txt", log));
+    withChartWindow([&](TCatchCharts& window) {
+        window.ComboBox1->setCurrentIndex(3);  // the species, counted at once
+        const QString shown = window.ChartView1->accessibleDescription();
+        int bars = 0;
+        LoadProgress::setTestAnswer([&bars](QDialog& bar) {
+            ++bars;
+            QTest::keyClick(&bar, Qt::Key_Escape);
+        });
+        window.ComboBox1->setCurrentIndex(4);
+        LoadProgress::setTestAnswer({});
+        EXPECT_EQ(bars, 1);
+        EXPECT_EQ(window.ComboBox1->currentIndex(), 3);
+        EXPECT_EQ(window.ChartView1->accessibleDescription(), shown);
+        // Let run, the same choice counts the days.
+        window.ComboBox1->setCurrentIndex(4);
+        EXPECT_EQ(window.Label4->text(), QStringLiteral("Учтено уловов: 70000"));
+        EXPECT_TRUE(window.ChartView1->accessibleDescription().contains(
+            QStringLiteral("Столбцы: 01.06.2024 — 30000; 02.06.2024 — 40000.")))
+            << window.ChartView1->accessibleDescription().toStdString();
     });
 }

@@ -1,6 +1,7 @@
 #include "CatchCharts.h"
 #include "../log_text.h"
 #include "CatchTotals.h"
+#include "load_progress.h"
 
 #include "main_window_fixture.h"
 
@@ -396,4 +397,102 @@ TEST_F(CatchTotalsWindow, ALongDateIsShownCutInTheTablesAndTheChart) {
     });
     trigger("CatchCharts");
     EXPECT_TRUE(ran);
+}
+
+namespace {
+
+// Answers the progress bar of the next counts: presses «Отмена» on it.
+struct CancelCounts {
+    int shown = 0;
+    CancelCounts() {
+        LoadProgress::setTestAnswer([this](QDialog& bar) {
+            ++shown;
+            auto* cancel = bar.findChild<QPushButton*>(QStringLiteral("LoadCancel"));
+            ASSERT_NE(cancel, nullptr);
+            cancel->click();
+        });
+    }
+    ~CancelCounts() { LoadProgress::setTestAnswer({}); }
+    CancelCounts(const CancelCounts&) = delete;
+    CancelCounts& operator=(const CancelCounts&) = delete;
+};
+
+// Counts the «Итоги» windows shown, closing each at once.
+struct ShownTotals : QObject {
+    int times = 0;
+    ShownTotals() { qApp->installEventFilter(this); }
+    ~ShownTotals() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<TCatchTotals*>(watched)) {
+            ++times;
+            QMetaObject::invokeMethod(static_cast<QWidget*>(watched), &QWidget::close, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+// Long enough for a count to tell its progress, and for the perch alone.
+std::string longLog() {
+    std::string log;
+    for (int i = 0; i < 100000; ++i) {
+        log += line(i % 3 == 0 ? "Щука" : "Окунь", std::to_string(i % 1000 + 1), i < 50000 ? "01.06.2024" : "02.06.2024");
+    }
+    return log;
+}
+
+}  // namespace
+
+TEST_F(CatchTotalsWindow, ACancelledCountLeavesTheWindowAsItWas) {
+    open(write("Fishlog.txt", longLog()));
+    {
+        // At the opening: no window at all.
+        CancelCounts cancel;
+        ShownTotals shown;
+        trigger("CatchTotals");
+        EXPECT_EQ(cancel.shown, 1);
+        EXPECT_EQ(shown.times, 0);
+        EXPECT_EQ(window_->findChildren<TCatchTotals*>().size(), 0);
+    }
+    selectSpecies("Окунь");
+    withTotals([&](TCatchTotals& window) {
+        const QStringList days = cells(*window.dayModel());
+        const QStringList species = cells(*window.speciesModel());
+        const QString dayTotal = window.DayTotal->text();
+        ASSERT_EQ(days.size(), 2);
+        EXPECT_TRUE(days[0].startsWith(QStringLiteral("02.06.2024\t50000\t")));
+        CancelCounts cancel;
+        // Another scope: the whole log's tables stay, and so does its button.
+        window.RadioButton2->click();
+        EXPECT_EQ(cancel.shown, 1);
+        EXPECT_TRUE(window.RadioButton1->isChecked());
+        EXPECT_FALSE(window.RadioButton2->isChecked());
+        EXPECT_EQ(cells(*window.dayModel()), days);
+        EXPECT_EQ(window.DayTotal->text(), dayTotal);
+        // One day's species: every day's stay.
+        chooseDay(window, 0);
+        window.RadioButton4->click();
+        EXPECT_EQ(cancel.shown, 2);
+        EXPECT_TRUE(window.RadioButton3->isChecked());
+        EXPECT_EQ(cells(*window.speciesModel()), species);
+        EXPECT_EQ(window.Label3->text(), QStringLiteral("По видам рыб за все дни"));
+    });
+    withTotals([&](TCatchTotals& window) {
+        chooseDay(window, 0);
+        window.RadioButton4->click();  // counted: no answer waits for it
+        const QStringList species = cells(*window.speciesModel());
+        EXPECT_EQ(window.Label3->text(), QStringLiteral("По видам рыб за 02.06.2024"));
+        CancelCounts cancel;
+        // Another day: the day whose species are shown stays the chosen one.
+        chooseDay(window, 1);
+        EXPECT_EQ(cancel.shown, 1);
+        EXPECT_EQ(window.DayTable->selectionModel()->currentIndex().row(), 0);
+        EXPECT_EQ(cells(*window.speciesModel()), species);
+        EXPECT_EQ(window.Label3->text(), QStringLiteral("По видам рыб за 02.06.2024"));
+        // Once the count is let run, the scope changes.
+        LoadProgress::setTestAnswer({});
+        window.RadioButton2->click();
+        EXPECT_TRUE(window.RadioButton2->isChecked());
+        EXPECT_TRUE(window.DayTotal->text().startsWith(QStringLiteral("Итого по выборке: дней: 2, уловов: 66666,")))
+            << window.DayTotal->text().toStdString();
+    });
 }

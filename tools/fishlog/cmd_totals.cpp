@@ -7,6 +7,8 @@
 
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace fishlog {
 
@@ -36,19 +38,29 @@ int runTotals(const Args& args) {
     if (!logPath) throw UsageError("не указан журнал улова");
     if (!byDay) throw UsageError("не указано, какие итоги: --by day|species");
     if (*byDay && options.day) throw UsageError("--day только вместе с --by species");
+    options.tables = *byDay ? kl::TotalsTables::Days : kl::TotalsTables::Species;
 
-    // With criteria, the rows select would print, refused or stopped exactly as there.
-    const auto counted = totalsLog(*logPath, options, anyCriterion ? &criteria : nullptr);
-    if (!counted) return kDataError;
-    if (refusedAsReversed(counted->status)) return kDataError;
-    const kl::CatchTotals& totals = counted->totals;
-
+    // Written a piece at a time as the rows come: a log whose dates never
+    // repeat has as many lines to print as it has catches.
     std::string out;
-    for (const std::string& line : *byDay ? kl::dayTotalsLines(totals.days) : kl::speciesTotalsLines(totals.species)) {
-        out += line;
+    const auto put = [&out](const std::vector<std::string>& fields) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0) out += '\t';
+            out += fields[i];
+        }
         out += '\n';
-    }
-    // A failed write is reported once, for every command, by main.
+        // A failed write is reported once, for every command, by main.
+        if (out.size() >= (std::size_t{1} << 20)) {
+            std::cout << out;
+            out.clear();
+        }
+    };
+    // With criteria, the rows select would print, refused or stopped exactly as there.
+    const auto status = totalsLog(*logPath, options, anyCriterion ? &criteria : nullptr, [&](const kl::TotalsRow& row) {
+        put(*byDay ? kl::dayTotalsFields(row) : kl::speciesTotalsFields(row));
+    });
+    if (!status) return kDataError;
+    if (refusedAsReversed(*status)) return kDataError;
     std::cout << out;
     return kDone;
 }

@@ -67,7 +67,9 @@ std::optional<kl::ReadChart> chartLog(const std::string& path, kl::ChartKind kin
 
 // For totals: counts while the log is read, with criteria only the rows
 // select would give (see kl::totalsWhileReading).
-std::optional<kl::ReadTotals> totalsLog(const std::string& path, const kl::TotalsOptions& options,
-                                        const kl::SelectionCriteria* criteria);
+// Each row of the table options.tables names is handed to take.
+std::optional<kl::SelectionStatus> totalsLog(const std::string& path, const kl::TotalsOptions& options,
+                                             const kl::SelectionCriteria* criteria,
+                                             const std::function<void(const kl::TotalsRow&)>& take);
 
 }  // namespace fishlog

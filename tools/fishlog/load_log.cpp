@@ -49,9 +49,11 @@ std::optional<kl::ReadChart> chartLog(const std::string& path, kl::ChartKind kin
     return withLog(path, [&](kl::LogSource& source) { return kl::chartWhileReading(source, kind, criteria); });
 }
 
-std::optional<kl::ReadTotals> totalsLog(const std::string& path, const kl::TotalsOptions& options,
-                                        const kl::SelectionCriteria* criteria) {
-    return withLog(path, [&](kl::LogSource& source) { return kl::totalsWhileReading(source, options, criteria); });
+std::optional<kl::SelectionStatus> totalsLog(const std::string& path, const kl::TotalsOptions& options,
+                                             const kl::SelectionCriteria* criteria,
+                                             const std::function<void(const kl::TotalsRow&)>& take) {
+    return withLog(path,
+                   [&](kl::LogSource& source) { return kl::totalsWhileReading(source, options, criteria, take); });
 }
 
 }  // namespace fishlog
