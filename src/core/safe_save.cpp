@@ -162,6 +162,7 @@ CarefulSave::CarefulSave(const std::filesystem::path& path) : path_(path), steps
         // temporary file and then written in place.
         if (target_.links > 1 || target_.openElsewhere) mode_ = Mode::InPlace;
     }
+    // Only a save that goes ahead touches the folder.
     steps_->removeLeftovers();
 
     Fault fault = Fault::NameTaken;
@@ -172,6 +173,8 @@ CarefulSave::CarefulSave(const std::filesystem::path& path) : path_(path), steps
     if (fault != Fault::None) {
         temporary_.clear();
         if (fault == Fault::NameTaken) failSave(path, kFolderClosed);
+        // No room for a temporary file: what fits in the old file's own
+        // blocks is still written there (see mayWriteInPlaceForSpace).
         if (target_.exists && fault == Fault::NoSpace) {
             mode_ = Mode::InPlaceFromMemory;
             shortOfSpace_ = true;

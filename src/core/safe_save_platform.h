@@ -89,7 +89,11 @@ public:
     // Follows the links of path, as far as the system lets them be followed,
     // to the file the save replaces, and holds on to its folder.
     virtual Fault resolve(const std::filesystem::path& path) = 0;
+    // What the save must know of the file resolved, if one is there; where
+    // opening it is the one sure test of the right to write it, the step
+    // keeps it open for writing in place.
     virtual Target inspect() = 0;
+    // The folder the temporary file is made in, as a test's hook sees it.
     virtual std::filesystem::path folder() const = 0;
     // Removes what killed saves left in the folder, never a live save's file.
     virtual void removeLeftovers() = 0;
@@ -98,8 +102,9 @@ public:
     // other save takes it for a leftover; replacing tells whether a file is
     // there to be replaced.
     virtual Fault createTemporary(const std::string& name, bool replacing) = 0;
-    // Gives the temporary file what the replaced one has that the system
-    // keeps with the file before it takes the name; false when it cannot.
+    // Gives the temporary file what of the replaced one must be its own
+    // before it takes the name (on POSIX its owner, group and mode); false
+    // when that cannot be done.
     virtual bool carryOverBeforeReplace() = 0;
     virtual Fault writeTemporary(std::string_view bytes) = 0;
     // Hands the bytes of the temporary file in [from, to) on to the disk
@@ -111,9 +116,10 @@ public:
     // Puts the temporary file in the target's place; once done, the file is
     // no longer a temporary one to remove.
     virtual Fault replaceTarget() = 0;
-    // What the system does once the new file has the name.
+    // What is left to do once the new file has the name: on POSIX the
+    // folder is flushed, on Windows the marks of the old file are set.
     virtual void afterReplace() = 0;
-    // Removes the temporary file, if there is one still.
+    // Closes and removes the temporary file, if there is one still.
     virtual void removeTemporary() = 0;
 
     // Writing the target in place: opened, the space for size bytes taken

@@ -359,7 +359,9 @@ public:
         return Fault::None;
     }
 
-    // The file's size stays as it is until the text is written.
+    // Takes the blocks the new text needs, so that a full disk or quota
+    // refuses the save while the file is still whole. The file's size stays
+    // as it is until the text is written.
     Fault reserveInPlace(std::uint64_t size) override {
         // The file size limit is not checked by a reservation, only by writes.
         rlimit limit{};

@@ -162,6 +162,8 @@ public:
                 target.writable = Fault::Denied;
                 return target;
             }
+            // Where the program that has it open lets others write it, the
+            // file can still be written in place.
             existing_.h = CreateFileW(name_.c_str(), GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -260,8 +262,8 @@ public:
         return Fault::None;
     }
 
-    // The system takes no space beforehand for a file it is asked to, so
-    // the space the new text needs beyond the old must be free.
+    // Nothing here takes the space beforehand: the space the new text needs
+    // beyond the old is asked for, while the file is still whole.
     Fault reserveInPlace(std::uint64_t size) override {
         LARGE_INTEGER oldSize{};
         if (!GetFileSizeEx(existing_.h, &oldSize)) return Fault::Other;
