@@ -44,7 +44,7 @@ namespace kl {
 void saveFile(const std::filesystem::path& path, std::string_view bytes);
 
 namespace safe_save {
-class PlatformSave;
+class CarefulSave;
 }
 
 // The same save for a text made as it is written, so that a long one is never
@@ -74,7 +74,7 @@ public:
 private:
     void fail();
     void gather(std::string_view bytes);
-    std::unique_ptr<safe_save::PlatformSave> save_;
+    std::unique_ptr<safe_save::CarefulSave> save_;
     std::string pending_;  // bytes not yet handed on, less than a piece
     bool handedOn_ = false;
     std::exception_ptr failed_;

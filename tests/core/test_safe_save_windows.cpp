@@ -78,30 +78,45 @@ TEST(SafeSaveWindows, HiddenFileStaysHidden) {
 }
 
 // A save killed half-way leaves its temporary file; the next save in the
-// folder deletes it, but not one a save still holds open, nor a file that
-// is only named like one.
+// folder deletes it, whichever way that save writes its own file, but not
+// one a save still holds open, nor a file that is only named like one.
 TEST(SafeSaveWindows, LeftoversOfKilledSavesGoButNotOneStillWritten) {
-    TempFolder folder;
-    const fs::path leftover = folder / ".klevora-save-abcd1234.tmp";
-    const fs::path stillWritten = folder / ".klevora-save-open0000.tmp";
-    const fs::path lookAlike = folder / ".klevora-save-abcd1234.tmp.bak";
-    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
-    for (const auto& file : {leftover, stillWritten, lookAlike}) {
-        { std::ofstream(file, std::ios::binary) << "part of a text"; }
-        fs::last_write_time(file, longAgo);
+    struct Case {
+        const char* name;
+        bool hardLinked;  // the target has a second name, and is written in place
+    };
+    for (const Case& c : {Case{"replaced", false}, Case{"hard-linked, written in place", true}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const fs::path target = folder / "selection.txt";
+        if (c.hardLinked) {
+            { std::ofstream(target, std::ios::binary) << "earlier"; }
+            ASSERT_TRUE(CreateHardLinkW((folder / "other.txt").c_str(), target.c_str(), nullptr));
+        }
+        const fs::path leftover = folder / ".klevora-save-abcd1234.tmp";
+        const fs::path stillWritten = folder / ".klevora-save-open0000.tmp";
+        const fs::path lookAlike = folder / ".klevora-save-abcd1234.tmp.bak";
+        const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+        for (const auto& file : {leftover, stillWritten, lookAlike}) {
+            { std::ofstream(file, std::ios::binary) << "part of a text"; }
+            fs::last_write_time(file, longAgo);
+        }
+        // As a save holds its file: no sharing at all.
+        HANDLE held = CreateFileW(stillWritten.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+        kl::saveFile(target, "new");
+        CloseHandle(held);
+
+        EXPECT_FALSE(fs::exists(leftover));
+        EXPECT_TRUE(fs::exists(stillWritten));
+        EXPECT_TRUE(fs::exists(lookAlike));
+        EXPECT_EQ(readBytes(target), "new");
+        if (c.hardLinked) {
+            EXPECT_EQ(readBytes(folder / "other.txt"), "new");
+        }
     }
-    // As a save holds its file: no sharing at all.
-    HANDLE held = CreateFileW(stillWritten.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-
-    kl::saveFile(folder / "selection.txt", "new");
-    CloseHandle(held);
-
-    EXPECT_FALSE(fs::exists(leftover));
-    EXPECT_TRUE(fs::exists(stillWritten));
-    EXPECT_TRUE(fs::exists(lookAlike));
-    EXPECT_EQ(readBytes(folder / "selection.txt"), "new");
 }
 
 TEST(SafeSaveWindows, SavesIntoACyrillicFolderPastTheLengthLimit) {
