@@ -360,9 +360,9 @@ void TCatchTotals::Recount() {
 
     const QString scope = selectionChosen() ? QStringLiteral("по выборке") : QStringLiteral("по всему журналу");
     if (totals_.all.catches == 0) {
-        DayTotal->setText(QStringLiteral("Итого ") + scope + QStringLiteral(": уловов нет."));
+        controls::setLineText(DayTotal, QStringLiteral("Итого ") + scope + QStringLiteral(": уловов нет."));
     } else {
-        DayTotal->setText(QStringLiteral("Итого ") + scope + QStringLiteral(": дней: ") +
+        controls::setLineText(DayTotal, QStringLiteral("Итого ") + scope + QStringLiteral(": дней: ") +
                           number(static_cast<std::int64_t>(totals_.days.size())) + QStringLiteral(", ") +
                           sumText(totals_.all) + QStringLiteral(" (") + shownText(totals_.all.heaviestSpecies) +
                           QStringLiteral(")."));
@@ -388,9 +388,9 @@ void TCatchTotals::ShowSpecies() {
     Label3->setText(QStringLiteral("По видам рыб ") + which);
     SpeciesTable->setAccessibleName(QStringLiteral("Итоги по видам рыб ") + which);
     if (sums.catches == 0) {
-        SpeciesTotal->setText(QStringLiteral("Итого: уловов нет."));
+        controls::setLineText(SpeciesTotal, QStringLiteral("Итого: уловов нет."));
     } else {
-        SpeciesTotal->setText(QStringLiteral("Итого ") + which + QStringLiteral(": видов: ") +
+        controls::setLineText(SpeciesTotal, QStringLiteral("Итого ") + which + QStringLiteral(": видов: ") +
                               number(static_cast<std::int64_t>(species_->rowCount())) + QStringLiteral(", ") +
                               sumText(sums) + QStringLiteral("."));
     }
