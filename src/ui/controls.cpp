@@ -166,7 +166,8 @@ private:
     static void showChosenInList(QComboBox* combo) {
         QAbstractItemView* list = combo->view();
         if (!list || !list->selectionModel() || list->isVisible()) return;
-        const QModelIndex chosen = combo->model()->index(combo->currentIndex(), combo->modelColumn(), combo->rootModelIndex());
+        const QModelIndex chosen =
+            combo->model()->index(combo->currentIndex(), combo->modelColumn(), combo->rootModelIndex());
         if (chosen.isValid()) {
             list->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
         } else {
