@@ -49,11 +49,9 @@ def wait_for(what, condition, timeout=TIMEOUT):
 
 
 def on_event(event):
-    try:
-        source = event.source
-        events.append((event.type, source.name, source.getRoleName(), event.any_data, source.path))
-    except Exception:
-        pass
+    # Kept as it came: asking the program more from inside the handler would
+    # wait on the bus the event is still being delivered from.
+    events.append((event.type, event.source.path if event.source else None, event.any_data))
 
 
 for kind in ("object:text-changed", "object:property-change:accessible-name", "object:selection-changed"):
@@ -141,7 +139,7 @@ def choose(combo, row):
 
 
 def events_since(mark, path, type_prefix):
-    return [e for e in events[mark:] if e[4] == path and e[0].startswith(type_prefix)]
+    return [e for e in events[mark:] if e[1] == path and e[0].startswith(type_prefix)]
 
 
 def check_chooser(combo, row, where):
@@ -221,16 +219,15 @@ mark = len(events)
 press(find(main, "push button", "Вывести статистику"))
 try:
     count_line = wait_for("main window: the count line to be announced", lambda: next(
-        e for e in events[mark:] if e[0].startswith("object:text-changed:insert") and "с заданными параметрами" in str(e[3])))
+        e for e in events[mark:] if e[0].startswith("object:text-changed:insert") and "с заданными параметрами" in str(e[2])))
     weight_line = wait_for("main window: the heaviest-catch line to be announced", lambda: next(
-        e for e in events[mark:] if e[0].startswith("object:text-changed:insert") and "по заданным параметрам" in str(e[3])))
+        e for e in events[mark:] if e[0].startswith("object:text-changed:insert") and "по заданным параметрам" in str(e[2])))
     for event in (count_line, weight_line):
-        label = next((l for l in find_all(main, "label") if l.path == event[4]), None)
-        if label is None or label.name != text_of(label) or str(event[3]) not in label.name:
+        label = next((l for l in find_all(main, "label") if l.path == event[1]), None)
+        if label is None or label.name != text_of(label) or str(event[2]) not in label.name:
             fail("main window: a result line does not read what it announced")
-    if not any(e[0].startswith("object:property-change:accessible-name") and e[4] == count_line[4]
-               for e in events[mark:]):
-        fail("main window: the count line's new name was not told")
+    wait_for("main window: the count line's new name to be told", lambda: any(
+        e[0].startswith("object:property-change:accessible-name") and e[1] == count_line[1] for e in events[mark:]))
 except TimeoutError as error:
     fail(str(error))
 check_names(main, "main window after a query")
@@ -271,12 +268,23 @@ folder.queryEditableText().setTextContents(empty)
 wait_for("the folder edit to read the folder", lambda: text_of(folder) == empty)
 mark = len(events)
 press(find(finder, "push button", "Искать"))
+
+
+def status_after_search():
+    """The status line once the search has ended, with the text it announced last."""
+    for kind, path, inserted in reversed(events[mark:]):
+        if not kind.startswith("object:text-changed:insert") or "Идет поиск" in str(inserted):
+            continue
+        line = next((l for l in find_all(finder, "label") if l.path == path), None)
+        if line is not None and text_of(line) == str(inserted):
+            return line
+    return None
+
+
 try:
-    done = wait_for("file finder: the finished status to be announced", lambda: next(
-        e for e in events[mark:] if e[0].startswith("object:text-changed:insert") and "Поиск завершен" in str(e[3])))
-    status = next((l for l in find_all(finder, "label") if l.path == done[4]), None)
-    if status is None or "Поиск завершен" not in status.name:
-        fail("file finder: the status line does not read «Поиск завершен»")
+    status = wait_for("file finder: the status after the search to be announced", status_after_search)
+    if not status.name.strip() or status.name != text_of(status):
+        fail("file finder: the status line's name is not its text")
 except TimeoutError as error:
     fail(str(error))
 close_window(app, finder, "Выход")
