@@ -163,9 +163,9 @@ private:
     // chosen entry as selected, and selecting an entry there (the bus's way
     // of choosing one) chooses it. While the list is dropped down it is the
     // user's to browse; only a click or Enter chooses then, as always.
-    static void showChosenInList(QComboBox* combo) {
+    static void showChosenInList(QComboBox* combo, bool folding = false) {
         QAbstractItemView* list = combo->view();
-        if (!list || !list->selectionModel() || list->isVisible()) return;
+        if (!list || !list->selectionModel() || (list->isVisible() && !folding)) return;
         const QModelIndex chosen =
             combo->model()->index(combo->currentIndex(), combo->modelColumn(), combo->rootModelIndex());
         if (chosen.isValid()) {
@@ -177,6 +177,9 @@ private:
     static void followListSelection(QComboBox* combo) {
         QAbstractItemView* list = combo->view();
         if (!list || !list->selectionModel()) return;
+        // Folded after browsing with nothing chosen, the list shows the
+        // chosen entry again rather than the one browsed to last.
+        list->installEventFilter(new ListFolding(combo));
         QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, combo, [combo] {
             QAbstractItemView* view = combo->view();
             if (view->isVisible()) return;
@@ -188,6 +191,20 @@ private:
             if (row != combo->currentIndex()) combo->setCurrentIndex(row);
         });
     }
+
+    class ListFolding : public QObject {
+    public:
+        explicit ListFolding(QComboBox* combo) : QObject(combo), combo_(combo) {}
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Hide) showChosenInList(combo_, true);
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        QComboBox* combo_;
+    };
 
     QString shown_;
 };

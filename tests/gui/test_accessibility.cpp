@@ -247,6 +247,8 @@ TEST_F(AccessibilityTest, ChooserListChoosesOnlyWhileFolded) {
     selection->select(species->model()->index(9, 0), QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(species->currentIndex(), 7);
     species->hidePopup();
+    ASSERT_EQ(selection->selectedIndexes().size(), 1);
+    EXPECT_EQ(selection->selectedIndexes().constFirst().row(), 7);
     // Emptied, the list chooses nothing: a new selection empties it first.
     selection->clearSelection();
     EXPECT_EQ(species->currentIndex(), 7);
