@@ -3,17 +3,19 @@ accessibility bus alone: every control has a name, every drop-down reads its
 chosen entry and every edit its text, and a result line or the finder's status
 tells the bus when it changes.
 
-Run by run_atspi.sh with the program's process id and its working folder."""
+Run by run_atspi.sh with the program, the log it opens and a folder of the
+run's own, which the program is started in."""
 
+import atexit
 import os
+import subprocess
 import sys
 import time
 
 import pyatspi
 from gi.repository import Gio, GLib
 
-PID = int(sys.argv[1])
-WORK = sys.argv[2]
+PROGRAM, LOG, WORK = sys.argv[1:4]
 # Generous: a loaded CI machine may be slow; nothing waits this long unless it fails.
 TIMEOUT = 30.0
 
@@ -56,6 +58,22 @@ def on_event(event):
 
 for kind in ("object:text-changed", "object:property-change:accessible-name", "object:selection-changed"):
     pyatspi.Registry.registerEventListener(on_event, kind)
+
+# Started in a folder of its own, which its notes would be kept in.
+START = os.path.join(WORK, "start")
+os.makedirs(START, exist_ok=True)
+with open(os.path.join(WORK, "program.log"), "wb") as program_log:
+    program = subprocess.Popen([PROGRAM, LOG], cwd=START, stdout=program_log, stderr=subprocess.STDOUT,
+                               env=dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                                        QT_ACCESSIBILITY="1"))
+PID = program.pid
+
+
+@atexit.register
+def stop_program():
+    if program.poll() is None:
+        program.terminate()
+    program.wait()
 
 
 def application():
@@ -262,7 +280,7 @@ folder = find(finder, "text", "Путь для поиска")
 name_edit = find(finder, "text", "Имя файла")
 if name_edit is None or text_of(name_edit) != "Fishlog.txt":
     fail("file finder: the name edit does not read Fishlog.txt")
-empty = os.path.join(WORK, "empty") + os.sep
+empty = os.path.join(START, "empty") + os.sep
 os.makedirs(empty, exist_ok=True)
 folder.queryEditableText().setTextContents(empty)
 wait_for("the folder edit to read the folder", lambda: text_of(folder) == empty)

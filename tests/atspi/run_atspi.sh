@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the finished window program as a screen reader meets it: on a fresh
 # X server, with a session bus of its own and the accessibility bus that bus
-# starts, and checks with CHECK (a Python script using pyatspi) what reaches
-# that bus. Everything it starts is stopped afterwards.
+# starts, and checks with CHECK (a Python script using pyatspi, which starts
+# the program) what reaches that bus. Everything is stopped afterwards.
 # Usage: run_atspi.sh PROGRAM LOG CHECK
 set -euo pipefail
 program=$(readlink -f "$1") log=$(readlink -f "$2") check=$3
@@ -29,7 +29,7 @@ pids=()
 cleanup() {
   local status=$?
   set +e
-  # Newest first: the program before the buses it talks to, the X server last.
+  # Newest first: the buses before the X server.
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     if kill "${pids[i]}" 2>/dev/null; then wait "${pids[i]}" 2>/dev/null; fi
   done
@@ -47,7 +47,7 @@ trap cleanup EXIT
 # touched: every folder the program, the buses and Qt look in is new.
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 export XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$work/start"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS SESSION_MANAGER
 
@@ -79,10 +79,7 @@ for _ in $(seq 1 600); do
 done
 [ -n "$ready" ] || { echo "the accessibility bus did not start" >&2; exit 1; }
 
-# Started in a folder of its own, which its notes would be kept in.
-(cd "$work/start" && exec env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
-   "$program" "$log") >"$work/program.log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
-
-timeout 600 "$python" "$check" "$program_pid" "$work/start"
+# The check starts the program itself once it listens for the program's
+# events: the program asks which events are listened for as it starts, and
+# may miss a listener that comes while it does.
+timeout 600 "$python" "$check" "$program" "$log" "$work"
