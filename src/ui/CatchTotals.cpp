@@ -363,9 +363,9 @@ void TCatchTotals::Recount() {
         controls::setLineText(DayTotal, QStringLiteral("Итого ") + scope + QStringLiteral(": уловов нет."));
     } else {
         controls::setLineText(DayTotal, QStringLiteral("Итого ") + scope + QStringLiteral(": дней: ") +
-                          number(static_cast<std::int64_t>(totals_.days.size())) + QStringLiteral(", ") +
-                          sumText(totals_.all) + QStringLiteral(" (") + shownText(totals_.all.heaviestSpecies) +
-                          QStringLiteral(")."));
+                                            number(static_cast<std::int64_t>(totals_.days.size())) +
+                                            QStringLiteral(", ") + sumText(totals_.all) + QStringLiteral(" (") +
+                                            shownText(totals_.all.heaviestSpecies) + QStringLiteral(")."));
     }
     ShowSpecies();
 }
@@ -391,7 +391,7 @@ void TCatchTotals::ShowSpecies() {
         controls::setLineText(SpeciesTotal, QStringLiteral("Итого: уловов нет."));
     } else {
         controls::setLineText(SpeciesTotal, QStringLiteral("Итого ") + which + QStringLiteral(": видов: ") +
-                              number(static_cast<std::int64_t>(species_->rowCount())) + QStringLiteral(", ") +
-                              sumText(sums) + QStringLiteral("."));
+                                                number(static_cast<std::int64_t>(species_->rowCount())) +
+                                                QStringLiteral(", ") + sumText(sums) + QStringLiteral("."));
     }
 }

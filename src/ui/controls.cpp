@@ -320,12 +320,15 @@ void nameChooser(QComboBox* combo, const QString& name) {
 
 void nameMenus(QWidget* bar) {
     for (QMenu* menu : bar->findChildren<QMenu*>()) {
-        QString title = menu->title();
-        // "&&" stands for one "&"; a lone one marks the access letter.
-        title.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-        title.remove(u'&');
-        title.replace(u'\x01', u'&');
-        menu->setAccessibleName(title);
+        // A lone "&" marks the access letter; "&&" stands for one "&".
+        const QString title = menu->title();
+        QString spoken;
+        spoken.reserve(title.size());
+        for (qsizetype i = 0; i < title.size(); ++i) {
+            if (title[i] == u'&' && i + 1 < title.size()) ++i;
+            spoken += title[i];
+        }
+        menu->setAccessibleName(spoken);
     }
 }
 
