@@ -262,7 +262,10 @@ else:
     check_chooser(fish, row, "catch-by-bait window")
     press(find(graph, "push button", "Вывести статистику"))
     tally = find(graph, "list", "Количество выловленной рыбы")
-    wait_for("the tally by bait", lambda: tally.childCount > 0)
+    try:
+        wait_for("catch-by-bait window: the tally by bait", lambda: tally.childCount > 0)
+    except TimeoutError as error:
+        fail(str(error))
 close_window(app, graph, "Выход")
 
 # ---- The file finder ---------------------------------------------------------
