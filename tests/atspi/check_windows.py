@@ -340,6 +340,16 @@ for opener, title, closer in ((lambda: press(find(main, "push button", "Заме
     check_names(window, f"window «{window.name}»")
     close_window(app, window, closer)
 
+# «Выход» ends the program as a player ends it, and whatever it left behind
+# unfreed is told by its exit status in a sanitizer build.
+press(menu_item("Выход"))
+try:
+    status = program.wait(timeout=TIMEOUT)
+    if status != 0:
+        fail(f"the program ended with status {status}")
+except subprocess.TimeoutExpired:
+    fail("the program did not end on «Выход»")
+
 if failures:
     print(f"{len(failures)} failures", file=sys.stderr)
     sys.exit(1)
