@@ -36,6 +36,12 @@ packages=(
   xvfb
   openbox
   x11-utils
+  # The screen-reader test runs the program on a session bus of its own with
+  # the accessibility bus, and reads it there as a screen reader does.
+  dbus-daemon
+  dbus-bin
+  at-spi2-core
+  python3-pyatspi
 )
 
 # scripts/build-windows.sh and scripts/test-windows.sh add the Windows

@@ -145,7 +145,7 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
     ComboBox1->setGeometry(16, 32, 200, 21);
     for (kl::ChartKind kind : kKinds) ComboBox1->addItem(textsOf(kind).choice);
     ComboBox1->setCurrentIndex(0);
-    ComboBox1->setAccessibleName(Label1->text());
+    controls::nameChooser(ComboBox1, Label1->text());
     Label1->setBuddy(ComboBox1);
 
     Label2 = controls::label(page, "Label2", QStringLiteral("Какие уловы"), captionFont, {240, 12, 240, 16});
@@ -308,7 +308,7 @@ void TCatchCharts::Redraw() {
     if (series.unkeyed > 0) {
         line += QStringLiteral(", из них ") + texts.noKey + QStringLiteral(" (столбец «-»): ") + number(series.unkeyed);
     }
-    Label4->setText(line);
+    controls::setLineText(Label4, line);
 }
 
 std::optional<kl::ChartSeries> TCatchCharts::countSeries(kl::ChartKind kind, bool onSelection) {

@@ -401,12 +401,12 @@ void TCatchTotals::Recount() {
 
     const QString scope = countedSelection_ ? QStringLiteral("по выборке") : QStringLiteral("по всему журналу");
     if (all_.catches == 0) {
-        DayTotal->setText(QStringLiteral("Итого ") + scope + QStringLiteral(": уловов нет."));
+        controls::setLineText(DayTotal, QStringLiteral("Итого ") + scope + QStringLiteral(": уловов нет."));
     } else {
-        DayTotal->setText(QStringLiteral("Итого ") + scope + QStringLiteral(": дней: ") +
-                          number(static_cast<std::int64_t>(days_->rowCount())) + QStringLiteral(", ") +
-                          sumText(all_) + QStringLiteral(" (") + shownText(all_.heaviestSpecies) +
-                          QStringLiteral(")."));
+        controls::setLineText(DayTotal, QStringLiteral("Итого ") + scope + QStringLiteral(": дней: ") +
+                                            number(static_cast<std::int64_t>(days_->rowCount())) +
+                                            QStringLiteral(", ") + sumText(all_) + QStringLiteral(" (") +
+                                            shownText(all_.heaviestSpecies) + QStringLiteral(")."));
     }
     if (!ShowSpecies()) {
         // The day's species cancelled: every day's, which are counted already.
@@ -446,11 +446,11 @@ bool TCatchTotals::ShowSpecies() {
     Label3->setText(QStringLiteral("По видам рыб ") + which);
     SpeciesTable->setAccessibleName(QStringLiteral("Итоги по видам рыб ") + which);
     if (sums.catches == 0) {
-        SpeciesTotal->setText(QStringLiteral("Итого: уловов нет."));
+        controls::setLineText(SpeciesTotal, QStringLiteral("Итого: уловов нет."));
     } else {
-        SpeciesTotal->setText(QStringLiteral("Итого ") + which + QStringLiteral(": видов: ") +
-                              number(static_cast<std::int64_t>(species_->rowCount())) + QStringLiteral(", ") +
-                              sumText(sums) + QStringLiteral("."));
+        controls::setLineText(SpeciesTotal, QStringLiteral("Итого ") + which + QStringLiteral(": видов: ") +
+                                                number(static_cast<std::int64_t>(species_->rowCount())) +
+                                                QStringLiteral(", ") + sumText(sums) + QStringLiteral("."));
     }
     return true;
 }

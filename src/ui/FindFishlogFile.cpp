@@ -156,7 +156,7 @@ void TFindFishlog::setStatus(const QString& text, const QColor& background) {
     // text, so a one-line text sits the same either way, and the finished
     // notice keeps its tab-wide margins.
     Label3->setAlignment((text.contains(QLatin1Char('\t')) ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
-    Label3->setText(text);
+    controls::setLineText(Label3, text);
     Label3->adjustSize();
     Label3->move(104, 264);
 }

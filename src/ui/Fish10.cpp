@@ -78,7 +78,7 @@ QFont labelFont(int pixels = 12, bool underline = false, bool italic = false) {
 
 // Labels size themselves to their text.
 void setLabelText(QLabel* label, const QString& text) {
-    label->setText(text);
+    controls::setLineText(label, text);
     label->adjustSize();
 }
 
@@ -213,6 +213,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
     follower_ = new LogFollower(this);
     buildMenu();
+    controls::nameMenus(menuBar());
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     buildControls(client);

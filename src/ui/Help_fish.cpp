@@ -94,6 +94,7 @@ THelp::THelp(QWidget* owner) : QDialog(owner) {
     palette.setColor(QPalette::Base, palette.color(QPalette::Active, QPalette::Window));
     Memo1->setPalette(palette);
     Memo1->setPlainText(helpText());
+    Memo1->setAccessibleName(QStringLiteral("Описание программы"));
 
     Button1 = controls::button(this, "Button1", QStringLiteral("&OK"), fonts::arial(13), {256, 608, 83, 25});
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);

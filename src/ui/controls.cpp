@@ -2,18 +2,22 @@
 
 #include "text.h"
 
-#include <QAccessible>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStringList>
+
+#include <utility>
 
 namespace controls {
 namespace {
@@ -65,12 +69,26 @@ const QString kListPopupSheet = QStringLiteral("QComboBox { combobox-popup: 0; }
 // names a drop-down by its current entry and leaves the name to a label
 // beside it; one with no entry chosen would then be nameless, and one
 // without a caption beside it would be called by its entry. Here a
-// drop-down given an accessible name is called by it, with the entry as
-// its value, as on the other platforms. The interface is made once, often
-// before the name is given, so it reads the name when asked.
-class NamedChooserAccessible : public QAccessibleWidget {
+// drop-down given an accessible name is called by it, as on the other
+// platforms. Its chosen entry is its text, which the accessibility bus
+// carries as such (the toolkit's value of a drop-down never reaches it),
+// and a new entry is told as changed text. The interface is made once,
+// often before the name is given, so it reads the name when asked.
+class NamedChooserAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit NamedChooserAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+    explicit NamedChooserAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {
+        shown_ = combo->currentText();
+        // Made only while assistive technology listens, so these cost
+        // nothing otherwise; they end with the drop-down, as the interface does.
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] { entryChanged(combo); });
+        followListSelection(combo);
+        showChosenInList(combo);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) return combo()->currentText();
@@ -99,8 +117,96 @@ public:
         }
     }
 
+    // The chosen entry as read-only text: no selection, the caret at its start.
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override {
+        const QString entry = combo()->currentText();
+        if (startOffset < 0 || endOffset < startOffset || startOffset > entry.size()) return {};
+        return entry.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(combo()->currentText().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
 private:
     QComboBox* combo() const { return static_cast<QComboBox*>(object()); }
+
+    static NamedChooserAccessible* of(QComboBox* combo) {
+        return dynamic_cast<NamedChooserAccessible*>(QAccessible::queryAccessibleInterface(combo));
+    }
+
+    // The toolkit tells of a new entry as a new value, which the bus turns
+    // into a renaming; the entry itself reaches a screen reader as text.
+    static void entryChanged(QComboBox* combo) {
+        showChosenInList(combo);
+        NamedChooserAccessible* accessible = of(combo);
+        if (!accessible) return;
+        const QString before = std::exchange(accessible->shown_, combo->currentText());
+        if (before == accessible->shown_) return;
+        QAccessibleTextUpdateEvent changed(accessible, 0, before, accessible->shown_);
+        QAccessible::updateAccessibility(&changed);
+    }
+
+    // The list a screen reader sees as the drop-down's child marks the
+    // chosen entry as selected, and selecting an entry there (the bus's way
+    // of choosing one) chooses it. While the list is dropped down it is the
+    // user's to browse; only a click or Enter chooses then, as always.
+    static void showChosenInList(QComboBox* combo, bool folding = false) {
+        QAbstractItemView* list = combo->view();
+        if (!list || !list->selectionModel() || (list->isVisible() && !folding)) return;
+        const QModelIndex chosen =
+            combo->model()->index(combo->currentIndex(), combo->modelColumn(), combo->rootModelIndex());
+        if (chosen.isValid()) {
+            list->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+        } else {
+            list->selectionModel()->clearSelection();
+        }
+    }
+    static void followListSelection(QComboBox* combo) {
+        QAbstractItemView* list = combo->view();
+        if (!list || !list->selectionModel()) return;
+        // Folded after browsing with nothing chosen, the list shows the
+        // chosen entry again rather than the one browsed to last.
+        list->installEventFilter(new ListFolding(combo));
+        QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, combo, [combo] {
+            QAbstractItemView* view = combo->view();
+            if (view->isVisible()) return;
+            const QModelIndexList rows = view->selectionModel()->selectedIndexes();
+            // Choosing is done by selecting; emptying the selection, which
+            // comes first when another entry is selected, chooses nothing.
+            if (rows.isEmpty() || rows.constFirst().parent() != combo->rootModelIndex()) return;
+            const int row = rows.constFirst().row();
+            if (row != combo->currentIndex()) combo->setCurrentIndex(row);
+        });
+    }
+
+    class ListFolding : public QObject {
+    public:
+        explicit ListFolding(QComboBox* combo) : QObject(combo), combo_(combo) {}
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Hide) showChosenInList(combo_, true);
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        QComboBox* combo_;
+    };
+
+    QString shown_;
 };
 
 QAccessibleInterface* namedChooserFactory(const QString& className, QObject* object) {
@@ -124,6 +230,7 @@ void installChooserAccessibility() {
 namespace {
 
 QLabel* plainLabel(QWidget* parent, const char* name, const QString& text, const QFont& font) {
+    installLineAccessibility();
     auto* made = new QLabel(text, parent);
     made->setObjectName(QString::fromLatin1(name));
     made->setTextFormat(Qt::PlainText);  // a label never turns text into markup
@@ -209,6 +316,20 @@ QComboBox* chooser(QWidget* parent, const char* name, std::span<const std::strin
 void nameChooser(QComboBox* combo, const QString& name) {
     combo->setAccessibleName(name);
     combo->view()->setAccessibleName(name);
+}
+
+void nameMenus(QWidget* bar) {
+    for (QMenu* menu : bar->findChildren<QMenu*>()) {
+        // A lone "&" marks the access letter; "&&" stands for one "&".
+        const QString title = menu->title();
+        QString spoken;
+        spoken.reserve(title.size());
+        for (qsizetype i = 0; i < title.size(); ++i) {
+            if (title[i] == u'&' && i + 1 < title.size()) ++i;
+            spoken += title[i];
+        }
+        menu->setAccessibleName(spoken);
+    }
 }
 
 void setTabOrder(std::initializer_list<QWidget*> order) {

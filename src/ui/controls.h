@@ -66,6 +66,18 @@ void installChooserAccessibility();
 // with it, which a screen reader shows as its child.
 void nameChooser(QComboBox* combo, const QString& name);
 
+// Plain-text labels read their text to assistive technology, as text, and
+// can tell it when that changes. controls::label installs it.
+void installLineAccessibility();
+
+// Sets a line that tells a result or a state, so that a screen reader hears
+// the new text.
+void setLineText(QLabel* line, const QString& text);
+
+// Names each drop-down menu under a menu bar by its title, without the
+// access letter's mark: a screen reader otherwise meets them nameless.
+void nameMenus(QWidget* bar);
+
 // Tab visits the controls in the order given.
 void setTabOrder(std::initializer_list<QWidget*> order);
 

@@ -217,3 +217,39 @@ TEST_F(AccessibilityTest, DeselectedRecordRowOpensNoRecord) {
     ASSERT_TRUE(records->selectedItems().isEmpty());
     EXPECT_EQ(deselected, (QStringList{"Вы поймали рыбу  --  ", "Вес рыбы  --  "}));
 }
+
+// A criterion's list, as assistive technology selects in it, chooses the
+// entry while it is folded; while it is dropped down, moving through it
+// chooses nothing, as with the keys.
+TEST_F(AccessibilityTest, ChooserListChoosesOnlyWhileFolded) {
+    QComboBox* species = combo("ComboBox1");
+    QAccessibleInterface* chooser = accessible(species);
+    ASSERT_NE(chooser, nullptr);
+    QAccessibleTextInterface* text = chooser->textInterface();
+    ASSERT_NE(text, nullptr);
+    auto entryRead = [text] { return text->text(0, text->characterCount()); };
+    QAbstractItemView* entries = species->view();
+    QItemSelectionModel* selection = entries->selectionModel();
+    EXPECT_EQ(entryRead(), QString());
+
+    selection->select(species->model()->index(4, 0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(species->currentIndex(), 4);
+    EXPECT_EQ(entryRead(), species->itemText(4));
+    EXPECT_EQ(chooser->text(QAccessible::Name), QStringLiteral("Вид рыбы"));
+
+    // Chosen elsewhere, the entry is the one the list shows selected.
+    species->setCurrentIndex(7);
+    ASSERT_EQ(selection->selectedIndexes().size(), 1);
+    EXPECT_EQ(selection->selectedIndexes().constFirst().row(), 7);
+
+    species->showPopup();
+    ASSERT_TRUE(entries->isVisible());
+    selection->select(species->model()->index(9, 0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(species->currentIndex(), 7);
+    species->hidePopup();
+    ASSERT_EQ(selection->selectedIndexes().size(), 1);
+    EXPECT_EQ(selection->selectedIndexes().constFirst().row(), 7);
+    // Emptied, the list chooses nothing: a new selection empties it first.
+    selection->clearSelection();
+    EXPECT_EQ(species->currentIndex(), 7);
+}
