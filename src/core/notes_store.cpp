@@ -41,14 +41,41 @@ std::string toCrLf(std::string_view text) {
     return out;
 }
 
-std::string loadNote(const std::filesystem::path& path) {
-    std::optional<std::string> bytes;
+namespace {
+
+// The note file's bytes, or nothing for a note never saved.
+std::optional<std::string> noteBytes(const std::filesystem::path& path) {
     try {
-        bytes = readPlayerFile(path);
+        return readPlayerFile(path);
     } catch (const PlayerFileRefused& e) {
         throw FileError("Не удается прочитать заметку " + pathForMessage(path) + ": " + e.what());
     }
+}
+
+}  // namespace
+
+std::string loadNote(const std::filesystem::path& path) {
+    const std::optional<std::string> bytes = noteBytes(path);
     return bytes ? toCrLf(cp1251ToUtf8(*bytes)) : std::string();
+}
+
+std::u16string loadNoteForEditing(const std::filesystem::path& path) {
+    std::optional<std::string> bytes = noteBytes(path);
+    if (!bytes) return {};
+    // CR and LF are single bytes in the code page, so the breaks are made
+    // LF in place before decoding.
+    std::string& text = *bytes;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            text[kept++] = '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            text[kept++] = text[i];
+        }
+    }
+    text.resize(kept);
+    return cp1251ToUtf16(text);
 }
 
 void saveNote(const std::filesystem::path& path, std::string_view text) {

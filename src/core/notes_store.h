@@ -27,6 +27,10 @@ std::string toCrLf(std::string_view text);
 // refuses leads to, throws FileError saying why.
 std::string loadNote(const std::filesystem::path& path);
 
+// The same note as an editor takes it: UTF-16, every line break as LF. Made
+// in one pass over the file's bytes, since a note may be large.
+std::u16string loadNoteForEditing(const std::filesystem::path& path);
+
 // Replaces the note at path with text (UTF-8, any line breaks): lines are
 // joined by CR LF with none after the last unless the text ends in one, and
 // stored in Windows-1251, characters the code page lacks as "?" (see

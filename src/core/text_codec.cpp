@@ -133,6 +133,19 @@ std::string cp1251ToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::u16string cp1251ToUtf16(std::string_view bytes) {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> made{};
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            made[byte] = static_cast<char16_t>(cp1251ToCodePoint(static_cast<unsigned char>(byte)));
+        }
+        return made;
+    }();
+    std::u16string out(bytes.size(), u'\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = table[static_cast<unsigned char>(bytes[i])];
+    return out;
+}
+
 namespace {
 
 // The code page's byte for a character, or -1 when it has none. 0x98 is

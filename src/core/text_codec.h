@@ -31,6 +31,9 @@ void appendUtf8(std::string& out, char32_t code);
 // Windows-1251 bytes to UTF-8. Every byte maps to a character (0x98, which
 // the code page leaves unassigned, becomes U+FFFD).
 std::string cp1251ToUtf8(std::string_view bytes);
+// The same as UTF-16, the form a text editor holds: every character of the
+// code page is one unit.
+std::u16string cp1251ToUtf16(std::string_view bytes);
 
 // UTF-8 to Windows-1251. Characters the code page lacks become '?'; invalid
 // UTF-8 gives nullopt.

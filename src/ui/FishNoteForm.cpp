@@ -23,19 +23,6 @@
 
 namespace {
 
-// The editor parts lines by LF. One pass: the toolkit's own replace moves
-// the rest of the text once per thousand breaks, which took seconds for a
-// large note.
-std::string withLfBreaks(std::string text) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        text[kept++] = text[i];
-    }
-    text.resize(kept);
-    return text;
-}
-
 // The designed width was measured with another font renderer; a centred
 // caption that needs a pixel or two more grows evenly about its centre
 // rather than losing its last letter.
@@ -186,7 +173,7 @@ void TFishNote::ListBox1Click() {
     // saved, without making it again from the editor.
     savedText_.clear();
     try {
-        savedText_ = kl::qt::toQ(withLfBreaks(kl::loadNote(NotePath)));
+        savedText_ = QString::fromStdU16String(kl::loadNoteForEditing(NotePath));
         Memo1->setNoteText(savedText_);
     } catch (...) {
         reportCurrentException();

@@ -146,6 +146,43 @@ TEST_F(NotesStoreTest, NotesEditedElsewhereLoadWithCrLfBreaks) {
     EXPECT_EQ(bytesOf(path), "one\r\ntwo");
 }
 
+// The editor's form of a note, made in one pass, is the note as loaded
+// with each CR LF as LF, for every byte the code page has.
+TEST_F(NotesStoreTest, TheEditorsFormIsTheLoadedNoteWithLfBreaks) {
+    const auto editorForm = [](const std::string& loaded) {
+        std::u16string text;
+        for (std::size_t at = 0; at < loaded.size();) {
+            if (loaded.compare(at, 2, "\r\n") == 0) {
+                text += u'\n';
+                at += 2;
+                continue;
+            }
+            char32_t code = 0;
+            const std::size_t length = decodeUtf8(loaded, at, code);
+            EXPECT_GT(length, 0u);
+            text += static_cast<char16_t>(code);
+            at += std::max<std::size_t>(length, 1);
+        }
+        return text;
+    };
+    std::vector<std::string> notes = {"", "one\ntwo", "one\rtwo", "one\r\ntwo", "one\n\rtwo", "one\r\r\ntwo",
+                                      "end\n", "\r", "\xC5\xF1\xF2\xFC\x98"};
+    std::mt19937 random(11);
+    for (int n = 0; n < 20; ++n) {
+        std::string bytes(200, '\0');
+        // Every byte value, with line breaks far more often than chance.
+        for (char& b : bytes) b = static_cast<char>(random() % 4 == 0 ? "\r\n"[random() % 2] : random() % 256);
+        notes.push_back(bytes);
+    }
+    fs::create_directory(notesFolder(start_));
+    const auto path = notePath(start_, "Карп");
+    for (const std::string& bytes : notes) {
+        writeBytes(path, bytes);
+        EXPECT_EQ(loadNoteForEditing(path), editorForm(loadNote(path))) << testing::PrintToString(bytes);
+    }
+    EXPECT_EQ(loadNoteForEditing(notePath(start_, "Щука")), u"");
+}
+
 TEST_F(NotesStoreTest, MissingFolderOrFileIsAnEmptyNote) {
     EXPECT_EQ(loadNote(notePath(start_, "Щука")), "");
     fs::create_directory(notesFolder(start_));
