@@ -266,15 +266,6 @@ std::string formatCatchLine(const CatchStore& store, std::size_t row) {
     return line;
 }
 
-std::string formatCatchLog(const CatchStore& store, std::span<const std::uint32_t> rows) {
-    std::string text;
-    for (auto row : rows) {
-        appendStoredLine(text, store, row);
-        text += "\r\n";
-    }
-    return text;
-}
-
 void SelectionFile::line(std::string_view text) { write(text, "\r\n"); }
 
 void SelectionFile::lines(std::string_view text) { write(text, {}); }

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -195,9 +194,6 @@ void appendCatchLine(std::string& out, const CatchFields& fields);
 
 // One catch as a log line, no line end.
 std::string formatCatchLine(const CatchStore& store, std::size_t row);
-
-// The given rows as a log: UTF-8, CR LF after every line.
-std::string formatCatchLog(const CatchStore& store, std::span<const std::uint32_t> rows);
 
 // Where the selected catches go, in log order, each as its log line without
 // a line end (see appendCatchLine).
