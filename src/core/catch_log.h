@@ -112,9 +112,6 @@ std::uint64_t scanCatchLog(LogSource& source, Sink& sink);
 // Returns the number of rows.
 std::uint64_t tallyCatchLog(LogSource& source, CatchTally& tally);
 
-// A limit for readCatchLines that is no limit.
-inline constexpr std::uint64_t kToTheEnd = ~std::uint64_t{0};
-
 // Where the first line starts: after a UTF-8 byte-order mark, when the log
 // begins with one. Asked once three bytes are there, or at the end.
 std::size_t byteOrderMarkLength(std::string_view start);
@@ -122,7 +119,7 @@ std::size_t byteOrderMarkLength(std::string_view start);
 // Reads source a piece at a time into a LineBuffer and hands every line to
 // sink as soon as its end is in (see parseCatchLines), so lines are cut
 // while their bytes are in the processor's cache and the log is never held
-// whole. Reads to the source's end, or for limit bytes. With wholeLinesOnly
+// whole. Reads to the source's end. With wholeLinesOnly
 // a last line without its line end is left unread; otherwise
 // sink.unendedLine(), where the sink has one, is called just before that
 // line is parsed. took(bytes) sees every byte taken in order, a byte-order
@@ -131,8 +128,8 @@ std::size_t byteOrderMarkLength(std::string_view start);
 // A line of more than longestLine bytes before its line end throws
 // LineTooLong before more of it is held (see kLongestLine).
 template <class Sink, class Took>
-std::uint64_t readCatchLines(LogSource& source, std::uint64_t limit, Sink& sink, bool atStart, bool wholeLinesOnly,
-                             Took&& took, std::size_t longestLine = kLongestLine) {
+std::uint64_t readCatchLines(LogSource& source, Sink& sink, bool atStart, bool wholeLinesOnly, Took&& took,
+                             std::size_t longestLine = kLongestLine) {
     LineBuffer buffer(longestLine);
     std::uint64_t taken = 0;
     const auto parse = [&](std::string_view lines, bool last) {
@@ -143,11 +140,9 @@ std::uint64_t readCatchLines(LogSource& source, std::uint64_t limit, Sink& sink,
     };
     for (;;) {
         const std::span<char> room = buffer.room();
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(room.size(), limit));
-        const std::size_t got = want == 0 ? 0 : source.read(room.data(), want);
+        const std::size_t got = source.read(room.data(), room.size());
         buffer.filled(got);
-        limit -= got;
-        const bool end = got == 0 || limit == 0;
+        const bool end = got == 0;
         if (atStart) {
             const std::string_view start = buffer.held();
             if (start.size() < 3 && !end) continue;
@@ -179,7 +174,7 @@ std::uint64_t scanCatchLog(LogSource& source, Sink& sink) {
         }
         void badWeight(std::string_view name) { sink.badWeight(name); }
     } counting{sink};
-    readCatchLines(source, kToTheEnd, counting, true, false, [](std::string_view) {});
+    readCatchLines(source, counting, true, false, [](std::string_view) {});
     return counting.rows;
 }
 
