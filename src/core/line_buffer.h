@@ -23,7 +23,8 @@ inline constexpr std::size_t kReadPiece = std::size_t{1} << 20;
 // are read into and whole lines handed out from, so a log is never held
 // whole. The unfinished line after the last line end stays, moved to the
 // front when the next piece needs the room; a line longer than the buffer
-// makes it grow, up to what the longest line needs.
+// makes it grow, up to what the longest line needs: the longest line and a
+// piece.
 //
 // Each byte is looked at for a line end once: a line of any length, read in
 // pieces however small, costs time in proportion to its length.
@@ -49,11 +50,6 @@ public:
     std::string_view held() const { return {buffer_.get() + start_, held_ - start_}; }
     // The first bytes of held() are taken and given up.
     void take(std::size_t bytes);
-
-    std::size_t piece() const { return piece_; }
-    // What the buffer holds room for: never more than longestLine and a
-    // piece, once it has had to grow.
-    std::size_t capacity() const { return capacity_; }
 
 private:
     std::size_t longestLine_;

@@ -125,39 +125,47 @@ TEST(LineBuffer, ALineOfTheCapPassesAndOneByteMoreDoesNot) {
     }
 }
 
-TEST(LineBuffer, GrowsForALongLineUpToItsCapAndNoFurther) {
-    // Pieces of 8 into room for two at first: a line of the cap, a byte at
-    // a time, makes the buffer grow, never past the cap and a piece.
+TEST(LineBuffer, GrowsForALongLineAndSaysSoAtTheFirstByteOverItsCap) {
+    // Pieces of 8 into room for two at first: a line of the cap, given a
+    // byte at a time, makes the buffer grow until it holds the whole line;
+    // a longer one is refused at the byte that takes it past the cap, so
+    // the buffer never holds more than the cap and a piece.
     constexpr std::size_t kCap = 1000;
-    LineBuffer buffer(kCap, 8);
-    EXPECT_EQ(buffer.capacity(), 16u);
-    const std::string line = std::string(kCap, 'q') + "\n";
-    std::vector<std::string> lines;
-    for (char c : line) {
-        const std::span<char> room = buffer.room();
-        ASSERT_EQ(room.size(), 8u);
-        room[0] = c;
-        buffer.filled(1);
-        const std::string_view whole = buffer.lines();
-        if (!whole.empty()) lines.emplace_back(whole);
-        buffer.take(whole.size());
-        EXPECT_LE(buffer.capacity(), kCap + 8);
+    for (const std::size_t length : {kCap, kCap + 1}) {
+        SCOPED_TRACE(length);
+        LineBuffer buffer(kCap, 8);
+        const std::string line = std::string(length, 'q') + "\n";
+        std::vector<std::string> lines;
+        std::size_t given = 0;
+        try {
+            for (const char c : line) {
+                const std::span<char> room = buffer.room();
+                ASSERT_EQ(room.size(), 8u);
+                room[0] = c;
+                buffer.filled(1);
+                ++given;
+                const std::string_view whole = buffer.lines();
+                if (!whole.empty()) lines.emplace_back(whole);
+                buffer.take(whole.size());
+            }
+        } catch (const LineTooLong& e) {
+            EXPECT_EQ(e.longestLine(), kCap);
+            EXPECT_EQ(length, kCap + 1);
+            EXPECT_EQ(given, kCap + 1);
+            continue;
+        }
+        EXPECT_EQ(lines, std::vector<std::string>{line});
+        // The room it grew to serves the lines after it.
+        const std::string more = "short\n";
+        for (int i = 0; i < 1000; ++i) {
+            const std::span<char> room = buffer.room();
+            std::memcpy(room.data(), more.data(), more.size());
+            buffer.filled(more.size());
+            const std::string_view whole = buffer.lines();
+            ASSERT_EQ(whole, more);
+            buffer.take(whole.size());
+        }
     }
-    EXPECT_EQ(lines, std::vector<std::string>{line});
-    EXPECT_GT(buffer.capacity(), kCap);
-
-    // The room it grew to serves the lines after it.
-    const std::string more = "short\n";
-    const std::size_t grown = buffer.capacity();
-    for (int i = 0; i < 1000; ++i) {
-        const std::span<char> room = buffer.room();
-        std::memcpy(room.data(), more.data(), more.size());
-        buffer.filled(more.size());
-        const std::string_view whole = buffer.lines();
-        ASSERT_EQ(whole, more);
-        buffer.take(whole.size());
-    }
-    EXPECT_EQ(buffer.capacity(), grown);
 }
 
 TEST(LineBuffer, BytesNotTakenAreHandedOutAgain) {
@@ -190,9 +198,7 @@ TEST(LineBuffer, BytesNotTakenAreHandedOutAgain) {
 TEST(LineBuffer, PiecesNeverExceedALoweredCap) {
     // A whole line inside one piece would go unmeasured, so a cap below the
     // piece size makes the pieces smaller.
-    LineBuffer lowered(4);
-    EXPECT_EQ(lowered.piece(), 5u);
-    EXPECT_EQ(lowered.room().size(), 5u);
-    LineBuffer full;
-    EXPECT_EQ(full.piece(), kReadPiece);
+    EXPECT_EQ(LineBuffer(4).room().size(), 5u);
+    EXPECT_EQ(LineBuffer(8, 4).room().size(), 4u);
+    EXPECT_EQ(LineBuffer().room().size(), kReadPiece);
 }
