@@ -7,7 +7,9 @@
 #include "file_io.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 inline void loadLogText(std::string_view bytes, kl::CatchStore& store, kl::CatchTally& tally) {
@@ -19,4 +21,15 @@ inline void loadLogText(std::string_view bytes, kl::CatchStore& store, kl::Catch
         return n;
     });
     kl::loadCatchLog(source, store, tally);
+}
+
+// One catch as eight texts in log order, the weight as the number prints.
+using CatchRow = std::array<std::string, kl::kFieldCount>;
+
+// A row of the store as a window reads it, field by field.
+inline CatchRow storedRow(const kl::CatchStore& store, std::size_t row) {
+    const kl::CatchFields fields = kl::catchFields(store, row);
+    CatchRow texts;
+    std::copy(fields.begin(), fields.end(), texts.begin());
+    return texts;
 }

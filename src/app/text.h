@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors.h"
+#include "text_codec.h"
 
 #include <QString>
 #include <QStringDecoder>

@@ -2,21 +2,11 @@
 
 #include "int_text.h"
 
-#include <algorithm>
+#include <span>
 
 namespace kl {
 
-BaitCounts TallyBaitsForSpecies(const CatchStore& catches, std::string_view species) {
-    BaitQuestion question = BaitQuestion::baitsForSpecies(species);
-    question.addRows(catches);
-    return question.baitCounts();
-}
-
-SpeciesCounts TallySpeciesForBait(const CatchStore& catches, std::string_view bait) {
-    BaitQuestion question = BaitQuestion::speciesForBait(bait);
-    question.addRows(catches);
-    return question.speciesCounts();
-}
+namespace {
 
 std::string baitResultLine(std::string_view entry, std::int64_t count) {
     std::string line(entry);
@@ -34,6 +24,8 @@ std::vector<std::string> baitResultLines(std::span<const std::string_view> entri
     }
     return lines;
 }
+
+}  // namespace
 
 std::vector<std::string> baitLinesForSpecies(const CatchStore& catches, std::string_view species) {
     BaitQuestion question = BaitQuestion::baitsForSpecies(species);
@@ -74,15 +66,9 @@ void BaitQuestion::addRows(const CatchStore& catches) {
     }
 }
 
-SpeciesCounts BaitQuestion::speciesCounts() const {
-    SpeciesCounts counts{};
-    std::copy_n(counts_.begin(), kSpeciesCount, counts.begin());
-    return counts;
-}
-
 std::vector<std::string> BaitQuestion::lines() const {
     if (bySpecies_) return baitResultLines(baitList(), counts_);
-    return baitResultLines(speciesList(), speciesCounts());
+    return baitResultLines(speciesList(), std::span(counts_).first(kSpeciesCount));
 }
 
 }  // namespace kl

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,27 +16,11 @@ namespace kl {
 inline constexpr std::string_view kOnlyOneCriterion = "Выберите только один критерий!";
 inline constexpr std::string_view kAtLeastOneCriterion = "Выберите хотя бы один критерий!";
 
-using BaitCounts = std::array<std::int64_t, kBaitCount>;
-using SpeciesCounts = std::array<std::int64_t, kSpeciesCount>;
-
-// How often the species was caught on each bait, indexed like baitList().
-// Only complete rows count: the extra name a stopped load leaves behind has
-// no bait. Names and baits are compared exactly, blanks and case included;
-// a bait outside the list is counted nowhere.
-BaitCounts TallyBaitsForSpecies(const CatchStore& catches, std::string_view species);
-
-// How often each species was caught on the bait, indexed like speciesList().
-SpeciesCounts TallySpeciesForBait(const CatchStore& catches, std::string_view bait);
-
-// "<entry>  --  <n> шт".
-std::string baitResultLine(std::string_view entry, std::int64_t count);
-
-// One result line per entry whose count is above zero, in list order.
-// entries and counts have the same length.
-std::vector<std::string> baitResultLines(std::span<const std::string_view> entries,
-                                         std::span<const std::int64_t> counts);
-
-// The window's answer for one species, or for one bait.
+// The window's answer for one species, or for one bait: "<entry>  --  <n> шт"
+// for every entry of the other list the chosen one was caught with, in list
+// order. Only complete rows count: the extra name a stopped load leaves
+// behind has no bait. Names and baits are compared exactly, blanks and case
+// included; a bait or species outside its list is counted nowhere.
 std::vector<std::string> baitLinesForSpecies(const CatchStore& catches, std::string_view species);
 std::vector<std::string> speciesLinesForBait(const CatchStore& catches, std::string_view bait);
 
@@ -54,8 +37,6 @@ public:
     void addRows(const CatchStore& catches);
     // The window's answer, as baitLinesForSpecies or speciesLinesForBait give it.
     std::vector<std::string> lines() const;
-    BaitCounts baitCounts() const { return counts_; }
-    SpeciesCounts speciesCounts() const;
 
 private:
     BaitQuestion(bool bySpecies, std::string_view chosen) : bySpecies_(bySpecies), chosen_(chosen) {}
@@ -66,7 +47,7 @@ private:
     }
     bool bySpecies_;
     std::string chosen_;
-    BaitCounts counts_{};  // by bait, or by species in the first kSpeciesCount
+    std::array<std::int64_t, kBaitCount> counts_{};  // by bait, or by species in the first kSpeciesCount
     static_assert(kBaitCount >= kSpeciesCount);
 };
 

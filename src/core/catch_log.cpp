@@ -91,7 +91,7 @@ std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, 
     bool mark = true;             // the first bytes handed over are the byte-order mark, if any
     try {
         const std::uint64_t taken = readCatchLines(
-            source, kToTheEnd, sink, true, lastLine == UnendedLine::Wait, [&](std::string_view bytes) {
+            source, sink, true, lastLine == UnendedLine::Wait, [&](std::string_view bytes) {
                 if (point) {
                     point->taken.add(bytes);
                     // Whole lines end in a line end, so this looks at one byte of
@@ -217,7 +217,7 @@ AppendResult appendCatchLog(const std::filesystem::path& path, CatchStore& store
     FollowPoint next = point;
     std::uint64_t again = point.unendedBytes;  // bytes the check already holds
     const std::uint64_t taken =
-        readCatchLines(source, kToTheEnd, sink, from == 0, true, [&next, &again](std::string_view bytes) {
+        readCatchLines(source, sink, from == 0, true, [&next, &again](std::string_view bytes) {
             const auto known = static_cast<std::size_t>(std::min<std::uint64_t>(again, bytes.size()));
             again -= known;
             next.taken.add(bytes.substr(known));
@@ -264,15 +264,6 @@ std::string formatCatchLine(const CatchStore& store, std::size_t row) {
     std::string line;
     appendStoredLine(line, store, row);
     return line;
-}
-
-std::string formatCatchLog(const CatchStore& store, std::span<const std::uint32_t> rows) {
-    std::string text;
-    for (auto row : rows) {
-        appendStoredLine(text, store, row);
-        text += "\r\n";
-    }
-    return text;
 }
 
 void SelectionFile::line(std::string_view text) { write(text, "\r\n"); }

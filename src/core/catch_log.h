@@ -4,12 +4,12 @@
 #include "catch_store.h"
 #include "file_io.h"
 #include "catch_tally.h"
+#include "line_buffer.h"
 #include "safe_save.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -20,14 +20,6 @@
 #include <string_view>
 
 namespace kl {
-
-// The longest line a log may hold, in bytes before its line end: 256 MiB.
-// The game writes lines of about a hundred bytes, and the longest field
-// anyone has a use for is far shorter; a line past this is a file that is
-// no log (/dev/zero, a sparse file, /proc/self/pagemap), and reading on
-// would hold it whole, until memory runs out. Holding a line this long
-// takes about 1.5 times its size at the most (see readCatchLines).
-inline constexpr std::size_t kLongestLine = std::size_t{256} << 20;
 
 // Reads and parses the log as it is read, so the lines are cut while their
 // bytes are still in the processor's cache. Every source is read to its end,
@@ -120,109 +112,51 @@ std::uint64_t scanCatchLog(LogSource& source, Sink& sink);
 // Returns the number of rows.
 std::uint64_t tallyCatchLog(LogSource& source, CatchTally& tally);
 
-// The reading side's piece size: large enough that a read costs nothing
-// next to the parsing, small enough to stay in the processor's cache.
-inline constexpr std::size_t kReadPiece = std::size_t{1} << 20;
-
-// A limit for readCatchLines that is no limit.
-inline constexpr std::uint64_t kToTheEnd = ~std::uint64_t{0};
-
 // Where the first line starts: after a UTF-8 byte-order mark, when the log
 // begins with one. Asked once three bytes are there, or at the end.
 std::size_t byteOrderMarkLength(std::string_view start);
 
-// Reads source a piece at a time into one buffer, reused, and hands every
-// line to sink as soon as its end is in (see parseCatchLines), so lines are
-// cut while their bytes are in the processor's cache and the log is never
-// held whole. Reads to the source's end, or for limit bytes. With
-// wholeLinesOnly a last line without its line end is left unread; otherwise
+// Reads source a piece at a time into a LineBuffer and hands every line to
+// sink as soon as its end is in (see parseCatchLines), so lines are cut
+// while their bytes are in the processor's cache and the log is never held
+// whole. Reads to the source's end. With wholeLinesOnly
+// a last line without its line end is left unread; otherwise
 // sink.unendedLine(), where the sink has one, is called just before that
 // line is parsed. took(bytes) sees every byte taken in order, a byte-order
 // mark too. Returns the bytes taken.
 //
-// Each byte is looked at for a line end once: a line of any length, read in
-// pieces however small, costs time in proportion to its length.
-//
 // A line of more than longestLine bytes before its line end throws
 // LineTooLong before more of it is held (see kLongestLine).
 template <class Sink, class Took>
-std::uint64_t readCatchLines(LogSource& source, std::uint64_t limit, Sink& sink, bool atStart, bool wholeLinesOnly,
-                             Took&& took, std::size_t longestLine = kLongestLine) {
-    // A piece longer than the longest line would let a whole line inside it
-    // go by unmeasured; only a lowered bound makes pieces smaller.
-    const std::size_t piece = std::min(kReadPiece, longestLine + 1);
-    // The most the buffer ever needs: the longest line's start and a piece.
-    const std::size_t mostCapacity = longestLine + piece;
-    // Not filled with zeros first: every byte is read into before it is looked at.
-    // Room for a piece and the partial line before it: a larger buffer
-    // reads no faster and adds to a load's peak memory.
-    std::size_t capacity = 2 * kReadPiece;
-    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
-    std::size_t held = 0;      // bytes in buffer
-    std::size_t start = 0;     // where the bytes not yet taken begin
-    std::size_t searched = 0;  // bytes from start to here hold no line end
+std::uint64_t readCatchLines(LogSource& source, Sink& sink, bool atStart, bool wholeLinesOnly, Took&& took,
+                             std::size_t longestLine = kLongestLine) {
+    LineBuffer buffer(longestLine);
     std::uint64_t taken = 0;
-    const auto parse = [&](std::size_t through, bool last) {
-        const std::string_view lines(buffer.get() + start, through - start);
+    const auto parse = [&](std::string_view lines, bool last) {
         const std::size_t used = parseCatchLines(lines, last, sink);
         took(lines.substr(0, used));
-        start += used;
+        buffer.take(used);
         taken += used;
     };
     for (;;) {
-        if (capacity - held < piece) {
-            // Room for the next piece: the partial line moves to the front,
-            // and a line longer than the buffer makes it twice as large, up
-            // to the most it can need. A doubling that would pass half of
-            // that goes straight to it, so the old and the new buffer held
-            // at once never come to much more than the largest alone.
-            if (start > 0) {
-                held -= start;
-                searched -= start;
-                std::memmove(buffer.get(), buffer.get() + start, held);
-                start = 0;
-            }
-            if (capacity - held < piece) {
-                std::size_t larger = capacity * 2;
-                while (larger - held < piece) larger *= 2;
-                if (larger > mostCapacity / 2) larger = std::max(mostCapacity, held + piece);
-                auto grown = std::make_unique_for_overwrite<char[]>(larger);
-                std::memcpy(grown.get(), buffer.get(), held);
-                buffer = std::move(grown);
-                capacity = larger;
-            }
-        }
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(piece, limit));
-        const std::size_t got = want == 0 ? 0 : source.read(buffer.get() + held, want);
-        held += got;
-        limit -= got;
-        const bool end = got == 0 || limit == 0;
+        const std::span<char> room = buffer.room();
+        const std::size_t got = source.read(room.data(), room.size());
+        buffer.filled(got);
+        const bool end = got == 0;
         if (atStart) {
-            if (held - start < 3 && !end) continue;
-            const std::size_t mark = byteOrderMarkLength(std::string_view(buffer.get() + start, held - start));
-            took(std::string_view(buffer.get() + start, mark));
-            start += mark;
+            const std::string_view start = buffer.held();
+            if (start.size() < 3 && !end) continue;
+            const std::size_t mark = byteOrderMarkLength(start);
+            took(start.substr(0, mark));
+            buffer.take(mark);
             taken += mark;
-            searched = std::max(searched, start);
             atStart = false;
         }
-        // Only the bytes new since the last look can hold the last line end.
-        const std::string_view unsearched(buffer.get() + searched, held - searched);
-        // Every line that begins in this piece is shorter than a piece; only
-        // the one begun before it can have grown too long.
-        if (held - start > longestLine) {
-            const std::size_t firstEnd = unsearched.find('\n');
-            if (firstEnd == std::string_view::npos || searched + firstEnd - start > longestLine) {
-                throw LineTooLong(longestLine);
-            }
-        }
-        const std::size_t lineEnd = unsearched.rfind('\n');
-        searched = held;
-        if (lineEnd != std::string_view::npos) parse(held - unsearched.size() + lineEnd + 1, false);
+        if (const std::string_view lines = buffer.lines(); !lines.empty()) parse(lines, false);
         if (end) {
-            if (!wholeLinesOnly && start < held) {
+            if (const std::string_view rest = buffer.held(); !wholeLinesOnly && !rest.empty()) {
                 if constexpr (requires { sink.unendedLine(); }) sink.unendedLine();
-                parse(held, true);
+                parse(rest, true);
             }
             return taken;
         }
@@ -240,7 +174,7 @@ std::uint64_t scanCatchLog(LogSource& source, Sink& sink) {
         }
         void badWeight(std::string_view name) { sink.badWeight(name); }
     } counting{sink};
-    readCatchLines(source, kToTheEnd, counting, true, false, [](std::string_view) {});
+    readCatchLines(source, counting, true, false, [](std::string_view) {});
     return counting.rows;
 }
 
@@ -255,9 +189,6 @@ void appendCatchLine(std::string& out, const CatchFields& fields);
 
 // One catch as a log line, no line end.
 std::string formatCatchLine(const CatchStore& store, std::size_t row);
-
-// The given rows as a log: UTF-8, CR LF after every line.
-std::string formatCatchLog(const CatchStore& store, std::span<const std::uint32_t> rows);
 
 // Where the selected catches go, in log order, each as its log line without
 // a line end (see appendCatchLine).

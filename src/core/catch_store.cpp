@@ -135,12 +135,6 @@ std::uint8_t CatchStore::positionOf(int f, std::string_view text, int id) {
     return static_cast<std::uint8_t>(known[at]);
 }
 
-CatchRow CatchStore::row(std::size_t row) const {
-    CatchRow result;
-    for (int f = 0; f < kFieldCount; ++f) result[f] = std::string(field(row, static_cast<Field>(f)));
-    return result;
-}
-
 void CatchStore::clear() { *this = CatchStore{}; }
 
 char* CatchStore::textRoom(std::size_t bytes) {
@@ -391,10 +385,6 @@ std::size_t CatchStore::textBytes() const {
 
 std::size_t CatchStore::indexBytes() const {
     return blocks_.size() * kBlockRows * sizeof(RowIndex) + longRows_.capacity() * sizeof(LongRow);
-}
-
-std::size_t CatchStore::keyBytes() const {
-    return keyBlocks_.size() * kBlockRows * sizeof(RowKeys) + days_.heldBytes();
 }
 
 }  // namespace kl

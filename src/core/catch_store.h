@@ -21,9 +21,6 @@ namespace kl {
 enum class Field : int { FishName = 0, Weight, Bait, Base, Location, Date, Time, Depth };
 inline constexpr int kFieldCount = 8;
 
-// One catch as eight texts in log order; the weight is its plain decimal text.
-using CatchRow = std::array<std::string, kFieldCount>;
-
 // Every catch of a loaded log, held in about a third of the log's bytes (see
 // the encoding below), or a little more than its bytes when its names do
 // not repeat. Rows are held in fixed blocks and text in segments
@@ -49,7 +46,6 @@ public:
     std::int32_t weight(std::size_t row) const {
         return row < rowCount_ ? weight(row, keys(row)) : weightOfText(row);
     }
-    CatchRow row(std::size_t row) const;
     // Appends the row's eight fields joined by colons, when the row keeps its
     // line as the log wrote it (every field ended at its colon, the weight
     // spelt as it prints), which is nearly always: its held text is then the
@@ -123,8 +119,6 @@ public:
     // Bytes held for the log's text and for the row index, for benchmarks.
     std::size_t textBytes() const;
     std::size_t indexBytes() const;
-    // Bytes held for RowKeys, for benchmarks.
-    std::size_t keyBytes() const;
 
 private:
     // The loader checks UTF-8 a block of lines at a time and cuts the lines

@@ -6,22 +6,6 @@
 
 namespace kl {
 
-std::size_t quotedLength(std::string_view text) {
-    std::size_t at = 0;
-    for (std::size_t chars = 0; chars < kMaxQuotedChars && at < text.size(); ++chars) {
-        char32_t code = 0;
-        const std::size_t length = decodeUtf8(text, at, code);
-        at += length == 0 ? 1 : length;
-    }
-    return at;
-}
-
-std::string quotedText(std::string_view text) {
-    const std::size_t kept = quotedLength(text);
-    if (kept >= text.size()) return std::string(text);
-    return std::string(text.substr(0, kept)) + "…";
-}
-
 ConversionError::ConversionError(std::string_view text)
     : Error("'" + quotedText(text) + "' is not a valid integer value"), text_(text) {}
 

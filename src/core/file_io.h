@@ -53,7 +53,6 @@ public:
     LogSource(const LogSource&) = delete;
     ~LogSource();
 
-    bool isRegularFile() const { return regular_; }
     // The size a regular file gave when it was opened; 0 for a stream. Only
     // a hint: a file under /proc says 0 and a growing one goes on.
     std::uint64_t size() const { return size_; }

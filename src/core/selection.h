@@ -3,7 +3,6 @@
 #include "catch_store.h"
 #include "int_text.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -72,7 +71,7 @@ inline std::string_view catchHourText(std::string_view time) {
 //
 // Building it converts the criteria edits in the window's order: one that
 // does not convert throws ConversionError, a location entry outside its list
-// kl::Error. matches() converts the row's hour and depth, whichever criteria
+// kl::Error. Testing a row converts its hour and depth, whichever criteria
 // are in force, and throws ConversionError when one does not convert.
 class SelectionQuery {
 public:
@@ -83,14 +82,9 @@ public:
     // No criterion in force: the query selects nothing and scans no row.
     bool selectsNothing() const { return nothingInForce_; }
 
-    // The fields in log order, the weight converted. Rows are given in log order.
-    bool matches(std::string_view fishName, std::int32_t weight, std::string_view bait, std::string_view base,
-                 std::string_view location, std::string_view time, std::string_view depth) {
-        const std::array<std::string_view, kFieldCount> fields{fishName, {}, bait, base, location, {}, time, depth};
-        return matchesFields(weight, [&fields](Field f) { return fields[static_cast<std::size_t>(f)]; });
-    }
-    // The same with each field asked of fieldOf(Field) only when the query
-    // needs it. Inline: a query read from a file runs it for every line.
+    // A row given by its weight, converted, and its other fields, each asked
+    // of fieldOf(Field) only when the query needs it. Rows are given in log
+    // order. Inline: a query read from a file runs it for every line.
     template <class FieldOf>
     bool matchesFields(std::int32_t weight, const FieldOf& fieldOf) {
         // Every scanned row must give its hour and depth, in force or not.

@@ -44,4 +44,19 @@ std::optional<std::string> utf8ToCp1251(std::string_view text);
 // appearance. Bytes that are not UTF-8 are passed over.
 std::u32string charactersCp1251Lacks(std::string_view text);
 
+// The longest quote of a log's text that a message carries, in characters.
+inline constexpr std::size_t kMaxQuotedChars = 100;
+
+// How many bytes the first kMaxQuotedChars characters of text take: the one
+// cut for any log text put before the user, in a message or in a window. A
+// field of megabytes would otherwise freeze the window that lays it out and
+// flood a terminal. A byte that begins no well-formed UTF-8 sequence counts
+// as one character, and no sequence is ever split. Reads no further than
+// the bytes it keeps, however long the text.
+std::size_t quotedLength(std::string_view text);
+
+// A text taken from a log, as a message quotes it: its first quotedLength
+// bytes, then "…" when there was more.
+std::string quotedText(std::string_view text);
+
 }  // namespace kl

@@ -33,11 +33,9 @@ public:
     void setContent(Content content);
     const Content& content() const { return content_; }
 
-    // The far end of the count axis and the distance between its ticks:
-    // whole numbers, no more than eight ticks, and room past the longest bar
-    // for its count.
+    // The far end of the count axis: a whole number of ticks, no more than
+    // eight, with room past the longest bar for its count.
     std::int64_t countMax() const { return countMax_; }
-    std::int64_t countStep() const { return countStep_; }
 
     // The height at which every horizontal bar has a line of its own.
     int neededHeight() const;

@@ -66,21 +66,19 @@ TEST(BaitTally, ResultLinesForOneSpeciesOrOneBait) {
     }
 }
 
-TEST(BaitTally, CountsAreIndexedLikeTheLists) {
+TEST(BaitTally, OneCatchAtATimeCountsAsTheWholeStore) {
+    // The reader that keeps no rows asks each catch as it comes; the counts
+    // fall under the same list entries as the store's, in the same order.
     const CatchStore store = fixtureStore();
-    const BaitCounts baits = TallyBaitsForSpecies(store, "Щука");
-    EXPECT_EQ(baits[static_cast<std::size_t>(baitIndex("Мотыль"))], 3);
-    EXPECT_EQ(baits[static_cast<std::size_t>(baitIndex("живец"))], 1);
-    std::int64_t total = 0;
-    for (auto n : baits) total += n;
-    EXPECT_EQ(total, 5);  // six pike rows, one on a bait outside the list
-
-    const SpeciesCounts species = TallySpeciesForBait(store, "Мотыль");
-    EXPECT_EQ(species[1], 2);  // "Атлантический Осетр "
-    EXPECT_EQ(species[static_cast<std::size_t>(speciesIndex("Щука"))], 3);
-    total = 0;
-    for (auto n : species) total += n;
-    EXPECT_EQ(total, 5);
+    BaitQuestion baits = BaitQuestion::baitsForSpecies("Щука");
+    BaitQuestion species = BaitQuestion::speciesForBait("Мотыль");
+    for (std::size_t row = 0; row < store.rowCount(); ++row) {
+        baits.add(store.field(row, Field::FishName), store.field(row, Field::Bait));
+        species.add(store.field(row, Field::FishName), store.field(row, Field::Bait));
+    }
+    // Six pike rows, one on a bait outside the list.
+    EXPECT_EQ(baits.lines(), (Lines{"живец  --  1 шт", "Мотыль  --  3 шт", "Червь  --  1 шт"}));
+    EXPECT_EQ(species.lines(), (Lines{"Атлантический Осетр   --  2 шт", "Щука  --  3 шт"}));
 }
 
 TEST(BaitTally, RepeatedRunsGiveTheSameList) {
@@ -107,8 +105,8 @@ TEST(BaitTally, NameLeftByAStoppedLoadIsIgnored) {
 }
 
 TEST(BaitTally, LargeCountsArePlainDigits) {
-    EXPECT_EQ(baitResultLine("Мотыль", 1234567), "Мотыль  --  1234567 шт");
-    const std::string_view entries[] = {"a", "b", "c"};
-    const std::int64_t counts[] = {0, 12, 0};
-    EXPECT_EQ(baitResultLines(entries, counts), Lines{"b  --  12 шт"});
+    BaitQuestion question = BaitQuestion::baitsForSpecies("Щука");
+    for (int i = 0; i < 1234567; ++i) question.add("Щука", "Мотыль");
+    question.add("Щука", "Червь");
+    EXPECT_EQ(question.lines(), (Lines{"Мотыль  --  1234567 шт", "Червь  --  1 шт"}));
 }

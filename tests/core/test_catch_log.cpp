@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "file_io.h"
 #include "safe_save.h"
+#include "../temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST(CatchLog, CutsLinesByTheirShape) {
         auto loaded = parse(std::string(c.line) + "\n");
         ASSERT_EQ(loaded.error, "") << c.line;
         ASSERT_EQ(loaded.store.rowCount(), 1u) << c.line;
-        EXPECT_EQ(loaded.store.row(0), c.row) << c.line;
+        EXPECT_EQ(storedRow(loaded.store, 0), c.row) << c.line;
     }
 }
 
@@ -152,12 +153,14 @@ TEST(CatchLog, WriterRoundTrips) {
     auto loaded = parse("Щука:0042:a:b:c:d:e:\nОкунь:7:x:y:z:w:v:u:t\n");
     ASSERT_EQ(loaded.error, "");
     const std::uint32_t rows[] = {1, 0};
-    const std::string text = formatCatchLog(loaded.store, rows);
+    const TempFolder folder;
+    saveSelection(folder / "saved.txt", loaded.store, rows);
+    const std::string text = readBytes(folder / "saved.txt");
     EXPECT_EQ(text, "Окунь:7:x:y:z:w:v:u:t\r\nЩука:42:a:b:c:d:e:\r\n");
     auto again = parse(text);
     ASSERT_EQ(again.store.rowCount(), 2u);
-    EXPECT_EQ(again.store.row(0), loaded.store.row(1));
-    EXPECT_EQ(again.store.row(1), loaded.store.row(0));
+    EXPECT_EQ(storedRow(again.store, 0), storedRow(loaded.store, 1));
+    EXPECT_EQ(storedRow(again.store, 1), storedRow(loaded.store, 0));
 }
 
 TEST(CatchLog, FilesThatCannotBeOpened) {
@@ -234,12 +237,12 @@ TEST(CatchStoreAppend, BytesTheStoreCannotHoldAreRefusedWhoeverHandsThemIn) {
         c.spoil(bad.line);
         EXPECT_THROW(store.appendLine(bad.line, 5), std::invalid_argument) << c.name;
         EXPECT_EQ(store.rowCount(), 1u) << c.name;
-        EXPECT_EQ(store.row(0), rowOf({"Щука", "7", "Живец", "Волга", "Островки", "01.05.2024", "05-10", "30"}))
+        EXPECT_EQ(storedRow(store, 0), rowOf({"Щука", "7", "Живец", "Волга", "Островки", "01.05.2024", "05-10", "30"}))
             << c.name;
     }
     // What the parser would cut reads back exactly.
     CatchStore store;
     CutLine line("Атлантический Осетр :0042:Живец::Волга:x:y:z:w");
     store.appendLine(line.line, 42);
-    EXPECT_EQ(store.row(0), rowOf({"Атлантический Осетр ", "42", "Живец", "", "Волга", "x", "y", "z:w"}));
+    EXPECT_EQ(storedRow(store, 0), rowOf({"Атлантический Осетр ", "42", "Живец", "", "Волга", "x", "y", "z:w"}));
 }

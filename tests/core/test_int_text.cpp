@@ -1,5 +1,6 @@
 #include "errors.h"
 #include "int_text.h"
+#include "text_codec.h"
 
 #include <gtest/gtest.h>
 

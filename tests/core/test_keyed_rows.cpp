@@ -68,9 +68,7 @@ Outcome byTexts(const CatchStore& store, const SelectionCriteria& criteria) {
     for (std::size_t row = 0; row < store.rowCount(); ++row) {
         const std::int32_t weight = toInt32(store.field(row, Field::Weight));
         try {
-            if (!query.matches(store.field(row, Field::FishName), weight, store.field(row, Field::Bait),
-                               store.field(row, Field::Base), store.field(row, Field::Location),
-                               store.field(row, Field::Time), store.field(row, Field::Depth))) {
+            if (!query.matchesFields(weight, [&](Field f) { return store.field(row, f); })) {
                 continue;
             }
         } catch (const ConversionError& e) {

@@ -2,6 +2,7 @@
 
 #include "catch_log.h"
 #include "errors.h"
+#include "../log_text.h"
 #include "reference_lists.h"
 #include "../temp_folder.h"
 
@@ -52,7 +53,7 @@ struct Followed {
         }
         ASSERT_EQ(log.catches().rowCount(), store.rowCount()) << when;
         for (std::size_t row = 0; row < store.rowCount(); ++row) {
-            ASSERT_EQ(log.catches().row(row), store.row(row)) << when << ", row " << row;
+            ASSERT_EQ(storedRow(log.catches(), row), storedRow(store, row)) << when << ", row " << row;
         }
         EXPECT_EQ(log.tally().counts(), tally.counts()) << when;
         EXPECT_EQ(log.records(), tally.records()) << when;
@@ -258,7 +259,7 @@ TEST(LoadedLog, ASavedSelectionIsItsRowsJoinedHoweverLongAndManyTheyAre) {
         f.log.select(criteria);
         std::string expected;
         for (const std::uint32_t row : f.log.selection()) {
-            const CatchRow fields = f.log.catches().row(row);
+            const CatchRow fields = storedRow(f.log.catches(), row);
             for (std::size_t at = 0; at < fields.size(); ++at) expected += (at ? ":" : "") + fields[at];
             expected += "\r\n";
         }

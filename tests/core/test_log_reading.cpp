@@ -89,8 +89,8 @@ Outcome referenceLoad(std::string_view log) {
 Outcome outcomeOf(const CatchStore& store, const CatchTally& tally, const std::string& error) {
     Outcome out;
     for (std::size_t r = 0; r < store.rowCount(); ++r) {
-        out.rows.push_back(store.row(r));
-        EXPECT_EQ(store.weight(r), parseInt32(store.row(r)[1]).value_or(-1));
+        out.rows.push_back(storedRow(store, r));
+        EXPECT_EQ(store.weight(r), parseInt32(storedRow(store, r)[1]).value_or(-1));
     }
     for (std::size_t r = 0; r < store.columnSize(Field::FishName); ++r) {
         out.names.emplace_back(store.field(r, Field::FishName));
@@ -429,7 +429,9 @@ TEST(LogReading, EveryRowIsWrittenBackAsItsFieldsJoined) {
         rows.push_back(row);
         joined += expected + "\r\n";
     }
-    EXPECT_EQ(formatCatchLog(store, rows), joined);
+    const TempFolder folder;
+    saveSelection(folder / "saved.txt", store, rows);
+    EXPECT_EQ(readBytes(folder / "saved.txt"), joined);
     EXPECT_EQ(formatCatchLine(store, 10), "Щука:7::::::Живец");
     EXPECT_EQ(formatCatchLine(store, 8), "Щука:42:Живец:Волга:Остров:01.05.2024:05-10:30");
 }

@@ -38,7 +38,6 @@ TEST(LogSourcesWindows, ALogInACyrillicFolderPastTheLengthLimitOpens) {
     ASSERT_TRUE(deep.write("Fishlog.txt", kLog));
     for (const auto accept : {LogSource::Accept::RegularFiles, LogSource::Accept::FilesAndStreams}) {
         LogSource source = LogSource::open(utf8Path(deep.path("Fishlog.txt")), accept);
-        EXPECT_TRUE(source.isRegularFile());
         EXPECT_EQ(source.size(), kLog.size());
         EXPECT_EQ(readAll(std::move(source)), kLog);
     }
@@ -80,7 +79,7 @@ TEST(LogSourcesWindows, ANamedPipeIsReadToItsEndWhenStreamsAreTaken) {
     std::string read;
     try {
         LogSource source = LogSource::open(name, LogSource::Accept::FilesAndStreams);
-        EXPECT_FALSE(source.isRegularFile());
+        EXPECT_EQ(source.size(), 0u);  // a stream gives no size
         read = readAll(std::move(source));
     } catch (const CannotOpenFile&) {
         read = "(refused)";

@@ -98,12 +98,19 @@ void checkSelection(const kl::CatchStore& store, const kl::SelectionCriteria& cr
     check(result.heaviest == heaviest, "heaviest of the selected rows");
 }
 
+// The rows as a saved selection holds them: each row's line, CR LF after it.
+std::string logOf(const kl::CatchStore& store, const std::vector<std::uint32_t>& rows) {
+    std::string text;
+    for (const std::uint32_t row : rows) text += kl::formatCatchLine(store, row) + "\r\n";
+    return text;
+}
+
 // A saved selection loads back as the same catches, as long as each written
 // line fits the loader's line buffer and the text does not begin with a
 // byte-order mark (which a reader skips).
 void checkRoundTrip(const kl::CatchStore& store, const kl::CatchTally& tally) {
     const auto rows = allRows(store);
-    const std::string saved = kl::formatCatchLog(store, rows);
+    const std::string saved = logOf(store, rows);
     for (std::size_t row = 0; row < store.rowCount(); ++row) {
         std::string joined;
         kl::appendCatchLine(joined, kl::catchFields(store, row));
@@ -122,10 +129,10 @@ void checkRoundTrip(const kl::CatchStore& store, const kl::CatchTally& tally) {
     }
     check(again.rowCount() == store.rowCount(), "same number of catches");
     for (std::size_t row = 0; row < store.rowCount(); ++row) {
-        check(again.row(row) == store.row(row), "same catch");
+        check(storedRow(again, row) == storedRow(store, row), "same catch");
         check(again.weight(row) == store.weight(row), "same weight");
     }
-    check(kl::formatCatchLog(again, rows) == saved, "saving again gives the same bytes");
+    check(logOf(again, rows) == saved, "saving again gives the same bytes");
     check(againTally.counts() == tally.counts(), "same tally");
 }
 

@@ -33,7 +33,6 @@
 
 namespace {
 
-using kl::CatchRow;
 using kl::Field;
 
 void check(bool condition, const char* what) {
@@ -162,7 +161,7 @@ void checkStore(const kl::CatchStore& store, const kl::CatchTally& tally, const 
             }
         }
         check(store.weight(row) == expected.weights[row], "the same weight");
-        check(store.row(row) == expected.rows[row], "the same row read whole");
+        check(storedRow(store, row) == expected.rows[row], "the same row read whole");
         const int species = kl::speciesIndex(expected.rows[row][0]);
         if (species >= 0) ++counts[static_cast<std::size_t>(species)];
     }
