@@ -26,8 +26,8 @@ enum class Kind {
 
 struct Description {
     Kind kind = Kind::Other;
-    std::uint64_t size = 0;           // a regular file's, as the system gives it
-    std::optional<FileStamp> stamp;   // a regular file's, where the system tells
+    std::uint64_t size = 0;          // a regular file's, as the system gives it
+    std::optional<FileStamp> stamp;  // a regular file's, where the system tells
 };
 
 // What the path names, asked without opening it, since opening a device can
