@@ -1,15 +1,12 @@
+#include "file_io.h"
 #include "text.h"
 
 namespace kl::qt {
 
-std::filesystem::path toPath(const QString& text) {
-    const std::string utf8 = toUtf8(text);
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
+// The core's own spelling, UTF-8; toQ keeps a leading U+FEFF, which a file
+// name may well begin with, where QString::fromUtf8 would drop it.
+std::filesystem::path toPath(const QString& text) { return utf8ToPath(toUtf8(text)); }
 
-QString fromPath(const std::filesystem::path& path) {
-    const auto utf8 = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), static_cast<qsizetype>(utf8.size()));
-}
+QString fromPath(const std::filesystem::path& path) { return toQ(pathToUtf8(path)); }
 
 }  // namespace kl::qt

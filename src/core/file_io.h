@@ -66,14 +66,8 @@ public:
 
 private:
     LogSource() = default;
-#ifdef _WIN32
-    using Handle = void*;  // FILE*
-    static constexpr Handle kNoHandle = nullptr;
-#else
-    using Handle = int;  // a file descriptor
-    static constexpr Handle kNoHandle = -1;
-#endif
-    Handle handle_ = kNoHandle;
+    // A descriptor, or a Windows handle as its number (see log_source_platform.h).
+    std::intptr_t handle_ = -1;
     std::function<std::size_t(char*, std::size_t)> reader_;
     bool owned_ = true;
     bool regular_ = false;

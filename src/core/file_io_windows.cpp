@@ -1,13 +1,10 @@
 #include "file_io.h"
-
-#include "errors.h"
+#include "log_source_platform.h"
 #include "platform_windows.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cwctype>
-#include <fcntl.h>
-#include <io.h>
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -25,107 +22,109 @@ bool isDriveAlone(std::string_view text) {
     return text.size() == 2 && text[1] == ':' && ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
 }
 
+namespace log_source {
 namespace {
 
-// Opened for no access at all, so that neither a file the game holds open
-// nor a folder is refused.
-bool fileIdentity(const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& info) {
-    const std::wstring name = longPath(path.native());
-    if (name.empty()) return false;
-    HANDLE handle = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    const bool known = GetFileInformationByHandle(handle, &info) != 0;
-    CloseHandle(handle);
-    return known;
+HANDLE win(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+std::uint64_t fileIndex(const BY_HANDLE_FILE_INFORMATION& info) {
+    return (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
 }
 
 }  // namespace
 
-bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    BY_HANDLE_FILE_INFORMATION first{};
-    BY_HANDLE_FILE_INFORMATION second{};
-    if (!fileIdentity(a, first) || !fileIdentity(b, second)) return false;
-    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+// Of the device names only a named pipe is a stream a log can come from;
+// any other file tells what it is once opened.
+std::optional<Kind> kindOfPath(const std::filesystem::path& path) {
+    const std::wstring name = longPath(path.native());
+    if (name.empty()) return Kind::Other;
+    if (!name.starts_with(L"\\\\.\\")) return std::nullopt;
+    std::wstring lower = name;
+    for (wchar_t& c : lower) c = static_cast<wchar_t>(towlower(c));
+    return lower.starts_with(L"\\\\.\\pipe\\") ? Kind::Stream : Kind::Other;
 }
 
-LogSource LogSource::open(const std::filesystem::path& path, Accept accept) {
-    // The long form reaches logs past 260 characters, where a player's
-    // profile folder may well lie.
+// The long form reaches logs past 260 characters, where a player's profile
+// folder may well lie. A named pipe's opening does not wait for its writer.
+Handle openForReading(const std::filesystem::path& path, bool) {
     const std::wstring name = longPath(path.native());
-    if (name.empty()) throw CannotOpenFile();
-    const bool streams = accept == Accept::FilesAndStreams;
-    // The kind is asked before opening: opening a device can act on it. Of
-    // the device names only a named pipe is a stream a log can come from.
-    if (name.starts_with(L"\\\\.\\")) {
-        std::wstring lower = name;
-        for (wchar_t& c : lower) c = static_cast<wchar_t>(towlower(c));
-        if (!streams || !lower.starts_with(L"\\\\.\\pipe\\")) throw CannotOpenFile();
-    }
-    // The game goes on writing its log, and may replace it, while it is read.
+    if (name.empty()) return kNoHandle;
     HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw CannotOpenFile();
-    const DWORD type = GetFileType(handle);
+    return handle == INVALID_HANDLE_VALUE ? kNoHandle : reinterpret_cast<Handle>(handle);
+}
+
+bool readsWait(Handle) { return true; }
+
+Description describe(Handle handle) {
+    const DWORD type = GetFileType(win(handle));
+    Description description;
+    if (type == FILE_TYPE_PIPE) {
+        description.kind = Kind::Stream;
+        return description;
+    }
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool regular = type == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
-                         !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (!regular && !(streams && type == FILE_TYPE_PIPE)) {
-        CloseHandle(handle);
-        throw CannotOpenFile();
+    if (type != FILE_TYPE_DISK || !GetFileInformationByHandle(win(handle), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return description;
     }
-    // Handed to the C runtime, which owns it from here and closes it with the stream.
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-    if (descriptor < 0) {
-        CloseHandle(handle);
-        throw CannotOpenFile();
+    description.kind = Kind::Regular;
+    description.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    // FILETIME counts 100 ns from 1601; the change time is NTFS's own.
+    const auto nanoseconds = [](std::int64_t ticks) { return (ticks - 116444736000000000LL) * 100; };
+    FILE_BASIC_INFO times{};
+    if (GetFileInformationByHandleEx(win(handle), FileBasicInfo, &times, sizeof times)) {
+        description.stamp = FileStamp{description.size, nanoseconds(times.LastWriteTime.QuadPart),
+                                      nanoseconds(times.ChangeTime.QuadPart), info.dwVolumeSerialNumber,
+                                      fileIndex(info)};
     }
-    FILE* file = _fdopen(descriptor, "rb");
-    if (!file) {
-        _close(descriptor);
-        throw CannotOpenFile();
-    }
-    LogSource source;
-    source.handle_ = file;
-    source.regular_ = regular;
-    if (regular) {
-        source.size_ = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-        // FILETIME counts 100 ns from 1601; the change time is NTFS's own.
-        const auto nanoseconds = [](std::int64_t ticks) { return (ticks - 116444736000000000LL) * 100; };
-        FILE_BASIC_INFO times{};
-        if (GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times)) {
-            source.stamp_ = FileStamp{
-                source.size_, nanoseconds(times.LastWriteTime.QuadPart), nanoseconds(times.ChangeTime.QuadPart),
-                info.dwVolumeSerialNumber,
-                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-        }
-    }
-    return source;
+    return description;
 }
 
-LogSource LogSource::standardInput() {
-    _setmode(_fileno(stdin), _O_BINARY);
-    LogSource source;
-    source.handle_ = stdin;
-    source.owned_ = false;
-    return source;
+// Read as bytes through the system, never the C runtime's text mode, which
+// would stop at a 0x1A byte and turn CR LF into LF on the way in.
+Handle standardInput() {
+    HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE ? kNoHandle : reinterpret_cast<Handle>(handle);
 }
 
-LogSource::~LogSource() {
-    if (handle_ && owned_) std::fclose(static_cast<FILE*>(handle_));
+std::optional<std::uint64_t> position(Handle handle) {
+    LARGE_INTEGER at{};
+    if (!SetFilePointerEx(win(handle), LARGE_INTEGER{}, &at, FILE_CURRENT) || at.QuadPart < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(at.QuadPart);
 }
 
-std::size_t LogSource::read(char* into, std::size_t max) {
-    if (reader_) return reader_(into, max);
-    FILE* file = static_cast<FILE*>(handle_);
-    const std::size_t got = std::fread(into, 1, max, file);
-    if (got == 0 && std::ferror(file)) throw CannotOpenFile();
-    return got;
+bool seekTo(Handle handle, std::uint64_t offset) {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(win(handle), to, nullptr, FILE_BEGIN) != 0;
 }
 
-void LogSource::seek(std::uint64_t offset) {
-    if (_fseeki64(static_cast<FILE*>(handle_), static_cast<long long>(offset), SEEK_SET) != 0) throw CannotOpenFile();
+void close(Handle handle) { CloseHandle(win(handle)); }
+
+// A pipe whose writer has closed it is at its end, as the C runtime takes it.
+std::ptrdiff_t readSome(Handle handle, char* into, std::size_t max) {
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(max, DWORD{1} << 30));
+    DWORD got = 0;
+    if (ReadFile(win(handle), into, want, &got, nullptr)) return static_cast<std::ptrdiff_t>(got);
+    const DWORD error = GetLastError();
+    return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : kFailed;
 }
 
+// Opened for no access at all, so that neither a file the game holds open
+// nor a folder is refused.
+std::optional<Identity> identityOf(const std::filesystem::path& path) {
+    const std::wstring name = longPath(path.native());
+    if (name.empty()) return std::nullopt;
+    HANDLE handle = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    if (!known) return std::nullopt;
+    return Identity{info.dwVolumeSerialNumber, fileIndex(info)};
+}
+
+}  // namespace log_source
 }  // namespace kl

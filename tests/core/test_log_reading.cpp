@@ -23,7 +23,10 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
@@ -670,6 +673,71 @@ TEST(LogSources, StreamsAreReadToTheirEndAndDevicesRefused) {
     ::close(ends[0]);
     EXPECT_EQ(outcomeOf(piped, pipedTally, ""), expected);
 }
+
+#ifdef __linux__
+
+namespace {
+
+std::atomic<int> signalsCaught = 0;
+void countSignal(int) { ++signalsCaught; }
+
+// Whether the thread waits in a read call now, as the system tells.
+bool waitsInRead(long thread) {
+    std::ifstream call("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    call >> number;
+    return number == SYS_read;
+}
+
+}  // namespace
+
+// A signal whose handler does not ask for calls to be restarted stops a
+// read that waits on a FIFO; the read is asked again and the log comes whole.
+TEST(LogSources, AReadStoppedByASignalIsAskedAgain) {
+    TempFolder folder;
+    const auto fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Opened for writing too, so that opening the reader waits for nothing.
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    LogSource source = LogSource::open(fifo, LogSource::Accept::FilesAndStreams);
+
+    struct sigaction action {};
+    action.sa_handler = countSignal;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous {};
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+
+    std::atomic<long> readerId = 0;
+    std::atomic<bool> readerDone = false;
+    std::string got;
+    bool failed = false;
+    std::thread reader([&] {
+        readerId = ::syscall(SYS_gettid);
+        try {
+            char piece[64];
+            while (const std::size_t n = source.read(piece, sizeof piece)) got.append(piece, n);
+        } catch (const CannotOpenFile&) {
+            failed = true;
+        }
+        readerDone = true;
+    });
+    while (readerId == 0 || !waitsInRead(readerId)) std::this_thread::yield();
+    const int before = signalsCaught;
+    ASSERT_EQ(::pthread_kill(reader.native_handle(), SIGUSR1), 0);
+    while (signalsCaught == before) std::this_thread::yield();
+    // Back in a read, or given up on the log.
+    while (!readerDone && !waitsInRead(readerId)) std::this_thread::yield();
+    const std::string log = "Щука:700:a:b:c:d:e:f\r\n";
+    EXPECT_EQ(::write(writer, log.data(), log.size()), static_cast<ssize_t>(log.size()));
+    ::close(writer);
+    reader.join();
+    ::sigaction(SIGUSR1, &previous, nullptr);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(got, log);
+}
+
+#endif  // __linux__
 
 #endif
 
