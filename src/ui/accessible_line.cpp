@@ -1,4 +1,5 @@
 #include "controls.h"
+#include "read_only_text.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -26,8 +27,9 @@ QString spokenText(const QLabel* label) {
     return spoken;
 }
 
-class LineAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class LineAccessible : public QAccessibleWidget, public ReadOnlyAccessibleText {
 public:
+    using ReadOnlyAccessibleText::text;
     explicit LineAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
 
     void* interface_cast(QAccessible::InterfaceType t) override {
@@ -55,28 +57,7 @@ public:
         return found;
     }
 
-    // Read-only text: no selection, the caret at its start.
-    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int startOffset, int endOffset) const override {
-        const QString whole = spokenText(label());
-        if (startOffset < 0 || endOffset < startOffset || startOffset > whole.size()) return {};
-        return whole.mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return static_cast<int>(spokenText(label()).size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* startOffset, int* endOffset) const override {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
-    }
+    QString readText() const override { return spokenText(label()); }
 
 private:
     QLabel* label() const { return static_cast<QLabel*>(object()); }

@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include "read_only_text.h"
 #include "text.h"
 
 #include <QAbstractItemView>
@@ -74,8 +75,9 @@ const QString kListPopupSheet = QStringLiteral("QComboBox { combobox-popup: 0; }
 // carries as such (the toolkit's value of a drop-down never reaches it),
 // and a new entry is told as changed text. The interface is made once,
 // often before the name is given, so it reads the name when asked.
-class NamedChooserAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class NamedChooserAccessible : public QAccessibleWidget, public ReadOnlyAccessibleText {
 public:
+    using ReadOnlyAccessibleText::text;
     explicit NamedChooserAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {
         shown_ = combo->currentText();
         // Made only while assistive technology listens, so these cost
@@ -117,28 +119,8 @@ public:
         }
     }
 
-    // The chosen entry as read-only text: no selection, the caret at its start.
-    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int startOffset, int endOffset) const override {
-        const QString entry = combo()->currentText();
-        if (startOffset < 0 || endOffset < startOffset || startOffset > entry.size()) return {};
-        return entry.mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return static_cast<int>(combo()->currentText().size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* startOffset, int* endOffset) const override {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
-    }
+    // The chosen entry is its text.
+    QString readText() const override { return combo()->currentText(); }
 
 private:
     QComboBox* combo() const { return static_cast<QComboBox*>(object()); }
