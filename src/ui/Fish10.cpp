@@ -302,9 +302,10 @@ void TForm1::fillRecentMenu() {
 void TForm1::showTitle() {
     QString title = QStringLiteral("Klevora Statistics 3.0");
     // The name the records workbook is given, by the same rule.
-    const QString player = document_.follower().hasLog() ? toQ(kl::playerNameFromFolder(
-                                                     kl::qt::toPath(QFileInfo(document_.follower().file()).absolutePath())))
-                                               : QString();
+    const LogFollower& follower = document_.follower();
+    const QString player = follower.hasLog() ? toQ(kl::playerNameFromFolder(
+                                                   kl::qt::toPath(QFileInfo(follower.file()).absolutePath())))
+                                             : QString();
     if (!player.isEmpty()) title += QStringLiteral(" — ") + player;
     if (followItem_->isChecked()) title += QStringLiteral(" — слежу за журналом");
     setWindowTitle(title);
@@ -628,7 +629,7 @@ void TForm1::loadChosenFile(const QString& chosen, OpenWay way) {
             ~Done() { loading = nullptr; }
         } done{loading_};
         document_.load(kl::qt::toPath(chosen), way.lastLine,
-                  [&progress](std::uint64_t taken, std::uint64_t size) { return progress.step(taken, size); });
+                       [&progress](std::uint64_t taken, std::uint64_t size) { return progress.step(taken, size); });
     } catch (const kl::LoadCancelled&) {
         // As a cancelled open dialog leaves the window: nothing loaded, and
         // the folder and the file the dialog offers as they were.
