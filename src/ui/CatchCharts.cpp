@@ -12,6 +12,7 @@
 #include "growing_layout.h"
 #include "int_text.h"
 #include "load_progress.h"
+#include "log_document.h"
 #include "png_stream.h"
 #include "text.h"
 #include "window_size.h"
@@ -224,6 +225,9 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
 
     Redraw();
 }
+
+TCatchCharts::TCatchCharts(QWidget* owner, const LogDocument& document)
+    : TCatchCharts(owner, document.log().catches(), std::span<const std::uint32_t>(document.log().selection())) {}
 
 kl::ChartKind TCatchCharts::chosenKind() const {
     const int row = std::clamp(ComboBox1->currentIndex(), 0, static_cast<int>(std::size(kKinds)) - 1);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 
+class LogDocument;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -30,6 +31,8 @@ public:
     // The store and the selection outlive the window: it is modal, so
     // neither can change while it is open.
     TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::span<const std::uint32_t> selection);
+    // The document's catches and selection.
+    TCatchCharts(QWidget* owner, const LogDocument& document);
 
     QLabel* Label1 = nullptr;  // "Что считать"
     QComboBox* ComboBox1 = nullptr;

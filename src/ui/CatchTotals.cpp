@@ -1,6 +1,6 @@
 #include "CatchTotals.h"
 
-#include "Fish10.h"
+#include "log_document.h"
 #include "catch_store.h"
 #include "controls.h"
 #include "fonts.h"
@@ -333,15 +333,16 @@ TCatchTotals::TCatchTotals(QWidget* owner, const kl::CatchStore& catches, const 
                 RadioButton4->setEnabled(chosenDay() >= 0);
             });
     connect(CloseTotals, &QPushButton::clicked, this, &QDialog::close);
-    // Modal as it is, the main window still takes what the game appends
-    // while this is open, and it is counted here at once.
-    if (auto* main = qobject_cast<TForm1*>(owner)) {
-        connect(main, &TForm1::catchesChanged, this, &TCatchTotals::Recount);
-        setProperty(LogFollower::kFollowingWindow, true);
-    }
-
     Recount();
     RadioButton1->setFocus();
+}
+
+TCatchTotals::TCatchTotals(QWidget* owner, const LogDocument& document)
+    : TCatchTotals(owner, document.log().catches(), document.log().selection()) {
+    // Modal as it is, the document still takes what the game appends while
+    // this is open, and it is counted here at once.
+    connect(&document, &LogDocument::catchesChanged, this, &TCatchTotals::Recount);
+    setProperty(LogFollower::kFollowingWindow, true);
 }
 
 bool TCatchTotals::selectionChosen() const { return RadioButton2->isChecked() && !selection_.empty(); }

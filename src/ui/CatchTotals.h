@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class LogDocument;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -81,9 +82,12 @@ protected:
 class TCatchTotals : public QDialog {
     Q_OBJECT
 public:
-    // The store and the selection outlive the window. While it is open the
-    // log may grow (the main window follows it): when the owner is the main
-    // window, every change it shows is counted again here.
+    // The document outlives the window. While it is open the log may grow
+    // (the document follows it): every change it announces is counted
+    // again here.
+    TCatchTotals(QWidget* owner, const LogDocument& document);
+    // Catches that do not change while the window is open; the store and
+    // the selection outlive it.
     TCatchTotals(QWidget* owner, const kl::CatchStore& catches, const std::vector<std::uint32_t>& selection);
 
     QLabel* Label1 = nullptr;  // "Какие уловы"

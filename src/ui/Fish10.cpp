@@ -211,7 +211,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // open dialog later moves the working folder.
     appState().startFolder = appState().workingFolder;
 
-    follower_ = new LogFollower(this);
     buildMenu();
     controls::nameMenus(menuBar());
     auto* client = new QWidget(this);
@@ -303,9 +302,10 @@ void TForm1::fillRecentMenu() {
 void TForm1::showTitle() {
     QString title = QStringLiteral("Klevora Statistics 3.0");
     // The name the records workbook is given, by the same rule.
-    const QString player = follower_->hasLog() ? toQ(kl::playerNameFromFolder(
-                                                     kl::qt::toPath(QFileInfo(follower_->file()).absolutePath())))
-                                               : QString();
+    const LogFollower& follower = document_.follower();
+    const QString player = follower.hasLog() ? toQ(kl::playerNameFromFolder(
+                                                   kl::qt::toPath(QFileInfo(follower.file()).absolutePath())))
+                                             : QString();
     if (!player.isEmpty()) title += QStringLiteral(" — ") + player;
     if (followItem_->isChecked()) title += QStringLiteral(" — слежу за журналом");
     setWindowTitle(title);
@@ -357,8 +357,8 @@ void TForm1::buildControls(QWidget* client) {
                   c.centred);
     }
 
-    loadTable_ = new CatchTableModel(log_, CatchTableModel::Rows::Loaded, this);
-    selectTable_ = new CatchTableModel(log_, CatchTableModel::Rows::Selected, this);
+    loadTable_ = new CatchTableModel(document_, CatchTableModel::Rows::Loaded, this);
+    selectTable_ = new CatchTableModel(document_, CatchTableModel::Rows::Selected, this);
     loadSelection_ = new ColumnSelection(loadTable_);
     selectSelection_ = new ColumnSelection(selectTable_);
     for (ColumnSelection* selection : {loadSelection_, selectSelection_}) {
@@ -588,12 +588,8 @@ bool TForm1::resetForOpen() {
     stopFollowing(true);
     shownLog_.clear();
     resetCriteria();
-    log_.clear();
-    loadTable_->refresh();
-    emptySelection();
+    document_.clear();
     appState().loadRow = 0;
-    ListBox11->clear();
-    ListBox12->clear();
     setResultLines({}, {});
     return wasFollowing;
 }
@@ -625,9 +621,6 @@ void TForm1::loadChosenFile(const QString& chosen, OpenWay way) {
     // Busy until the rows are shown; a notice or an error report comes
     // with the ordinary cursor again.
     std::optional<BusyCursor> busy(std::in_place);
-    // Also after a load stopped by a bad weight: what the lines before it
-    // gave stays on screen.
-    const auto showLoaded = [&] { loadTable_->refresh(); };
     try {
         LoadProgress progress(this);
         loading_ = &progress;
@@ -635,8 +628,8 @@ void TForm1::loadChosenFile(const QString& chosen, OpenWay way) {
             LoadProgress*& loading;
             ~Done() { loading = nullptr; }
         } done{loading_};
-        log_.load(kl::qt::toPath(chosen), way.lastLine,
-                  [&progress](std::uint64_t taken, std::uint64_t size) { return progress.step(taken, size); });
+        document_.load(kl::qt::toPath(chosen), way.lastLine,
+                       [&progress](std::uint64_t taken, std::uint64_t size) { return progress.step(taken, size); });
     } catch (const kl::LoadCancelled&) {
         // As a cancelled open dialog leaves the window: nothing loaded, and
         // the folder and the file the dialog offers as they were.
@@ -644,7 +637,6 @@ void TForm1::loadChosenFile(const QString& chosen, OpenWay way) {
         lastOpenedFile_ = fileBefore;
         appState().workingFolder = folderBefore;
         shownLog_.clear();
-        showLoaded();
         finishOpenAttempt();
         return;
     } catch (const kl::CannotOpenFile& e) {
@@ -660,28 +652,26 @@ void TForm1::loadChosenFile(const QString& chosen, OpenWay way) {
         fileNotice(toQ(e.message()), chosen);
         return;
     } catch (const kl::Error&) {
-        showLoaded();
+        // What the lines before a bad weight gave stays on screen.
         busy.reset();
         failed();
         if (way.quiet) return;
         throw;
     }
-    showLoaded();
     rememberOpened(chosen);
     // Selects nothing in an empty log.
     loadSelection_->selectRowEverywhere(0);
     appState().loadRow = 0;
-    showSummaryLists();
     // A new log's lists start at their top, whatever place the last one's had.
     for (QListWidget* list : {static_cast<QListWidget*>(ListBox11), static_cast<QListWidget*>(ListBox12)}) {
         list->scrollToTop();
     }
-    follower_->setLoaded(chosen);
+    document_.follower().setLoaded(chosen);
     followItem_->setEnabled(true);
     if (way.follow) {
         // Following was on: it goes on with the log now open.
         followItem_->setChecked(true);
-        follower_->start();
+        document_.follower().start();
     }
     showTitle();
     finishOpenAttempt();
@@ -698,6 +688,11 @@ void TForm1::finishOpenAttempt() {
 }
 
 void TForm1::showSummaryLists() {
+    if (!document_.hasCounts()) {
+        ListBox11->clear();
+        ListBox12->clear();
+        return;
+    }
     // Rewritten line by line, so that while the log is followed the lists
     // keep their chosen row and their scroll place.
     const auto rewrite = [](QListWidget* list, const QStringList& lines) {
@@ -710,8 +705,9 @@ void TForm1::showSummaryLists() {
             if (list->item(row)->text() != lines[row]) list->item(row)->setText(lines[row]);
         }
     };
-    rewrite(ListBox11, toQ(kl::countLines(log_.tally(), log_.catches().rowCount())));
-    rewrite(ListBox12, toQ(kl::recordLines(log_.records())));
+    const kl::LoadedLog& log = document_.log();
+    rewrite(ListBox11, toQ(kl::countLines(log.tally(), log.catches().rowCount())));
+    rewrite(ListBox12, toQ(kl::recordLines(log.records())));
 }
 
 void TForm1::enableActionButtons() {
@@ -807,12 +803,7 @@ void TForm1::resetCriteria() {
     }
 }
 
-void TForm1::emptySelection() {
-    log_.clearSelection();
-    showSelectionRows();
-}
-
-void TForm1::showSelectionRows() { selectTable_->refresh(); }
+void TForm1::emptySelection() { document_.clearSelection(); }
 
 // ---- Selection -------------------------------------------------------------------
 
@@ -836,19 +827,13 @@ void TForm1::Button3Click() {
     criteria.minDepth = toUtf8(MinDepth->text());
     criteria.maxDepth = toUtf8(MaxDepth->text());
 
-    kl::SelectionSummary result;
-    try {
-        result = log_.select(criteria);
-    } catch (const kl::Error&) {
-        // The rows picked before the bad one stay, with none highlighted.
-        showSelectionRows();
-        throw;
-    }
+    // After a row the query cannot convert, the rows picked before it
+    // stay, with none highlighted.
+    const kl::SelectionSummary result = document_.select(criteria);
     if (result.status == kl::SelectionStatus::ReversedBounds) {
         Dialogs::notice(this, toQ(kl::kReversedBoundsMessage));
         return;
     }
-    showSelectionRows();
     if (result.count > 0) {
         selectSelection_->selectRowEverywhere(0);
         setResultLines(toQ(kl::selectionCountLine(result.count)), toQ(kl::selectionWeightLine(result.heaviest)));
@@ -883,7 +868,7 @@ void TForm1::SaveClick() {
     }
     lastSavedFile_ = chosen;
     appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
-    log_.saveSelection(kl::qt::toPath(chosen));
+    document_.saveSelection(kl::qt::toPath(chosen));
 }
 
 // ---- Records ----------------------------------------------------------------------
@@ -895,7 +880,7 @@ void TForm1::ListBox12Click() {
     chosenRecordRow_ = selected.isEmpty() ? -1 : ListBox12->row(selected.constFirst());
     const bool chosen = chosenRecordRow_ >= 0 && chosenRecordRow_ < static_cast<int>(kl::kSpeciesCount);
     if (chosen) {
-        const kl::SpeciesRecord& record = log_.records()[static_cast<std::size_t>(chosenRecordRow_)];
+        const kl::SpeciesRecord& record = document_.log().records()[static_cast<std::size_t>(chosenRecordRow_)];
         recordView_.name = ComboBox1->itemText(chosenRecordRow_);
         recordView_.weight = toQ(kl::intToText(record.weight)) + QStringLiteral(" гр");
         recordView_.bait = kl::qt::shownText(record.bait);
@@ -919,7 +904,7 @@ void TForm1::But_SaveMaxWeightClick() {
     };
     // A sheet of zero weights over a good workbook is a loss the player
     // seldom means: after a cancelled open nothing at all is loaded.
-    if (log_.records() == kl::SpeciesRecordTable{}) {
+    if (document_.log().records() == kl::SpeciesRecordTable{}) {
         const QString why = shownLog_.isEmpty() ? QStringLiteral("Журнал не открыт")
                                                 : QStringLiteral("В открытом журнале нет ни одной рыбы из списка");
         if (!agreed(why + QStringLiteral(": в книге рекордов не будет ни одного улова, у всех рыб будет вес 0.\n"
@@ -933,7 +918,7 @@ void TForm1::But_SaveMaxWeightClick() {
         return;
     }
     try {
-        kl::saveRecordsWorkbook(path, toUtf8(state.playerName), log_.records());
+        kl::saveRecordsWorkbook(path, toUtf8(state.playerName), document_.log().records());
     } catch (const kl::FileError&) {
         Dialogs::notice(this, kSaveFailedNotice);
         return;
@@ -954,10 +939,10 @@ void TForm1::FindFishlogFileClick() {
     if (!chosen.isEmpty()) OpenFile(chosen);
 }
 void TForm1::CatchChartsClick() {
-    openSecondaryWindow<TCatchCharts>(this, log_.catches(), std::span<const std::uint32_t>(log_.selection()));
+    openSecondaryWindow<TCatchCharts>(this, std::as_const(document_));
 }
 void TForm1::CatchTotalsClick() {
-    openSecondaryWindow<TCatchTotals>(this, log_.catches(), log_.selection());
+    openSecondaryWindow<TCatchTotals>(this, std::as_const(document_));
 }
-void TForm1::Button2Click() { openSecondaryWindow<TGraph>(this, log_.catches()); }
+void TForm1::Button2Click() { openSecondaryWindow<TGraph>(this, std::as_const(document_)); }
 void TForm1::But_FishNoteClick() { openSecondaryWindow<TFishNote>(this, kl::qt::toPath(appState().startFolder)); }

@@ -3,7 +3,7 @@
 #include "application.h"
 #include "column_view.h"
 #include "Fish10_MaxFish.h"
-#include "loaded_log.h"
+#include "log_document.h"
 
 #include <QListWidget>
 #include <QMainWindow>
@@ -15,7 +15,6 @@
 
 class ClickList;
 class LoadProgress;
-class LogFollower;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -39,8 +38,10 @@ public:
     ColumnView* loadColumn(kl::Field field) const { return loadLists_[static_cast<int>(field)]; }
     ColumnView* selectColumn(kl::Field field) const { return selectLists_[static_cast<int>(field)]; }
     // The windows opened from here read the catches, the counts and the
-    // selection through this; it is the window's only copy of them.
-    const kl::LoadedLog& loadedLog() const { return log_; }
+    // selection through this, and follow its announcements; it is the
+    // window's only copy of them.
+    const LogDocument& document() const { return document_; }
+    const kl::LoadedLog& loadedLog() const { return document_.log(); }
     // While a log is read, which lets timers run as it shows its progress.
     bool isLoading() const { return loading_ != nullptr; }
 
@@ -69,11 +70,6 @@ public:
     void But_FishNoteClick();
     void ListBox12Click();
     void StrSynch();
-
-signals:
-    // The loaded catches changed while following the log: lines were
-    // appended, or it was read again. Open windows that count them recount.
-    void catchesChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -106,24 +102,23 @@ private:
     void loadChosenFile(const QString& chosen, OpenWay way);
     void forgetRecentLog(const QString& file);
     void emptySelection();
-    void showSelectionRows();
     void setResultLines(const QString& count, const QString& heaviest);
     // The counts and the records lists as the tally stands.
     void showSummaryLists();
     void finishOpenAttempt();
     // Following the loaded log while the game writes it.
     void wireFollowing();
-    void followLook();
     void followReload();
     void followVanished();
     void stopFollowing(bool forgetLog);
-    void showAppendedRows(bool selectFirst);
+    void showAppendedRows(int firstRow);
     void enableActionButtons();
     void syncGroup(const std::array<ColumnView*, kl::kFieldCount>& lists, ColumnSelection* selection,
                    int& remembered);
 
-    // Before the tables: they show its rows and its selection.
-    kl::LoadedLog log_;
+    // Before the tables: they show its rows and its selection. A child of
+    // the window as its other parts are, though it goes first.
+    LogDocument document_{this};
 
     // Each table is one model, its columns' views sharing one selection.
     CatchTableModel* loadTable_ = nullptr;
@@ -154,7 +149,8 @@ private:
     QPushButton* But_FishNote = nullptr;
     QAction* followItem_ = nullptr;
     QMenu* recentMenu_ = nullptr;
-    LogFollower* follower_ = nullptr;
+    // Whether each column of the catch table showed its end before rows were appended.
+    std::array<bool, kl::kFieldCount> loadAtEnd_{};
 
     // The record most recently chosen in the heaviest-catch list.
     int chosenRecordRow_ = -1;

@@ -1,5 +1,6 @@
-// The main window's side of following the loaded log: what the follower
-// finds becomes rows, counts and records on screen.
+// The main window's side of following the loaded log: the document appends
+// what the follower finds and announces it; here it is shown in the way a
+// reader of the tables expects, and what only the window can do is done.
 
 #include "Fish10.h"
 
@@ -18,72 +19,43 @@
 using kl::qt::toQ;
 
 void TForm1::wireFollowing() {
-    connect(follower_, &LogFollower::lookAtFile, this, [this] { guarded([this] { followLook(); }); });
+    // A column scrolled to its end keeps showing its end as catches come,
+    // as a terminal does; one scrolled back to read stays where it is.
+    connect(&document_, &LogDocument::rowsAboutToBeAppended, this, [this] {
+        for (std::size_t i = 0; i < loadLists_.size(); ++i) loadAtEnd_[i] = loadLists_[i]->atBottom();
+    });
+    connect(&document_, &LogDocument::rowsAppended, this, &TForm1::showAppendedRows);
+    connect(&document_, &LogDocument::countsChanged, this, &TForm1::showSummaryLists);
+    connect(&document_, &LogDocument::followingLost, this, [this] { stopFollowing(true); });
+    connect(&document_, &LogDocument::fileVanished, this, &TForm1::followVanished);
+    document_.setReload([this] { followReload(); });
 }
 
 void TForm1::FollowClick() {
     if (followItem_->isChecked()) {
-        follower_->start();
+        document_.follower().start();
     } else {
-        follower_->stop();
+        document_.follower().stop();
     }
 }
 
 void TForm1::stopFollowing(bool forgetLog) {
     if (forgetLog) {
-        follower_->forget();
+        document_.follower().forget();
         followItem_->setEnabled(false);
     } else {
-        follower_->stop();
+        document_.follower().stop();
     }
     followItem_->setChecked(false);
     showTitle();
 }
 
-void TForm1::followLook() {
-    const std::size_t rowsBefore = log_.catches().rowCount();
-    const bool hadRows = rowsBefore > 0;
-    kl::AppendResult result = kl::AppendResult::Unchanged;
-    try {
-        result = log_.append(kl::qt::toPath(follower_->file()));
-    } catch (const kl::CannotOpenFile&) {
-        followVanished();
-        return;
-    } catch (const kl::Error&) {
-        // The lines after the bad one were never added, so following cannot
-        // go on from here; the next open starts afresh.
-        stopFollowing(true);
-        if (log_.catches().rowCount() < rowsBefore) {
-            // The row of a line loaded without its end went with it, from
-            // the selection too: no list may show it any more.
-            showSelectionRows();
-            loadTable_->refresh();
-        }
-        showAppendedRows(false);
-        throw;
-    }
-    switch (result) {
-        case kl::AppendResult::Unchanged:
-            return;
-        case kl::AppendResult::Appended:
-            showAppendedRows(!hadRows);
-            return;
-        case kl::AppendResult::Rewritten:
-            followReload();
-            return;
-    }
-}
-
-void TForm1::showAppendedRows(bool selectFirst) {
-    // A column scrolled to its end keeps showing its end as catches come,
-    // as a terminal does; one scrolled back to read stays where it is.
-    std::array<bool, kl::kFieldCount> atEnd{};
-    for (std::size_t i = 0; i < loadLists_.size(); ++i) atEnd[i] = loadLists_[i]->atBottom();
-    loadTable_->showAddedRows();
+// After the table has taken in the rows.
+void TForm1::showAppendedRows(int firstRow) {
     for (std::size_t i = 0; i < loadLists_.size(); ++i) {
-        if (atEnd[i]) loadLists_[i]->scrollToBottom();
+        if (loadAtEnd_[i]) loadLists_[i]->scrollToBottom();
     }
-    if (selectFirst && log_.catches().rowCount() > 0) {
+    if (firstRow == 0 && document_.log().catches().rowCount() > 0) {
         // The first rows of an empty log: as a load of them would show them.
         loadSelection_->selectRowEverywhere(0);
         for (ColumnView* list : loadLists_) list->scrollToRow(0);
@@ -93,29 +65,20 @@ void TForm1::showAppendedRows(bool selectFirst) {
     // line's, with the same number of rows.
     for (ColumnView* list : loadLists_) list->viewport()->update();
     for (ColumnView* list : selectLists_) list->viewport()->update();
-    showSummaryLists();
-    emit catchesChanged();
 }
 
 void TForm1::followReload() {
-    const QString file = follower_->file();
+    const QString file = document_.follower().file();
     resetForOpen();
     OpenWay way;
     // The game may be halfway through its last line: that line waits for its end.
     way.lastLine = kl::UnendedLine::Wait;
     way.follow = true;
-    try {
-        loadChosenFile(file, way);
-    } catch (...) {
-        // What was counted before is gone, whatever the reload met.
-        emit catchesChanged();
-        throw;
-    }
-    emit catchesChanged();
+    loadChosenFile(file, way);
 }
 
 void TForm1::followVanished() {
     stopFollowing(false);
-    fileNotice(toQ(kl::CannotOpenFile().what()), follower_->file(),
+    fileNotice(toQ(kl::CannotOpenFile().what()), document_.follower().file(),
                QStringLiteral("Слежение за журналом остановлено."));
 }

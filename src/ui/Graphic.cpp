@@ -6,6 +6,7 @@
 #include "controls.h"
 #include "dialogs.h"
 #include "fonts.h"
+#include "log_document.h"
 #include "reference_lists.h"
 #include "text.h"
 
@@ -54,6 +55,8 @@ TGraph::TGraph(QWidget* owner, const kl::CatchStore& catches) : QDialog(owner), 
     connect(Button2, &QPushButton::clicked, this, guardedSlot(this, &TGraph::Button2Click));
     connect(CloseGraph, &QPushButton::clicked, this, guardedSlot(this, &TGraph::CloseGraphClick));
 }
+
+TGraph::TGraph(QWidget* owner, const LogDocument& document) : TGraph(owner, document.log().catches()) {}
 
 // The window is modal and its only other windows are its own notices, so it
 // becomes the program's active window just once: when it opens. Clearing on

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class LogDocument;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -20,6 +21,8 @@ public:
     // The store outlives the window: the window is modal, so the loaded
     // catches cannot change while it is open.
     TGraph(QWidget* owner, const kl::CatchStore& catches);
+    // The document's catches.
+    TGraph(QWidget* owner, const LogDocument& document);
 
     QLabel* Label1 = nullptr;
     QLabel* Label3 = nullptr;

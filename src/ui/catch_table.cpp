@@ -1,13 +1,21 @@
 #include "catch_table.h"
 
 #include "catch_log.h"
+#include "log_document.h"
 #include "text.h"
 
 #include <algorithm>
 
-CatchTableModel::CatchTableModel(const kl::LoadedLog& log, Rows rows, QObject* parent)
-    : QAbstractTableModel(parent), log_(log), rows_(rows), counts_(columnSizes()) {
+CatchTableModel::CatchTableModel(const LogDocument& document, Rows rows, QObject* parent)
+    : QAbstractTableModel(parent), log_(document.log()), rows_(rows), counts_(columnSizes()) {
     rowCount_ = *std::max_element(counts_.begin(), counts_.end());
+    // A reset always comes with a new selection.
+    if (rows_ == Rows::Loaded) {
+        connect(&document, &LogDocument::reset, this, &CatchTableModel::refresh);
+        connect(&document, &LogDocument::rowsAppended, this, &CatchTableModel::showAddedRows);
+    } else {
+        connect(&document, &LogDocument::selectionChanged, this, &CatchTableModel::refresh);
+    }
 }
 
 std::array<int, kl::kFieldCount> CatchTableModel::columnSizes() const {

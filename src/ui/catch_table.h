@@ -2,6 +2,8 @@
 
 #include "loaded_log.h"
 
+class LogDocument;
+
 #include <QAbstractTableModel>
 #include <QItemSelectionModel>
 
@@ -10,7 +12,8 @@
 // The loaded log as a table of its eight fields, column i being
 // kl::Field(i): either every row of the log in its order, or the rows the
 // last query chose. It reads the log when asked, so only the rows on screen
-// are ever turned into QString.
+// are ever turned into QString. It follows the document's announcements on
+// its own: a reset, rows appended, a new selection.
 //
 // A load stopped by a bad weight leaves the name column a row longer than
 // the others: the table has as many rows as its longest column, and a cell
@@ -20,7 +23,7 @@ class CatchTableModel : public QAbstractTableModel {
 public:
     enum class Rows { Loaded, Selected };
 
-    CatchTableModel(const kl::LoadedLog& log, Rows rows, QObject* parent);
+    CatchTableModel(const LogDocument& document, Rows rows, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -34,13 +37,10 @@ public:
     // The row's catch as a log line, or an empty text when there is none.
     QString catchLine(int row) const;
 
-    // Call after the log or its selection changed.
-    void refresh();
-    // Call after rows were added at the end of the log; unlike refresh,
-    // the views keep their selection and their scroll place.
-    void showAddedRows();
-
 private:
+    void refresh();
+    // Unlike refresh, the views keep their selection and their scroll place.
+    void showAddedRows();
     std::array<int, kl::kFieldCount> columnSizes() const;
     std::size_t logRow(int row) const;
 

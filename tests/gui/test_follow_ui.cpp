@@ -247,7 +247,7 @@ TEST_F(FollowTest, AWeightChangedInPlaceInTheMiddleThenAppendedToShowsAsChanged)
     for (std::size_t line = 0; line < row; ++line) at = log.find('\n', at) + 1;
     at = log.find(':', at) + 1;
     ASSERT_EQ(log.substr(at, 3), std::to_string(100 + row));
-    QSignalSpy changed(window_.get(), &TForm1::catchesChanged);
+    QSignalSpy changed(&window_->document(), &LogDocument::catchesChanged);
     {
         std::fstream file(path("Fishlog.txt"), std::ios::binary | std::ios::in | std::ios::out);
         file.seekp(static_cast<std::streamoff>(at));

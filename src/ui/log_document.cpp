@@ -1,0 +1,103 @@
+#include "log_document.h"
+
+#include "application.h"
+#include "errors.h"
+#include "log_follower.h"
+#include "text.h"
+
+#include <algorithm>
+
+LogDocument::LogDocument(QObject* parent) : QObject(parent), follower_(new LogFollower(this)) {
+    connect(follower_, &LogFollower::lookAtFile, this, [this] { guarded([this] { look(); }); });
+}
+
+LogDocument::~LogDocument() = default;
+
+void LogDocument::announceReset() {
+    emit reset();
+    emit selectionChanged();
+    emit countsChanged();
+}
+
+void LogDocument::clear() {
+    log_.clear();
+    counted_ = false;
+    announceReset();
+}
+
+void LogDocument::load(const std::filesystem::path& path, kl::UnendedLine lastLine,
+                       const kl::LoadProgress& progress) {
+    counted_ = false;
+    try {
+        log_.load(path, lastLine, progress);
+    } catch (...) {
+        // What the lines before a bad one gave is shown, without counts.
+        announceReset();
+        throw;
+    }
+    counted_ = true;
+    announceReset();
+}
+
+kl::SelectionSummary LogDocument::select(const kl::SelectionCriteria& criteria) {
+    kl::SelectionSummary result;
+    try {
+        result = log_.select(criteria);
+    } catch (...) {
+        // The rows chosen before the one that failed are the selection.
+        emit selectionChanged();
+        throw;
+    }
+    emit selectionChanged();
+    return result;
+}
+
+void LogDocument::clearSelection() {
+    log_.clearSelection();
+    emit selectionChanged();
+}
+
+void LogDocument::look() {
+    const std::size_t rowsBefore = log_.catches().rowCount();
+    kl::AppendResult result = kl::AppendResult::Unchanged;
+    emit rowsAboutToBeAppended();
+    try {
+        result = log_.append(kl::qt::toPath(follower_->file()));
+    } catch (const kl::CannotOpenFile&) {
+        emit fileVanished();
+        return;
+    } catch (const kl::Error&) {
+        // The lines after the bad one were never added, so following cannot
+        // go on from here; the next open starts afresh.
+        emit followingLost();
+        // The row of a line loaded without its end went with it, from the
+        // selection too: no view may show it any more.
+        if (log_.catches().rowCount() < rowsBefore) {
+            emit reset();
+            emit selectionChanged();
+        }
+        emit rowsAppended(static_cast<int>(std::min(rowsBefore, log_.catches().rowCount())));
+        emit countsChanged();
+        emit catchesChanged();
+        throw;
+    }
+    switch (result) {
+        case kl::AppendResult::Unchanged:
+            return;
+        case kl::AppendResult::Appended:
+            emit rowsAppended(static_cast<int>(rowsBefore));
+            emit countsChanged();
+            emit catchesChanged();
+            return;
+        case kl::AppendResult::Rewritten:
+            try {
+                if (reload_) reload_();
+            } catch (...) {
+                // What was counted before is gone, whatever the reload met.
+                emit catchesChanged();
+                throw;
+            }
+            emit catchesChanged();
+            return;
+    }
+}
