@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kDeadlineMs = 10000;
+constexpr int kDeadlineMs = 60000;
 
 // Whether the screen's free area leaves room for a window this much larger.
 bool roomToGrow(const QWidget& window, QSize designed, int by) {

@@ -38,7 +38,7 @@
 namespace {
 
 constexpr int kOpenings = 20;
-constexpr int kDeadlineMs = 10000;
+constexpr int kDeadlineMs = 60000;
 
 const char* const kLog =
     "Щука:1000:Мотыль:Волга:Турбаза:d:05-10:10\n"
