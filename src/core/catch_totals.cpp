@@ -133,12 +133,15 @@ std::vector<std::uint32_t> CatchDays::inDateOrder(bool newestOnTop) const {
     std::vector<std::uint32_t> order(texts_.size());
     for (std::uint32_t day = 0; day < order.size(); ++day) order[day] = day;
     // Unreadable dates keep their first-seen numbers, which are their log order.
-    std::stable_sort(order.begin(), order.end(), [this, newestOnTop](std::uint32_t a, std::uint32_t b) {
+    const auto before = [this, newestOnTop](std::uint32_t a, std::uint32_t b) {
         const std::int32_t da = dates_[a];
         const std::int32_t db = dates_[b];
         if ((da != kNoDate) != (db != kNoDate)) return da != kNoDate;
         return da != kNoDate && (newestOnTop ? da > db : da < db);
-    });
+    };
+    // A log whose dates never repeat is nearly always in order already: one
+    // pass over it costs far less than sorting millions of days.
+    if (!std::is_sorted(order.begin(), order.end(), before)) std::stable_sort(order.begin(), order.end(), before);
     return order;
 }
 
@@ -270,7 +273,9 @@ std::vector<std::uint32_t> TotalsCounter::speciesOrder() const {
         const int listIndex = kinds_[kind].listIndex;
         return std::make_tuple(~speciesSums_[kind].catches, listIndex < 0, listIndex, kind);
     };
-    std::sort(kinds.begin(), kinds.end(), [&](std::uint32_t a, std::uint32_t b) { return rank(a) < rank(b); });
+    const auto before = [&](std::uint32_t a, std::uint32_t b) { return rank(a) < rank(b); };
+    // Names that never repeat are each caught once, in slot order already.
+    if (!std::is_sorted(kinds.begin(), kinds.end(), before)) std::sort(kinds.begin(), kinds.end(), before);
     return kinds;
 }
 

@@ -172,7 +172,7 @@ void TotalsTableModel::sort(int column, Qt::SortOrder order) {
 
     std::iota(shown_.begin(), shown_.end(), std::uint32_t{0});
     const std::vector<kl::TotalsRow>& rows = *rows_;
-    std::stable_sort(shown_.begin(), shown_.end(), [&](std::uint32_t ia, std::uint32_t ib) {
+    const auto shownBefore = [&](std::uint32_t ia, std::uint32_t ib) {
         const kl::TotalsRow& a = rows[ia];
         const kl::TotalsRow& b = rows[ib];
         // A date that does not read is no earlier or later than another: last either way.
@@ -180,7 +180,12 @@ void TotalsTableModel::sort(int column, Qt::SortOrder order) {
         if (byDate && !a.date) return false;
         const int c = compare(a, b);
         return descending ? c > 0 : c < 0;
-    });
+    };
+    // The opening's order is the totals' own, and a stable sort of rows in
+    // order leaves them so: one pass instead of sorting millions of days.
+    if (!std::is_sorted(shown_.begin(), shown_.end(), shownBefore)) {
+        std::stable_sort(shown_.begin(), shown_.end(), shownBefore);
+    }
 
     std::vector<int> shownAt(rows_->size());
     for (std::size_t row = 0; row < shown_.size(); ++row) shownAt[shown_[row]] = static_cast<int>(row);
