@@ -285,11 +285,22 @@ void TCatchCharts::Redraw() {
     QString description = QStringLiteral("Столбчатая диаграмма: ") + texts.whatCounted + QStringLiteral(". ");
     if (series.unkeyed > 0) description += QStringLiteral("Столбец «-» — уловы ") + texts.noKey + QStringLiteral(". ");
     description += QStringLiteral("Учтено уловов: ") + number(series.counted) + QStringLiteral(". ");
+    // A log whose dates never repeat has a bar for every catch: read out in
+    // full, millions of them would only stall the reader, so a long chart
+    // is told by its count of bars and its first ones.
+    constexpr std::size_t kSpokenBars = 200;
     if (content.bars.empty()) {
         description += QStringLiteral("Столбцов нет.");
     } else {
-        description += QStringLiteral("Столбцы: ");
-        for (std::size_t i = 0; i < content.bars.size(); ++i) {
+        const std::size_t spoken = std::min(content.bars.size(), kSpokenBars);
+        if (spoken < content.bars.size()) {
+            description += QStringLiteral("Всего столбцов: ") + number(static_cast<std::int64_t>(content.bars.size())) +
+                           QStringLiteral(". Первые ") + number(static_cast<std::int64_t>(spoken)) +
+                           QStringLiteral(": ");
+        } else {
+            description += QStringLiteral("Столбцы: ");
+        }
+        for (std::size_t i = 0; i < spoken; ++i) {
             if (i > 0) description += QStringLiteral("; ");
             description += content.bars[i].key + QStringLiteral(" — ") + number(content.bars[i].count);
         }
