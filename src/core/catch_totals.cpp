@@ -5,6 +5,7 @@
 #include "text_dictionary.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <tuple>
 
@@ -117,7 +118,16 @@ std::string_view TextPool::keep(std::string_view text) {
 std::uint32_t CatchDays::dayOf(std::string_view text) {
     if (!adding_) throw std::logic_error("a day added after the days were closed");
     if (last_ && texts_[*last_] == text) return *last_;
-    const std::uint32_t hash = keyedTextHash(text);
+    return numbered(text, keyedTextHash(text));
+}
+
+std::uint32_t CatchDays::dayOf(std::string_view text, std::uint32_t hash) {
+    if (!adding_) throw std::logic_error("a day added after the days were closed");
+    if (last_ && texts_[*last_] == text) return *last_;
+    return numbered(text, hash);
+}
+
+std::uint32_t CatchDays::numbered(std::string_view text, std::uint32_t hash) {
     std::uint32_t day = numbers_.find(text, hash, [this](std::uint32_t d) { return texts_[d]; });
     if (day == totals_detail::TextNumbers::kNone) {
         day = static_cast<std::uint32_t>(texts_.size());
@@ -166,9 +176,9 @@ TotalsCounter::TotalsCounter(TotalsOptions options, CountedTexts texts)
     kindOfPosition_.fill(totals_detail::TextNumbers::kNone);
 }
 
-std::uint32_t TotalsCounter::speciesSlot(std::string_view name) {
+std::uint32_t TotalsCounter::speciesSlot(std::string_view name, std::optional<std::uint32_t> given) {
     if (lastKind_ && kinds_[*lastKind_].name == name) return *lastKind_;
-    const std::uint32_t hash = keyedTextHash(name);
+    const std::uint32_t hash = given ? *given : keyedTextHash(name);
     std::uint32_t slot = kindNumbers_.find(name, hash, [this](std::uint32_t k) { return kinds_[k].name; });
     if (slot == totals_detail::TextNumbers::kNone) {
         slot = static_cast<std::uint32_t>(kinds_.size());
@@ -180,9 +190,9 @@ std::uint32_t TotalsCounter::speciesSlot(std::string_view name) {
     return slot;
 }
 
-std::uint32_t TotalsCounter::daySlot(std::string_view date) {
+std::uint32_t TotalsCounter::daySlot(std::string_view date, std::optional<std::uint32_t> hash) {
     if (!daysCounted_) return kSkipped;
-    const std::uint32_t day = days_.dayOf(date);
+    const std::uint32_t day = hash ? days_.dayOf(date, *hash) : days_.dayOf(date);
     if (day == daySums_.size()) daySums_.emplace_back();
     return day;
 }
@@ -215,7 +225,28 @@ void TotalsCounter::countDayOnly(std::string_view species, std::int32_t weight, 
     daySums_[day].add(weight, name);
 }
 
-void TotalsCounter::addRow(const CatchStore& store, std::size_t row) {
+void TotalsCounter::addRow(const CatchStore& store, std::size_t row) { addRow(store, row, nullptr); }
+
+void TotalsCounter::lookAhead(const CatchStore& store, std::size_t row, Ahead& ahead) const {
+    ahead = {};
+    // One day's rows are few: their texts are compared, never looked up.
+    if (options_.day) return;
+    const CatchStore::RowKeys& keys = store.keys(row);
+    if (daysCounted_ && keys.day == CatchStore::kNoDay) {
+        ahead.date = store.field(row, Field::Date);
+        ahead.dateHash = keyedTextHash(ahead.date);
+        ahead.dateHashed = true;
+        if (const void* slot = days_.slotOf(ahead.dateHash)) __builtin_prefetch(slot);
+    }
+    if (speciesCounted_ && keys.species == CatchStore::kNoEntry) {
+        ahead.species = store.field(row, Field::FishName);
+        ahead.speciesHash = keyedTextHash(ahead.species);
+        ahead.speciesHashed = true;
+        if (const void* slot = kindNumbers_.slotOf(ahead.speciesHash)) __builtin_prefetch(slot);
+    }
+}
+
+void TotalsCounter::addRow(const CatchStore& store, std::size_t row, const Ahead* ahead) {
     const CatchStore::RowKeys& keys = store.keys(row);
     std::uint32_t day = 0;
     if (keys.day != CatchStore::kNoDay) {
@@ -228,6 +259,8 @@ void TotalsCounter::addRow(const CatchStore& store, std::size_t row) {
         }
         if (known == kOtherDay) return;
         day = known;
+    } else if (ahead && ahead->dateHashed) {
+        day = daySlot(ahead->date, ahead->dateHash);
     } else {
         const std::string_view date = store.field(row, Field::Date);
         if (options_.day && date != *options_.day) return;
@@ -245,6 +278,8 @@ void TotalsCounter::addRow(const CatchStore& store, std::size_t row) {
         // The list's own text: equal to the row's, and there for the program's life.
         if (known == totals_detail::TextNumbers::kNone) known = speciesSlot(speciesList()[keys.species]);
         kind = known;
+    } else if (ahead && ahead->speciesHashed) {
+        kind = speciesSlot(ahead->species, ahead->speciesHash);
     } else {
         kind = speciesSlot(store.field(row, Field::FishName));
     }
@@ -320,17 +355,46 @@ namespace {
 // and a block takes well under the time between two paints.
 constexpr std::size_t kProgressRows = std::size_t{1} << 16;
 
-template <class Rows>
-std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total, const Rows& rows,
+// How many rows ahead of the one counted its texts are hashed: enough for
+// the slots asked for to come from memory before they are read.
+constexpr std::size_t kAheadRows = 16;
+
+// rowAt(i) is the i-th of the total rows to count.
+template <class RowAt>
+std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total, const RowAt& rowAt,
                                      const TotalsOptions& options, const CountProgress* progress) {
     TotalsCounter counter(options, CountedTexts::Outlive);
-    std::size_t done = 0;
-    const bool whole = rows([&](std::size_t row) {
-        counter.addRow(store, row);
-        if (progress && ++done % kProgressRows == 0) return (*progress)(done, total);
-        return true;
-    });
-    if (!whole) return std::nullopt;
+    // Rows go in blocks: a block hashes ahead only when the one before it
+    // met rows found by their texts, so a log the store numbers all of
+    // pays for no more than the check.
+    constexpr std::size_t kBlock = 4096;
+    static_assert(kProgressRows % kBlock == 0);
+    std::array<TotalsCounter::Ahead, kAheadRows> ahead;
+    bool hashing = true;
+    for (std::size_t start = 0; start < total; start += kBlock) {
+        const std::size_t end = std::min(total, start + kBlock);
+        std::size_t byText = 0;
+        if (hashing) {
+            for (std::size_t i = start; i < std::min(end, start + kAheadRows); ++i) {
+                counter.lookAhead(store, rowAt(i), ahead[i % kAheadRows]);
+            }
+            for (std::size_t i = start; i < end; ++i) {
+                TotalsCounter::Ahead& slot = ahead[i % kAheadRows];
+                const TotalsCounter::Ahead now = slot;
+                if (i + kAheadRows < end) counter.lookAhead(store, rowAt(i + kAheadRows), slot);
+                byText += now.dateHashed || now.speciesHashed;
+                counter.addRow(store, rowAt(i), now);
+            }
+        } else {
+            for (std::size_t i = start; i < end; ++i) {
+                const std::size_t row = rowAt(i);
+                byText += counter.foundByText(store.keys(row));
+                counter.addRow(store, row);
+            }
+        }
+        hashing = byText > 0;
+        if (progress && end % kProgressRows == 0 && !(*progress)(end, total)) return std::nullopt;
+    }
     return counter.takeTotals();
 }
 
@@ -339,27 +403,14 @@ std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total,
 std::optional<CatchTotals> catchTotals(const CatchStore& store, const TotalsOptions& options,
                                        const CountProgress& progress) {
     return countRows(
-        store, store.rowCount(),
-        [&store](auto&& take) {
-            for (std::size_t row = 0; row < store.rowCount(); ++row) {
-                if (!take(row)) return false;
-            }
-            return true;
-        },
-        options, progress ? &progress : nullptr);
+        store, store.rowCount(), [](std::size_t i) { return i; }, options, progress ? &progress : nullptr);
 }
 
 std::optional<CatchTotals> catchTotals(const CatchStore& store, std::span<const std::uint32_t> rows,
                                        const TotalsOptions& options, const CountProgress& progress) {
     return countRows(
-        store, rows.size(),
-        [rows](auto&& take) {
-            for (const std::uint32_t row : rows) {
-                if (!take(row)) return false;
-            }
-            return true;
-        },
-        options, progress ? &progress : nullptr);
+        store, rows.size(), [rows](std::size_t i) { return std::size_t{rows[i]}; }, options,
+        progress ? &progress : nullptr);
 }
 
 CatchTotals catchTotals(const CatchStore& store, const TotalsOptions& options) {

@@ -5,6 +5,7 @@
 // alike, so both show the same numbers.
 
 #include "catch_store.h"
+#include "text_dictionary.h"
 
 #include <array>
 #include <cstdint>
@@ -46,6 +47,13 @@ public:
     }
     // Numbers a text that find did not know; number is the count so far.
     void add(std::uint32_t hash, std::uint32_t number);
+    // Where a look-up of hash starts, or null, for the caller to prefetch
+    // ahead of the look-up: a table of millions of texts misses the cache on
+    // nearly every one. (A function that only prefetched would be dropped
+    // whole by the compiler, which sees it do nothing.)
+    const void* slotOf(std::uint32_t hash) const {
+        return slots_.empty() ? nullptr : &slots_[hash & (slots_.size() - 1)];
+    }
     // Lets the table go: nothing is found from now on.
     void clear() {
         slots_ = {};
@@ -121,6 +129,10 @@ public:
 
     // The day of a catch's date text, new ones numbered in order.
     std::uint32_t dayOf(std::string_view text);
+    // The same, given the text's keyedTextHash.
+    std::uint32_t dayOf(std::string_view text, std::uint32_t hash);
+    // Where a look-up of the hash starts (see TextNumbers::slotOf).
+    const void* slotOf(std::uint32_t hash) const { return numbers_.slotOf(hash); }
     // Once every date is in: the days keep their texts and numbers, and the
     // table that found them goes, before the rows made of them take its room.
     void stopAdding() {
@@ -151,6 +163,7 @@ private:
     bool copied_;
     bool adding_ = true;
     std::optional<std::uint32_t> last_;  // logs run in outings: most catches share the day before them
+    std::uint32_t numbered(std::string_view text, std::uint32_t hash);
 };
 
 // One row of a totals table: a day or a species.
@@ -200,6 +213,26 @@ public:
     // then looked up once for all its rows, not by its text on every row.
     // The store outlives the counter when its texts were said to.
     void addRow(const CatchStore& store, std::size_t row);
+    // The texts a row is to be found by that the store does not number,
+    // hashed some rows before the row is counted, so that their slots are
+    // read from memory meanwhile: a log whose dates or names never repeat
+    // would otherwise wait for memory twice on every row.
+    struct Ahead {
+        std::string_view date;
+        std::string_view species;
+        std::uint32_t dateHash = 0;
+        std::uint32_t speciesHash = 0;
+        bool dateHashed = false;
+        bool speciesHashed = false;
+    };
+    void lookAhead(const CatchStore& store, std::size_t row, Ahead& ahead) const;
+    // Whether a row of these keys is found by a text, which lookAhead hashes.
+    bool foundByText(const CatchStore::RowKeys& keys) const {
+        return !options_.day && ((daysCounted_ && keys.day == CatchStore::kNoDay) ||
+                                 (speciesCounted_ && keys.species == CatchStore::kNoEntry));
+    }
+    // addRow, with what lookAhead found of the same row.
+    void addRow(const CatchStore& store, std::size_t row, const Ahead& ahead) { addRow(store, row, &ahead); }
     CatchTotals totals() const;
     // The same, once nothing more is to be counted: the tables that found
     // the days and the species go first.
@@ -227,8 +260,10 @@ private:
     };
     static constexpr std::uint32_t kSkipped = 0xFFFFFFFEu;   // days not counted
     static constexpr std::uint32_t kOtherDay = 0xFFFFFFFDu;  // a date other than options_.day
-    std::uint32_t speciesSlot(std::string_view name);
-    std::uint32_t daySlot(std::string_view date);
+    // The hash, when given, is the text's keyedTextHash.
+    void addRow(const CatchStore& store, std::size_t row, const Ahead* ahead);
+    std::uint32_t speciesSlot(std::string_view name, std::optional<std::uint32_t> hash = {});
+    std::uint32_t daySlot(std::string_view date, std::optional<std::uint32_t> hash = {});
     void count(std::uint32_t kind, std::int32_t weight, std::uint32_t day);
     void countDayOnly(std::string_view species, std::int32_t weight, std::uint32_t day);
     void fill(TotalsRow& row, const Sum& sum, std::string_view key) const;

@@ -390,4 +390,23 @@ TEST(CatchTotals, DatesAndNamesThatNeverRepeatAndDatesTheStoreStoppedNumbering) 
     EXPECT_EQ(chart.bars[1].count, 3048);
     EXPECT_EQ(chart.bars[2].key, "день 0");
     EXPECT_EQ(chart.counted, static_cast<std::int64_t>(parts.size()));
+
+    // Rows taken from the middle, out of order and some twice, so that dates
+    // met by their texts and numbered ones take turns: counted from the
+    // store as from the rows' texts, in the same order.
+    std::vector<std::uint32_t> rows;
+    for (std::uint32_t row = 4000; row < parts.size(); row += 3) rows.push_back(row);
+    for (std::uint32_t row = 13000; row > 4000; row -= 7) rows.push_back(row);
+    TotalsCounter byText;
+    ChartCounter daysByText(ChartKind::Day);
+    for (const std::uint32_t row : rows) {
+        const Part& p = parts[row];
+        byText.add(p.species, p.weight, p.date);
+        daysByText.add(p.date);
+    }
+    const CatchTotals fromText = byText.totals();
+    const CatchTotals fromStore = catchTotals(store, rows);
+    EXPECT_EQ(dayTotalsLines(fromStore.days), dayTotalsLines(fromText.days));
+    EXPECT_EQ(speciesTotalsLines(fromStore.species), speciesTotalsLines(fromText.species));
+    EXPECT_EQ(chartSeriesLines(chartSeries(store, ChartKind::Day, rows)), chartSeriesLines(daysByText.series()));
 }
