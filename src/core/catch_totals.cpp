@@ -101,9 +101,12 @@ void TextNumbers::add(std::uint32_t hash, std::uint32_t number) {
 
 std::string_view TextPool::keep(std::string_view text) {
     if (text.empty()) return {};
-    constexpr std::size_t kChunk = std::size_t{256} << 10;
+    // Pieces double up to 64 MiB: a few for ten million names, and each
+    // larger than the heap ever keeps for itself, so freeing gives it back.
+    constexpr std::size_t kLargest = std::size_t{64} << 20;
     if (room_ - used_ < text.size()) {
-        room_ = std::max(kChunk, text.size());
+        room_ = std::max(next_, text.size());
+        next_ = std::min(kLargest, next_ * 2);
         chunks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
         used_ = 0;
     }
@@ -286,16 +289,18 @@ void TotalsCounter::addRow(const CatchStore& store, std::size_t row, const Ahead
     count(kind, store.weight(row, keys), day);
 }
 
-void TotalsCounter::fill(TotalsRow& row, const Sum& sum, std::string_view key) const {
-    row.key.assign(key);
+void TotalsCounter::fill(TotalsRow& row, const Sum& sum, std::string_view key, totals_detail::TextPool* pool,
+                         bool heaviestNamed) const {
+    const auto held = [pool](std::string_view text) { return pool ? pool->keep(text) : text; };
+    row.key = held(key);
     row.catches = sum.catches;
     row.weight = WeightSum::fromHalves(sum.weightHigh, sum.weightLow);
     row.heaviest = sum.heaviest;
-    if (sum.catches > 0) {
-        row.heaviestSpecies.assign(speciesCounted_ ? kinds_[sum.heaviestSpecies].name
-                                                   : heaviestNames_[sum.heaviestSpecies]);
+    if (heaviestNamed && sum.catches > 0) {
+        row.heaviestSpecies =
+            held(speciesCounted_ ? kinds_[sum.heaviestSpecies].name : heaviestNames_[sum.heaviestSpecies]);
     } else {
-        row.heaviestSpecies.clear();
+        row.heaviestSpecies = {};
     }
 }
 
@@ -315,18 +320,22 @@ std::vector<std::uint32_t> TotalsCounter::speciesOrder() const {
 }
 
 void TotalsCounter::eachRow(TotalsTables table, const std::function<void(const TotalsRow&)>& take) const {
+    eachRow(table, nullptr, take);
+}
+
+void TotalsCounter::eachRow(TotalsTables table, totals_detail::TextPool* pool,
+                            const std::function<void(const TotalsRow&)>& take) const {
     TotalsRow row;
     if (table == TotalsTables::Days && daysCounted_) {
         for (const std::uint32_t day : days_.newestFirst()) {
-            fill(row, daySums_[day], days_.text(day));
+            fill(row, daySums_[day], days_.text(day), pool);
             row.date = days_.date(day);
             take(row);
         }
     } else if (table == TotalsTables::Species && speciesCounted_) {
         for (const std::uint32_t kind : speciesOrder()) {
-            fill(row, speciesSums_[kind], kinds_[kind].name);
             // Its heaviest is of the species itself: no table shows the name twice.
-            row.heaviestSpecies.clear();
+            fill(row, speciesSums_[kind], kinds_[kind].name, pool, false);
             take(row);
         }
     }
@@ -341,11 +350,13 @@ CatchTotals TotalsCounter::takeTotals() {
 
 CatchTotals TotalsCounter::totals() const {
     CatchTotals totals;
-    fill(totals.all, all_, {});
+    auto pool = std::make_shared<totals_detail::TextPool>();
+    fill(totals.all, all_, {}, pool.get());
     totals.days.reserve(daysCounted_ ? days_.size() : 0);
-    eachRow(TotalsTables::Days, [&totals](const TotalsRow& row) { totals.days.push_back(row); });
+    eachRow(TotalsTables::Days, pool.get(), [&totals](const TotalsRow& row) { totals.days.push_back(row); });
     totals.species.reserve(speciesCounted_ ? kinds_.size() : 0);
-    eachRow(TotalsTables::Species, [&totals](const TotalsRow& row) { totals.species.push_back(row); });
+    eachRow(TotalsTables::Species, pool.get(), [&totals](const TotalsRow& row) { totals.species.push_back(row); });
+    totals.texts = std::move(pool);
     return totals;
 }
 
@@ -422,16 +433,16 @@ CatchTotals catchTotals(const CatchStore& store, std::span<const std::uint32_t> 
 }
 
 std::vector<std::string> dayTotalsFields(const TotalsRow& row) {
-    return {row.key,
+    return {std::string(row.key),
             intToText(static_cast<std::int64_t>(row.catches)),
             row.weight.text(),
             intToText(row.average()),
-            row.heaviestSpecies,
+            std::string(row.heaviestSpecies),
             intToText(row.heaviest)};
 }
 
 std::vector<std::string> speciesTotalsFields(const TotalsRow& row) {
-    return {row.key, intToText(static_cast<std::int64_t>(row.catches)), row.weight.text(), intToText(row.average()),
+    return {std::string(row.key), intToText(static_cast<std::int64_t>(row.catches)), row.weight.text(), intToText(row.average()),
             intToText(row.heaviest)};
 }
 

@@ -67,7 +67,8 @@ private:
 };
 
 // Copies of texts that must outlive the bytes they came from, laid down in
-// large pieces: a string of its own for each would cost a heap block.
+// large pieces: a string of its own for each would cost a heap block, and
+// millions of small blocks, once freed, stay with the process.
 class TextPool {
 public:
     std::string_view keep(std::string_view text);
@@ -76,6 +77,7 @@ private:
     std::vector<std::unique_ptr<char[]>> chunks_;
     std::size_t used_ = 0;
     std::size_t room_ = 0;
+    std::size_t next_ = std::size_t{256} << 10;  // the next piece's size
 };
 
 }  // namespace totals_detail
@@ -166,19 +168,26 @@ private:
     std::uint32_t numbered(std::string_view text, std::uint32_t hash);
 };
 
-// One row of a totals table: a day or a species.
+// One row of a totals table: a day or a species. Its texts are the
+// CatchTotals' (see CatchTotals::texts); a row that eachRow gives holds them
+// for the call only.
 struct TotalsRow {
-    std::string key;  // the date or the species, as the log writes it
+    std::string_view key;  // the date or the species, as the log writes it
     std::optional<std::int32_t> date;  // day rows: the date read (readCatchDate), if it reads
     std::uint64_t catches = 0;
-    WeightSum weight;             // all its catches together
-    std::int32_t heaviest = 0;    // the heaviest catch (the first of equal ones)...
-    std::string heaviestSpecies;  // ...and its species (day rows)
+    WeightSum weight;                  // all its catches together
+    std::int32_t heaviest = 0;         // the heaviest catch (the first of equal ones)...
+    std::string_view heaviestSpecies;  // ...and its species (day rows)
 
     std::int32_t average() const { return weight.average(catches); }
 };
 
 struct CatchTotals {
+    // Holds the texts of every row below, copied from wherever they were
+    // counted: whatever keeps a row beyond these totals keeps this too. A
+    // log whose names never repeat has millions of them, held in a few
+    // large pieces rather than a string each.
+    std::shared_ptr<const totals_detail::TextPool> texts;
     // Newest date first; dates that do not read as DD.MM.YYYY last, in log order.
     std::vector<TotalsRow> days;
     // Most catches first; equal counts in species list order, names the
@@ -266,7 +275,11 @@ private:
     std::uint32_t daySlot(std::string_view date, std::optional<std::uint32_t> hash = {});
     void count(std::uint32_t kind, std::int32_t weight, std::uint32_t day);
     void countDayOnly(std::string_view species, std::int32_t weight, std::uint32_t day);
-    void fill(TotalsRow& row, const Sum& sum, std::string_view key) const;
+    // The texts are copied into pool, when given; heaviestNamed false leaves the heaviest's species empty.
+    void fill(TotalsRow& row, const Sum& sum, std::string_view key, totals_detail::TextPool* pool,
+              bool heaviestNamed = true) const;
+    void eachRow(TotalsTables table, totals_detail::TextPool* pool,
+                 const std::function<void(const TotalsRow&)>& take) const;
     std::vector<std::uint32_t> speciesOrder() const;
 
     TotalsOptions options_;

@@ -53,17 +53,19 @@ QString sumText(const kl::TotalsRow& row) {
 TotalsTableModel::TotalsTableModel(Table table, QObject* parent)
     : QAbstractTableModel(parent), table_(table), rows_(std::make_shared<const std::vector<kl::TotalsRow>>()) {}
 
-void TotalsTableModel::setRows(std::shared_ptr<const std::vector<kl::TotalsRow>> rows) {
+void TotalsTableModel::setRows(std::shared_ptr<const std::vector<kl::TotalsRow>> rows,
+                               std::shared_ptr<const void> texts) {
     beginResetModel();
     rows_ = std::move(rows);
+    texts_ = std::move(texts);
     shown_.resize(rows_->size());
     std::iota(shown_.begin(), shown_.end(), std::uint32_t{0});
     endResetModel();
     if (sortColumn_ >= 0) sort(sortColumn_, sortOrder_);
 }
 
-void TotalsTableModel::setRows(std::vector<kl::TotalsRow> rows) {
-    setRows(std::make_shared<const std::vector<kl::TotalsRow>>(std::move(rows)));
+void TotalsTableModel::setRows(std::vector<kl::TotalsRow> rows, std::shared_ptr<const void> texts) {
+    setRows(std::make_shared<const std::vector<kl::TotalsRow>>(std::move(rows)), std::move(texts));
 }
 
 const kl::TotalsRow* TotalsTableModel::rowAt(int row) const {
@@ -369,7 +371,7 @@ void TCatchTotals::Recount() {
         return;
     }
     const int before = chosenDay();
-    const std::string chosenKey = before >= 0 ? dayRow(before).key : std::string();
+    const std::string chosenKey = before >= 0 ? std::string(dayRow(before).key) : std::string();
 
     std::optional<kl::CatchTotals> totals = counted({});
     if (!totals) {
@@ -386,9 +388,10 @@ void TCatchTotals::Recount() {
         return;
     }
     countedSelection_ = selectionChosen();
-    all_ = std::move(totals->all);
+    all_ = totals->all;
     allSpecies_ = std::make_shared<const std::vector<kl::TotalsRow>>(std::move(totals->species));
-    days_->setRows(std::move(totals->days));
+    allTexts_ = totals->texts;
+    days_->setRows(std::move(totals->days), std::move(totals->texts));
 
     const int again = before >= 0 ? days_->rowOf(chosenKey) : -1;
     if (again >= 0) {
@@ -438,14 +441,14 @@ bool TCatchTotals::ShowSpecies() {
     // day's at once would cost the opening more than all the rest.
     std::optional<kl::CatchTotals> dayTotals;
     if (day >= 0) {
-        dayTotals = counted({.day = dayRow(day).key, .tables = kl::TotalsTables::Species});
+        dayTotals = counted({.day = std::string(dayRow(day).key), .tables = kl::TotalsTables::Species});
         if (!dayTotals) return false;
     }
     const kl::TotalsRow& sums = day >= 0 ? dayTotals->all : all_;
     if (day >= 0) {
-        species_->setRows(std::move(dayTotals->species));
+        species_->setRows(std::move(dayTotals->species), dayTotals->texts);
     } else {
-        species_->setRows(allSpecies_);
+        species_->setRows(allSpecies_, allTexts_);
     }
     const QString which = day >= 0 ? QStringLiteral("за ") + shownText(dayRow(day).key) : QStringLiteral("за все дни");
     Label3->setText(QStringLiteral("По видам рыб ") + which);

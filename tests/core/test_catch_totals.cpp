@@ -224,7 +224,7 @@ TEST(CatchTotals, SpeciesOfOneDay) {
         {"Рак\t1\t40\t40\t40"},
     };
     for (std::size_t day = 0; day < 3; ++day) {
-        const CatchTotals alone = catchTotals(store, {.day = totals.days[day].key});
+        const CatchTotals alone = catchTotals(store, {.day = std::string(totals.days[day].key)});
         EXPECT_EQ(speciesTotalsLines(alone.species), expected[day]) << totals.days[day].key;
         // The day's own row, from the totals of every day.
         EXPECT_EQ(dayTotalsLines(alone.days), dayTotalsLines(std::span(&totals.days[day], 1)));
