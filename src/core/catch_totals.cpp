@@ -345,17 +345,37 @@ CatchTotals TotalsCounter::takeTotals() {
     days_.stopAdding();
     kindNumbers_.clear();
     lastKind_.reset();
-    return totals();
+    CatchTotals totals;
+    auto pool = std::make_shared<totals_detail::TextPool>();
+    fill(totals.all, all_, {}, pool.get());
+    dayRows(totals, pool.get());
+    // The days' sums and texts go before the species rows take their room;
+    // their heaviest's names are the species', which stay.
+    days_ = CatchDays(copied_ ? CountedTexts::Copied : CountedTexts::Outlive);
+    daySums_ = {};
+    dayOfNumber_ = {};
+    daysCounted_ = false;
+    speciesRows(totals, pool.get());
+    totals.texts = std::move(pool);
+    return totals;
+}
+
+void TotalsCounter::dayRows(CatchTotals& totals, totals_detail::TextPool* pool) const {
+    totals.days.reserve(daysCounted_ ? days_.size() : 0);
+    eachRow(TotalsTables::Days, pool, [&totals](const TotalsRow& row) { totals.days.push_back(row); });
+}
+
+void TotalsCounter::speciesRows(CatchTotals& totals, totals_detail::TextPool* pool) const {
+    totals.species.reserve(speciesCounted_ ? kinds_.size() : 0);
+    eachRow(TotalsTables::Species, pool, [&totals](const TotalsRow& row) { totals.species.push_back(row); });
 }
 
 CatchTotals TotalsCounter::totals() const {
     CatchTotals totals;
     auto pool = std::make_shared<totals_detail::TextPool>();
     fill(totals.all, all_, {}, pool.get());
-    totals.days.reserve(daysCounted_ ? days_.size() : 0);
-    eachRow(TotalsTables::Days, pool.get(), [&totals](const TotalsRow& row) { totals.days.push_back(row); });
-    totals.species.reserve(speciesCounted_ ? kinds_.size() : 0);
-    eachRow(TotalsTables::Species, pool.get(), [&totals](const TotalsRow& row) { totals.species.push_back(row); });
+    dayRows(totals, pool.get());
+    speciesRows(totals, pool.get());
     totals.texts = std::move(pool);
     return totals;
 }

@@ -244,7 +244,8 @@ public:
     void addRow(const CatchStore& store, std::size_t row, const Ahead& ahead) { addRow(store, row, &ahead); }
     CatchTotals totals() const;
     // The same, once nothing more is to be counted: the tables that found
-    // the days and the species go first.
+    // the days and the species go first, and the days' sums once their rows
+    // are made. The counter holds no days afterwards.
     CatchTotals takeTotals();
     // The rows of one table (Days or Species) in their order, one at a
     // time, each row given only for the call: a log whose dates never
@@ -281,6 +282,8 @@ private:
     void eachRow(TotalsTables table, totals_detail::TextPool* pool,
                  const std::function<void(const TotalsRow&)>& take) const;
     std::vector<std::uint32_t> speciesOrder() const;
+    void dayRows(CatchTotals& totals, totals_detail::TextPool* pool) const;
+    void speciesRows(CatchTotals& totals, totals_detail::TextPool* pool) const;
 
     TotalsOptions options_;
     bool copied_;
