@@ -297,8 +297,9 @@ void TotalsCounter::fill(TotalsRow& row, const Sum& sum, std::string_view key, t
     row.weight = WeightSum::fromHalves(sum.weightHigh, sum.weightLow);
     row.heaviest = sum.heaviest;
     if (heaviestNamed && sum.catches > 0) {
-        row.heaviestSpecies =
-            held(speciesCounted_ ? kinds_[sum.heaviestSpecies].name : heaviestNames_[sum.heaviestSpecies]);
+        row.heaviestSpecies = speciesCounted_ ? (kindsPooled_ ? kinds_[sum.heaviestSpecies].name
+                                                              : held(kinds_[sum.heaviestSpecies].name))
+                                              : held(heaviestNames_[sum.heaviestSpecies]);
     } else {
         row.heaviestSpecies = {};
     }
@@ -335,7 +336,7 @@ void TotalsCounter::eachRow(TotalsTables table, totals_detail::TextPool* pool,
     } else if (table == TotalsTables::Species && speciesCounted_) {
         for (const std::uint32_t kind : speciesOrder()) {
             // Its heaviest is of the species itself: no table shows the name twice.
-            fill(row, speciesSums_[kind], kinds_[kind].name, pool, false);
+            fill(row, speciesSums_[kind], kinds_[kind].name, kindsPooled_ ? nullptr : pool, false);
             take(row);
         }
     }
@@ -347,6 +348,10 @@ CatchTotals TotalsCounter::takeTotals() {
     lastKind_.reset();
     CatchTotals totals;
     auto pool = std::make_shared<totals_detail::TextPool>();
+    // A species' name is its row's key and the heaviest's name of its
+    // days: copied once for all of them.
+    for (Kind& kind : kinds_) kind.name = pool->keep(kind.name);
+    kindsPooled_ = true;
     fill(totals.all, all_, {}, pool.get());
     dayRows(totals, pool.get());
     // The days' sums and texts go before the species rows take their room;

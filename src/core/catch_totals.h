@@ -297,6 +297,7 @@ private:
     totals_detail::TextPool kindTexts_;
     std::vector<std::string_view> heaviestNames_;
     std::optional<std::uint32_t> lastKind_;
+    bool kindsPooled_ = false;  // kinds_' names are the totals' own copies already
     // By the store's day number and species list position: the slot, once met.
     std::vector<std::uint32_t> dayOfNumber_;
     std::array<std::uint32_t, 256> kindOfPosition_;
