@@ -74,6 +74,15 @@ std::optional<std::int32_t> readCatchDate(std::string_view text) {
     return year * 10000 + month * 100 + day;
 }
 
+namespace {
+
+// The totals' texts outlive the count and go when a window closes: pieces
+// up to 64 MiB, a few for ten million names, and each larger than the heap
+// ever keeps for itself, so freeing them gives the memory back.
+constexpr std::size_t kResultPiece = std::size_t{64} << 20;
+
+}  // namespace
+
 namespace totals_detail {
 
 void TextNumbers::grow() {
@@ -101,12 +110,9 @@ void TextNumbers::add(std::uint32_t hash, std::uint32_t number) {
 
 std::string_view TextPool::keep(std::string_view text) {
     if (text.empty()) return {};
-    // Pieces double up to 64 MiB: a few for ten million names, and each
-    // larger than the heap ever keeps for itself, so freeing gives it back.
-    constexpr std::size_t kLargest = std::size_t{64} << 20;
     if (room_ - used_ < text.size()) {
         room_ = std::max(next_, text.size());
-        next_ = std::min(kLargest, next_ * 2);
+        next_ = std::min(largest_, next_ * 2);
         chunks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
         used_ = 0;
     }
@@ -347,7 +353,7 @@ CatchTotals TotalsCounter::takeTotals() {
     kindNumbers_.clear();
     lastKind_.reset();
     CatchTotals totals;
-    auto pool = std::make_shared<totals_detail::TextPool>();
+    auto pool = std::make_shared<totals_detail::TextPool>(kResultPiece);
     // A species' name is its row's key and the heaviest's name of its
     // days: copied once for all of them.
     for (Kind& kind : kinds_) kind.name = pool->keep(kind.name);
@@ -377,7 +383,7 @@ void TotalsCounter::speciesRows(CatchTotals& totals, totals_detail::TextPool* po
 
 CatchTotals TotalsCounter::totals() const {
     CatchTotals totals;
-    auto pool = std::make_shared<totals_detail::TextPool>();
+    auto pool = std::make_shared<totals_detail::TextPool>(kResultPiece);
     fill(totals.all, all_, {}, pool.get());
     dayRows(totals, pool.get());
     speciesRows(totals, pool.get());

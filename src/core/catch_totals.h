@@ -71,13 +71,17 @@ private:
 // millions of small blocks, once freed, stay with the process.
 class TextPool {
 public:
+    static constexpr std::size_t kPiece = std::size_t{256} << 10;
+    // Pieces double from kPiece up to largest.
+    explicit TextPool(std::size_t largest = kPiece) : largest_(largest) {}
     std::string_view keep(std::string_view text);
 
 private:
     std::vector<std::unique_ptr<char[]>> chunks_;
     std::size_t used_ = 0;
     std::size_t room_ = 0;
-    std::size_t next_ = std::size_t{256} << 10;  // the next piece's size
+    std::size_t next_ = kPiece;  // the next piece's size
+    std::size_t largest_;
 };
 
 }  // namespace totals_detail
