@@ -284,6 +284,42 @@ TEST(CatchTotals, ReadingAgreesWithTheLoadedStoreOnRandomLogs) {
     }
 }
 
+// A window keeps the rows while the log it follows is read again: their
+// texts are the totals' own, not the store's, nor a counter's.
+TEST(CatchTotals, RowsKeepTheirTextsWhenTheStoreAndTheCounterAreGone) {
+    std::string log;
+    for (int i = 0; i < 5000; ++i) {
+        log += line("Рыба без списка " + std::to_string(i), std::to_string(i % 90), "день " + std::to_string(i / 2));
+    }
+    log += line("Щука", "100", "01.06.2024");
+    CatchTotals fromStore;
+    Lines days;
+    Lines species;
+    {
+        const CatchStore store = load(log);
+        fromStore = catchTotals(store);
+        days = dayTotalsLines(fromStore.days);
+        species = speciesTotalsLines(fromStore.species);
+    }
+    CatchTotals fromCounter;
+    {
+        TotalsCounter counter;
+        for (int i = 0; i < 5000; ++i) {
+            counter.add(std::string("Рыба без списка ") + std::to_string(i), i % 90, "день " + std::to_string(i / 2));
+        }
+        counter.add(std::string("Щука"), 100, std::string("01.06.2024"));
+        fromCounter = counter.takeTotals();
+    }
+    ASSERT_EQ(days.size(), 2501u);
+    EXPECT_EQ(days.front(), "01.06.2024\t1\t100\t100\tЩука\t100");
+    EXPECT_EQ(days[1], "день 0\t2\t1\t1\tРыба без списка 1\t1");
+    for (const CatchTotals* totals : {&fromStore, &fromCounter}) {
+        EXPECT_EQ(dayTotalsLines(totals->days), days);
+        EXPECT_EQ(speciesTotalsLines(totals->species), species);
+        EXPECT_EQ(totals->all.heaviestSpecies, "Щука");
+    }
+}
+
 TEST(CatchTotals, ReadingEndsAsSelectDoes) {
     const std::string log = line("Щука", "100", "01.06.2024") + "Щука:100:a:b:c:01.06.2024:xx-00:1\n";
     SelectionCriteria reversed;
