@@ -100,12 +100,11 @@ ChartSeries daySeries(const CatchDays& days, const std::vector<std::int64_t>& co
     ChartSeries series;
     series.kind = ChartKind::Day;
     series.counted = counted;
-    auto texts = std::make_shared<std::vector<std::string>>();
+    // Pieces as large as the totals' texts', so that they go back when the series goes.
+    auto texts = std::make_shared<totals_detail::TextPool>(std::size_t{64} << 20);
     const std::vector<std::uint32_t> order = days.oldestFirst();
-    texts->reserve(order.size());
-    for (const std::uint32_t day : order) texts->emplace_back(days.text(day));
     series.bars.reserve(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) series.bars.push_back({(*texts)[i], counts[order[i]]});
+    for (const std::uint32_t day : order) series.bars.push_back({texts->keep(days.text(day)), counts[day]});
     series.keyTexts = std::move(texts);
     return series;
 }
