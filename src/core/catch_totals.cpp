@@ -5,6 +5,7 @@
 #include "text_dictionary.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <tuple>
 
@@ -73,6 +74,15 @@ std::optional<std::int32_t> readCatchDate(std::string_view text) {
     return year * 10000 + month * 100 + day;
 }
 
+namespace {
+
+// The totals' texts outlive the count and go when a window closes: pieces
+// up to 64 MiB, a few for ten million names, and each larger than the heap
+// ever keeps for itself, so freeing them gives the memory back.
+constexpr std::size_t kResultPiece = std::size_t{64} << 20;
+
+}  // namespace
+
 namespace totals_detail {
 
 void TextNumbers::grow() {
@@ -100,9 +110,9 @@ void TextNumbers::add(std::uint32_t hash, std::uint32_t number) {
 
 std::string_view TextPool::keep(std::string_view text) {
     if (text.empty()) return {};
-    constexpr std::size_t kChunk = std::size_t{256} << 10;
     if (room_ - used_ < text.size()) {
-        room_ = std::max(kChunk, text.size());
+        room_ = std::max(next_, text.size());
+        next_ = std::min(largest_, next_ * 2);
         chunks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
         used_ = 0;
     }
@@ -117,7 +127,16 @@ std::string_view TextPool::keep(std::string_view text) {
 std::uint32_t CatchDays::dayOf(std::string_view text) {
     if (!adding_) throw std::logic_error("a day added after the days were closed");
     if (last_ && texts_[*last_] == text) return *last_;
-    const std::uint32_t hash = keyedTextHash(text);
+    return numbered(text, keyedTextHash(text));
+}
+
+std::uint32_t CatchDays::dayOf(std::string_view text, std::uint32_t hash) {
+    if (!adding_) throw std::logic_error("a day added after the days were closed");
+    if (last_ && texts_[*last_] == text) return *last_;
+    return numbered(text, hash);
+}
+
+std::uint32_t CatchDays::numbered(std::string_view text, std::uint32_t hash) {
     std::uint32_t day = numbers_.find(text, hash, [this](std::uint32_t d) { return texts_[d]; });
     if (day == totals_detail::TextNumbers::kNone) {
         day = static_cast<std::uint32_t>(texts_.size());
@@ -133,12 +152,15 @@ std::vector<std::uint32_t> CatchDays::inDateOrder(bool newestOnTop) const {
     std::vector<std::uint32_t> order(texts_.size());
     for (std::uint32_t day = 0; day < order.size(); ++day) order[day] = day;
     // Unreadable dates keep their first-seen numbers, which are their log order.
-    std::stable_sort(order.begin(), order.end(), [this, newestOnTop](std::uint32_t a, std::uint32_t b) {
+    const auto before = [this, newestOnTop](std::uint32_t a, std::uint32_t b) {
         const std::int32_t da = dates_[a];
         const std::int32_t db = dates_[b];
         if ((da != kNoDate) != (db != kNoDate)) return da != kNoDate;
         return da != kNoDate && (newestOnTop ? da > db : da < db);
-    });
+    };
+    // A log whose dates never repeat is nearly always in order already: one
+    // pass over it costs far less than sorting millions of days.
+    if (!std::is_sorted(order.begin(), order.end(), before)) std::stable_sort(order.begin(), order.end(), before);
     return order;
 }
 
@@ -163,9 +185,9 @@ TotalsCounter::TotalsCounter(TotalsOptions options, CountedTexts texts)
     kindOfPosition_.fill(totals_detail::TextNumbers::kNone);
 }
 
-std::uint32_t TotalsCounter::speciesSlot(std::string_view name) {
+std::uint32_t TotalsCounter::speciesSlot(std::string_view name, std::optional<std::uint32_t> given) {
     if (lastKind_ && kinds_[*lastKind_].name == name) return *lastKind_;
-    const std::uint32_t hash = keyedTextHash(name);
+    const std::uint32_t hash = given ? *given : keyedTextHash(name);
     std::uint32_t slot = kindNumbers_.find(name, hash, [this](std::uint32_t k) { return kinds_[k].name; });
     if (slot == totals_detail::TextNumbers::kNone) {
         slot = static_cast<std::uint32_t>(kinds_.size());
@@ -177,9 +199,9 @@ std::uint32_t TotalsCounter::speciesSlot(std::string_view name) {
     return slot;
 }
 
-std::uint32_t TotalsCounter::daySlot(std::string_view date) {
+std::uint32_t TotalsCounter::daySlot(std::string_view date, std::optional<std::uint32_t> hash) {
     if (!daysCounted_) return kSkipped;
-    const std::uint32_t day = days_.dayOf(date);
+    const std::uint32_t day = hash ? days_.dayOf(date, *hash) : days_.dayOf(date);
     if (day == daySums_.size()) daySums_.emplace_back();
     return day;
 }
@@ -212,7 +234,28 @@ void TotalsCounter::countDayOnly(std::string_view species, std::int32_t weight, 
     daySums_[day].add(weight, name);
 }
 
-void TotalsCounter::addRow(const CatchStore& store, std::size_t row) {
+void TotalsCounter::addRow(const CatchStore& store, std::size_t row) { addRow(store, row, nullptr); }
+
+void TotalsCounter::lookAhead(const CatchStore& store, std::size_t row, Ahead& ahead) const {
+    ahead = {};
+    // One day's rows are few: their texts are compared, never looked up.
+    if (options_.day) return;
+    const CatchStore::RowKeys& keys = store.keys(row);
+    if (daysCounted_ && keys.day == CatchStore::kNoDay) {
+        ahead.date = store.field(row, Field::Date);
+        ahead.dateHash = keyedTextHash(ahead.date);
+        ahead.dateHashed = true;
+        if (const void* slot = days_.slotOf(ahead.dateHash)) __builtin_prefetch(slot);
+    }
+    if (speciesCounted_ && keys.species == CatchStore::kNoEntry) {
+        ahead.species = store.field(row, Field::FishName);
+        ahead.speciesHash = keyedTextHash(ahead.species);
+        ahead.speciesHashed = true;
+        if (const void* slot = kindNumbers_.slotOf(ahead.speciesHash)) __builtin_prefetch(slot);
+    }
+}
+
+void TotalsCounter::addRow(const CatchStore& store, std::size_t row, const Ahead* ahead) {
     const CatchStore::RowKeys& keys = store.keys(row);
     std::uint32_t day = 0;
     if (keys.day != CatchStore::kNoDay) {
@@ -225,6 +268,8 @@ void TotalsCounter::addRow(const CatchStore& store, std::size_t row) {
         }
         if (known == kOtherDay) return;
         day = known;
+    } else if (ahead && ahead->dateHashed) {
+        day = daySlot(ahead->date, ahead->dateHash);
     } else {
         const std::string_view date = store.field(row, Field::Date);
         if (options_.day && date != *options_.day) return;
@@ -242,22 +287,27 @@ void TotalsCounter::addRow(const CatchStore& store, std::size_t row) {
         // The list's own text: equal to the row's, and there for the program's life.
         if (known == totals_detail::TextNumbers::kNone) known = speciesSlot(speciesList()[keys.species]);
         kind = known;
+    } else if (ahead && ahead->speciesHashed) {
+        kind = speciesSlot(ahead->species, ahead->speciesHash);
     } else {
         kind = speciesSlot(store.field(row, Field::FishName));
     }
     count(kind, store.weight(row, keys), day);
 }
 
-void TotalsCounter::fill(TotalsRow& row, const Sum& sum, std::string_view key) const {
-    row.key.assign(key);
+void TotalsCounter::fill(TotalsRow& row, const Sum& sum, std::string_view key, totals_detail::TextPool* pool,
+                         bool heaviestNamed) const {
+    const auto held = [pool](std::string_view text) { return pool ? pool->keep(text) : text; };
+    row.key = held(key);
     row.catches = sum.catches;
     row.weight = WeightSum::fromHalves(sum.weightHigh, sum.weightLow);
     row.heaviest = sum.heaviest;
-    if (sum.catches > 0) {
-        row.heaviestSpecies.assign(speciesCounted_ ? kinds_[sum.heaviestSpecies].name
-                                                   : heaviestNames_[sum.heaviestSpecies]);
+    if (heaviestNamed && sum.catches > 0) {
+        row.heaviestSpecies = speciesCounted_ ? (kindsPooled_ ? kinds_[sum.heaviestSpecies].name
+                                                              : held(kinds_[sum.heaviestSpecies].name))
+                                              : held(heaviestNames_[sum.heaviestSpecies]);
     } else {
-        row.heaviestSpecies.clear();
+        row.heaviestSpecies = {};
     }
 }
 
@@ -270,23 +320,29 @@ std::vector<std::uint32_t> TotalsCounter::speciesOrder() const {
         const int listIndex = kinds_[kind].listIndex;
         return std::make_tuple(~speciesSums_[kind].catches, listIndex < 0, listIndex, kind);
     };
-    std::sort(kinds.begin(), kinds.end(), [&](std::uint32_t a, std::uint32_t b) { return rank(a) < rank(b); });
+    const auto before = [&](std::uint32_t a, std::uint32_t b) { return rank(a) < rank(b); };
+    // Names that never repeat are each caught once, in slot order already.
+    if (!std::is_sorted(kinds.begin(), kinds.end(), before)) std::sort(kinds.begin(), kinds.end(), before);
     return kinds;
 }
 
 void TotalsCounter::eachRow(TotalsTables table, const std::function<void(const TotalsRow&)>& take) const {
+    eachRow(table, nullptr, take);
+}
+
+void TotalsCounter::eachRow(TotalsTables table, totals_detail::TextPool* pool,
+                            const std::function<void(const TotalsRow&)>& take) const {
     TotalsRow row;
     if (table == TotalsTables::Days && daysCounted_) {
         for (const std::uint32_t day : days_.newestFirst()) {
-            fill(row, daySums_[day], days_.text(day));
+            fill(row, daySums_[day], days_.text(day), pool);
             row.date = days_.date(day);
             take(row);
         }
     } else if (table == TotalsTables::Species && speciesCounted_) {
         for (const std::uint32_t kind : speciesOrder()) {
-            fill(row, speciesSums_[kind], kinds_[kind].name);
             // Its heaviest is of the species itself: no table shows the name twice.
-            row.heaviestSpecies.clear();
+            fill(row, speciesSums_[kind], kinds_[kind].name, kindsPooled_ ? nullptr : pool, false);
             take(row);
         }
     }
@@ -296,16 +352,42 @@ CatchTotals TotalsCounter::takeTotals() {
     days_.stopAdding();
     kindNumbers_.clear();
     lastKind_.reset();
-    return totals();
+    CatchTotals totals;
+    auto pool = std::make_shared<totals_detail::TextPool>(kResultPiece);
+    // A species' name is its row's key and the heaviest's name of its
+    // days: copied once for all of them.
+    for (Kind& kind : kinds_) kind.name = pool->keep(kind.name);
+    kindsPooled_ = true;
+    fill(totals.all, all_, {}, pool.get());
+    dayRows(totals, pool.get());
+    // The days' sums and texts go before the species rows take their room;
+    // their heaviest's names are the species', which stay.
+    days_ = CatchDays(copied_ ? CountedTexts::Copied : CountedTexts::Outlive);
+    daySums_ = {};
+    dayOfNumber_ = {};
+    daysCounted_ = false;
+    speciesRows(totals, pool.get());
+    totals.texts = std::move(pool);
+    return totals;
+}
+
+void TotalsCounter::dayRows(CatchTotals& totals, totals_detail::TextPool* pool) const {
+    totals.days.reserve(daysCounted_ ? days_.size() : 0);
+    eachRow(TotalsTables::Days, pool, [&totals](const TotalsRow& row) { totals.days.push_back(row); });
+}
+
+void TotalsCounter::speciesRows(CatchTotals& totals, totals_detail::TextPool* pool) const {
+    totals.species.reserve(speciesCounted_ ? kinds_.size() : 0);
+    eachRow(TotalsTables::Species, pool, [&totals](const TotalsRow& row) { totals.species.push_back(row); });
 }
 
 CatchTotals TotalsCounter::totals() const {
     CatchTotals totals;
-    fill(totals.all, all_, {});
-    totals.days.reserve(daysCounted_ ? days_.size() : 0);
-    eachRow(TotalsTables::Days, [&totals](const TotalsRow& row) { totals.days.push_back(row); });
-    totals.species.reserve(speciesCounted_ ? kinds_.size() : 0);
-    eachRow(TotalsTables::Species, [&totals](const TotalsRow& row) { totals.species.push_back(row); });
+    auto pool = std::make_shared<totals_detail::TextPool>(kResultPiece);
+    fill(totals.all, all_, {}, pool.get());
+    dayRows(totals, pool.get());
+    speciesRows(totals, pool.get());
+    totals.texts = std::move(pool);
     return totals;
 }
 
@@ -315,17 +397,46 @@ namespace {
 // and a block takes well under the time between two paints.
 constexpr std::size_t kProgressRows = std::size_t{1} << 16;
 
-template <class Rows>
-std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total, const Rows& rows,
+// How many rows ahead of the one counted its texts are hashed: enough for
+// the slots asked for to come from memory before they are read.
+constexpr std::size_t kAheadRows = 16;
+
+// rowAt(i) is the i-th of the total rows to count.
+template <class RowAt>
+std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total, const RowAt& rowAt,
                                      const TotalsOptions& options, const CountProgress* progress) {
     TotalsCounter counter(options, CountedTexts::Outlive);
-    std::size_t done = 0;
-    const bool whole = rows([&](std::size_t row) {
-        counter.addRow(store, row);
-        if (progress && ++done % kProgressRows == 0) return (*progress)(done, total);
-        return true;
-    });
-    if (!whole) return std::nullopt;
+    // Rows go in blocks: a block hashes ahead only when the one before it
+    // met rows found by their texts, so a log the store numbers all of
+    // pays for no more than the check.
+    constexpr std::size_t kBlock = 4096;
+    static_assert(kProgressRows % kBlock == 0);
+    std::array<TotalsCounter::Ahead, kAheadRows> ahead;
+    bool hashing = true;
+    for (std::size_t start = 0; start < total; start += kBlock) {
+        const std::size_t end = std::min(total, start + kBlock);
+        std::size_t byText = 0;
+        if (hashing) {
+            for (std::size_t i = start; i < std::min(end, start + kAheadRows); ++i) {
+                counter.lookAhead(store, rowAt(i), ahead[i % kAheadRows]);
+            }
+            for (std::size_t i = start; i < end; ++i) {
+                TotalsCounter::Ahead& slot = ahead[i % kAheadRows];
+                const TotalsCounter::Ahead now = slot;
+                if (i + kAheadRows < end) counter.lookAhead(store, rowAt(i + kAheadRows), slot);
+                byText += now.dateHashed || now.speciesHashed;
+                counter.addRow(store, rowAt(i), now);
+            }
+        } else {
+            for (std::size_t i = start; i < end; ++i) {
+                const std::size_t row = rowAt(i);
+                byText += counter.foundByText(store.keys(row));
+                counter.addRow(store, row);
+            }
+        }
+        hashing = byText > 0;
+        if (progress && end % kProgressRows == 0 && !(*progress)(end, total)) return std::nullopt;
+    }
     return counter.takeTotals();
 }
 
@@ -334,27 +445,14 @@ std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total,
 std::optional<CatchTotals> catchTotals(const CatchStore& store, const TotalsOptions& options,
                                        const CountProgress& progress) {
     return countRows(
-        store, store.rowCount(),
-        [&store](auto&& take) {
-            for (std::size_t row = 0; row < store.rowCount(); ++row) {
-                if (!take(row)) return false;
-            }
-            return true;
-        },
-        options, progress ? &progress : nullptr);
+        store, store.rowCount(), [](std::size_t i) { return i; }, options, progress ? &progress : nullptr);
 }
 
 std::optional<CatchTotals> catchTotals(const CatchStore& store, std::span<const std::uint32_t> rows,
                                        const TotalsOptions& options, const CountProgress& progress) {
     return countRows(
-        store, rows.size(),
-        [rows](auto&& take) {
-            for (const std::uint32_t row : rows) {
-                if (!take(row)) return false;
-            }
-            return true;
-        },
-        options, progress ? &progress : nullptr);
+        store, rows.size(), [rows](std::size_t i) { return std::size_t{rows[i]}; }, options,
+        progress ? &progress : nullptr);
 }
 
 CatchTotals catchTotals(const CatchStore& store, const TotalsOptions& options) {
@@ -366,16 +464,16 @@ CatchTotals catchTotals(const CatchStore& store, std::span<const std::uint32_t> 
 }
 
 std::vector<std::string> dayTotalsFields(const TotalsRow& row) {
-    return {row.key,
+    return {std::string(row.key),
             intToText(static_cast<std::int64_t>(row.catches)),
             row.weight.text(),
             intToText(row.average()),
-            row.heaviestSpecies,
+            std::string(row.heaviestSpecies),
             intToText(row.heaviest)};
 }
 
 std::vector<std::string> speciesTotalsFields(const TotalsRow& row) {
-    return {row.key, intToText(static_cast<std::int64_t>(row.catches)), row.weight.text(), intToText(row.average()),
+    return {std::string(row.key), intToText(static_cast<std::int64_t>(row.catches)), row.weight.text(), intToText(row.average()),
             intToText(row.heaviest)};
 }
 

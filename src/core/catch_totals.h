@@ -5,6 +5,7 @@
 // alike, so both show the same numbers.
 
 #include "catch_store.h"
+#include "text_dictionary.h"
 
 #include <array>
 #include <cstdint>
@@ -46,6 +47,13 @@ public:
     }
     // Numbers a text that find did not know; number is the count so far.
     void add(std::uint32_t hash, std::uint32_t number);
+    // Where a look-up of hash starts, or null, for the caller to prefetch
+    // ahead of the look-up: a table of millions of texts misses the cache on
+    // nearly every one. (A function that only prefetched would be dropped
+    // whole by the compiler, which sees it do nothing.)
+    const void* slotOf(std::uint32_t hash) const {
+        return slots_.empty() ? nullptr : &slots_[hash & (slots_.size() - 1)];
+    }
     // Lets the table go: nothing is found from now on.
     void clear() {
         slots_ = {};
@@ -59,15 +67,21 @@ private:
 };
 
 // Copies of texts that must outlive the bytes they came from, laid down in
-// large pieces: a string of its own for each would cost a heap block.
+// large pieces: a string of its own for each would cost a heap block, and
+// millions of small blocks, once freed, stay with the process.
 class TextPool {
 public:
+    static constexpr std::size_t kPiece = std::size_t{256} << 10;
+    // Pieces double from kPiece up to largest.
+    explicit TextPool(std::size_t largest = kPiece) : largest_(largest) {}
     std::string_view keep(std::string_view text);
 
 private:
     std::vector<std::unique_ptr<char[]>> chunks_;
     std::size_t used_ = 0;
     std::size_t room_ = 0;
+    std::size_t next_ = kPiece;  // the next piece's size
+    std::size_t largest_;
 };
 
 }  // namespace totals_detail
@@ -121,6 +135,10 @@ public:
 
     // The day of a catch's date text, new ones numbered in order.
     std::uint32_t dayOf(std::string_view text);
+    // The same, given the text's keyedTextHash.
+    std::uint32_t dayOf(std::string_view text, std::uint32_t hash);
+    // Where a look-up of the hash starts (see TextNumbers::slotOf).
+    const void* slotOf(std::uint32_t hash) const { return numbers_.slotOf(hash); }
     // Once every date is in: the days keep their texts and numbers, and the
     // table that found them goes, before the rows made of them take its room.
     void stopAdding() {
@@ -151,21 +169,29 @@ private:
     bool copied_;
     bool adding_ = true;
     std::optional<std::uint32_t> last_;  // logs run in outings: most catches share the day before them
+    std::uint32_t numbered(std::string_view text, std::uint32_t hash);
 };
 
-// One row of a totals table: a day or a species.
+// One row of a totals table: a day or a species. Its texts are the
+// CatchTotals' (see CatchTotals::texts); a row that eachRow gives holds them
+// for the call only.
 struct TotalsRow {
-    std::string key;  // the date or the species, as the log writes it
+    std::string_view key;  // the date or the species, as the log writes it
     std::optional<std::int32_t> date;  // day rows: the date read (readCatchDate), if it reads
     std::uint64_t catches = 0;
-    WeightSum weight;             // all its catches together
-    std::int32_t heaviest = 0;    // the heaviest catch (the first of equal ones)...
-    std::string heaviestSpecies;  // ...and its species (day rows)
+    WeightSum weight;                  // all its catches together
+    std::int32_t heaviest = 0;         // the heaviest catch (the first of equal ones)...
+    std::string_view heaviestSpecies;  // ...and its species (day rows)
 
     std::int32_t average() const { return weight.average(catches); }
 };
 
 struct CatchTotals {
+    // Holds the texts of every row below, copied from wherever they were
+    // counted: whatever keeps a row beyond these totals keeps this too. A
+    // log whose names never repeat has millions of them, held in a few
+    // large pieces rather than a string each.
+    std::shared_ptr<const totals_detail::TextPool> texts;
     // Newest date first; dates that do not read as DD.MM.YYYY last, in log order.
     std::vector<TotalsRow> days;
     // Most catches first; equal counts in species list order, names the
@@ -200,9 +226,30 @@ public:
     // then looked up once for all its rows, not by its text on every row.
     // The store outlives the counter when its texts were said to.
     void addRow(const CatchStore& store, std::size_t row);
+    // The texts a row is to be found by that the store does not number,
+    // hashed some rows before the row is counted, so that their slots are
+    // read from memory meanwhile: a log whose dates or names never repeat
+    // would otherwise wait for memory twice on every row.
+    struct Ahead {
+        std::string_view date;
+        std::string_view species;
+        std::uint32_t dateHash = 0;
+        std::uint32_t speciesHash = 0;
+        bool dateHashed = false;
+        bool speciesHashed = false;
+    };
+    void lookAhead(const CatchStore& store, std::size_t row, Ahead& ahead) const;
+    // Whether a row of these keys is found by a text, which lookAhead hashes.
+    bool foundByText(const CatchStore::RowKeys& keys) const {
+        return !options_.day && ((daysCounted_ && keys.day == CatchStore::kNoDay) ||
+                                 (speciesCounted_ && keys.species == CatchStore::kNoEntry));
+    }
+    // addRow, with what lookAhead found of the same row.
+    void addRow(const CatchStore& store, std::size_t row, const Ahead& ahead) { addRow(store, row, &ahead); }
     CatchTotals totals() const;
     // The same, once nothing more is to be counted: the tables that found
-    // the days and the species go first.
+    // the days and the species go first, and the days' sums once their rows
+    // are made. The counter holds no days afterwards.
     CatchTotals takeTotals();
     // The rows of one table (Days or Species) in their order, one at a
     // time, each row given only for the call: a log whose dates never
@@ -227,12 +274,20 @@ private:
     };
     static constexpr std::uint32_t kSkipped = 0xFFFFFFFEu;   // days not counted
     static constexpr std::uint32_t kOtherDay = 0xFFFFFFFDu;  // a date other than options_.day
-    std::uint32_t speciesSlot(std::string_view name);
-    std::uint32_t daySlot(std::string_view date);
+    // The hash, when given, is the text's keyedTextHash.
+    void addRow(const CatchStore& store, std::size_t row, const Ahead* ahead);
+    std::uint32_t speciesSlot(std::string_view name, std::optional<std::uint32_t> hash = {});
+    std::uint32_t daySlot(std::string_view date, std::optional<std::uint32_t> hash = {});
     void count(std::uint32_t kind, std::int32_t weight, std::uint32_t day);
     void countDayOnly(std::string_view species, std::int32_t weight, std::uint32_t day);
-    void fill(TotalsRow& row, const Sum& sum, std::string_view key) const;
+    // The texts are copied into pool, when given; heaviestNamed false leaves the heaviest's species empty.
+    void fill(TotalsRow& row, const Sum& sum, std::string_view key, totals_detail::TextPool* pool,
+              bool heaviestNamed = true) const;
+    void eachRow(TotalsTables table, totals_detail::TextPool* pool,
+                 const std::function<void(const TotalsRow&)>& take) const;
     std::vector<std::uint32_t> speciesOrder() const;
+    void dayRows(CatchTotals& totals, totals_detail::TextPool* pool) const;
+    void speciesRows(CatchTotals& totals, totals_detail::TextPool* pool) const;
 
     TotalsOptions options_;
     bool copied_;
@@ -246,6 +301,7 @@ private:
     totals_detail::TextPool kindTexts_;
     std::vector<std::string_view> heaviestNames_;
     std::optional<std::uint32_t> lastKind_;
+    bool kindsPooled_ = false;  // kinds_' names are the totals' own copies already
     // By the store's day number and species list position: the slot, once met.
     std::vector<std::uint32_t> dayOfNumber_;
     std::array<std::uint32_t, 256> kindOfPosition_;

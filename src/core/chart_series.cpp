@@ -100,12 +100,11 @@ ChartSeries daySeries(const CatchDays& days, const std::vector<std::int64_t>& co
     ChartSeries series;
     series.kind = ChartKind::Day;
     series.counted = counted;
-    auto texts = std::make_shared<std::vector<std::string>>();
+    // Pieces as large as the totals' texts', so that they go back when the series goes.
+    auto texts = std::make_shared<totals_detail::TextPool>(std::size_t{64} << 20);
     const std::vector<std::uint32_t> order = days.oldestFirst();
-    texts->reserve(order.size());
-    for (const std::uint32_t day : order) texts->emplace_back(days.text(day));
     series.bars.reserve(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) series.bars.push_back({(*texts)[i], counts[order[i]]});
+    for (const std::uint32_t day : order) series.bars.push_back({texts->keep(days.text(day)), counts[day]});
     series.keyTexts = std::move(texts);
     return series;
 }
@@ -154,21 +153,54 @@ std::optional<ChartSeries> keyedSeries(const CatchStore& store, ChartKind kind, 
         std::vector<std::uint32_t> dayOfNumber;
         std::vector<std::int64_t> counts;
         std::int64_t counted = 0;
-        const bool whole = each([&](std::size_t row) {
-            const std::uint16_t number = store.keys(row).day;
+        // A date the store did not number is hashed some rows before it is
+        // counted, so that its slot comes from memory meanwhile (as the
+        // totals do theirs); rows come in order, so the ones ahead are known.
+        constexpr std::size_t kAhead = 16;
+        struct Ahead {
+            std::size_t row = 0;
+            std::string_view date;
+            std::uint32_t hash = 0;
+        };
+        std::array<Ahead, kAhead> ahead{};
+        std::size_t queued = 0;  // rows taken into ahead
+        std::size_t served = 0;  // of them, rows counted
+        const auto count = [&](std::uint16_t number, std::string_view date, std::uint32_t hash) {
             std::uint32_t day = 0;
             if (number != CatchStore::kNoDay) {
                 if (number >= dayOfNumber.size()) dayOfNumber.resize(std::size_t{number} + 1, kNoSlot);
                 if (dayOfNumber[number] == kNoSlot) dayOfNumber[number] = days.dayOf(store.dayText(number));
                 day = dayOfNumber[number];
             } else {
-                day = days.dayOf(store.field(row, Field::Date));
+                day = days.dayOf(date, hash);
             }
             if (day == counts.size()) counts.push_back(0);
             ++counts[day];
             ++counted;
+        };
+        const auto countWaiting = [&] {
+            const Ahead& next = ahead[served++ % kAhead];
+            count(store.keys(next.row).day, next.date, next.hash);
+        };
+        const bool whole = each([&](std::size_t row) {
+            const std::uint16_t number = store.keys(row).day;
+            // Rows the store numbered wait only behind rows that wait: days are numbered in row order.
+            if (number != CatchStore::kNoDay && queued == served) {
+                count(number, {}, 0);
+                return;
+            }
+            Ahead& slot = ahead[queued % kAhead];
+            if (queued - served == kAhead) countWaiting();
+            slot = {row, {}, 0};
+            if (number == CatchStore::kNoDay) {
+                slot.date = store.field(row, Field::Date);
+                slot.hash = keyedTextHash(slot.date);
+                if (const void* at = days.slotOf(slot.hash)) __builtin_prefetch(at);
+            }
+            ++queued;
         });
         if (!whole) return std::nullopt;
+        while (served < queued) countWaiting();
         return daySeries(days, counts, counted);
     }
     ChartCounter counter(kind);

@@ -30,8 +30,9 @@ struct ChartSeries {
     // oldest first, the dates that do not read as DD.MM.YYYY last, in log
     // order. Other kinds: the list's entries with a count above 0, in list order.
     std::vector<ChartBar> bars;
-    // The dates the day bars' keys show, which no list holds.
-    std::shared_ptr<const std::vector<std::string>> keyTexts;
+    // The dates the day bars' keys show, which no list holds: laid down
+    // together, as a log whose dates never repeat has millions of them.
+    std::shared_ptr<const totals_detail::TextPool> keyTexts;
     // Rows without a key: an hour that does not convert or lies outside 0
     // to 23, a text that is in no list. Not among bars.
     std::int64_t unkeyed = 0;

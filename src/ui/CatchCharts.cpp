@@ -281,19 +281,47 @@ void TCatchCharts::Redraw() {
     // Hours read left to right, names top to bottom in list order.
     content.orientation = kind == kl::ChartKind::Hour ? Qt::Vertical : Qt::Horizontal;
     content.bars.reserve(series.bars.size() + 1);
-    // Dates are the log's own text, of any length.
-    for (const kl::ChartBar& bar : series.bars) content.bars.push_back({kl::qt::shownText(bar.key), bar.count});
+    // Dates are the log's own text, of any length. A log whose dates never
+    // repeat has a bar for each catch: their keys are laid down in one
+    // text, each bar's key showing its part of it, instead of a string each
+    // that, freed, the process would keep.
+    auto keyTexts = std::make_shared<QString>();
+    std::vector<qsizetype> keyEnds;
+    keyEnds.reserve(series.bars.size());
+    for (const kl::ChartBar& bar : series.bars) {
+        *keyTexts += kl::qt::shownText(bar.key);
+        keyEnds.push_back(keyTexts->size());
+    }
+    keyTexts->squeeze();
+    qsizetype keyStart = 0;
+    for (std::size_t i = 0; i < series.bars.size(); ++i) {
+        content.bars.push_back(
+            {QString::fromRawData(keyTexts->constData() + keyStart, keyEnds[i] - keyStart), series.bars[i].count});
+        keyStart = keyEnds[i];
+    }
+    content.keyTexts = std::move(keyTexts);
     if (series.unkeyed > 0) content.bars.push_back({toQ(kl::kNoChartKey), series.unkeyed});
 
     // What a screen reader says about the chart: what a bar is, and every bar.
     QString description = QStringLiteral("Столбчатая диаграмма: ") + texts.whatCounted + QStringLiteral(". ");
     if (series.unkeyed > 0) description += QStringLiteral("Столбец «-» — уловы ") + texts.noKey + QStringLiteral(". ");
     description += QStringLiteral("Учтено уловов: ") + number(series.counted) + QStringLiteral(". ");
+    // A log whose dates never repeat has a bar for every catch: read out in
+    // full, millions of them would only stall the reader, so a long chart
+    // is told by its count of bars and its first ones.
+    constexpr std::size_t kSpokenBars = 200;
     if (content.bars.empty()) {
         description += QStringLiteral("Столбцов нет.");
     } else {
-        description += QStringLiteral("Столбцы: ");
-        for (std::size_t i = 0; i < content.bars.size(); ++i) {
+        const std::size_t spoken = std::min(content.bars.size(), kSpokenBars);
+        if (spoken < content.bars.size()) {
+            description += QStringLiteral("Всего столбцов: ") + number(static_cast<std::int64_t>(content.bars.size())) +
+                           QStringLiteral(". Первые ") + number(static_cast<std::int64_t>(spoken)) +
+                           QStringLiteral(": ");
+        } else {
+            description += QStringLiteral("Столбцы: ");
+        }
+        for (std::size_t i = 0; i < spoken; ++i) {
             if (i > 0) description += QStringLiteral("; ");
             description += content.bars[i].key + QStringLiteral(" — ") + number(content.bars[i].count);
         }

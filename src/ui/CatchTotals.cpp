@@ -53,17 +53,19 @@ QString sumText(const kl::TotalsRow& row) {
 TotalsTableModel::TotalsTableModel(Table table, QObject* parent)
     : QAbstractTableModel(parent), table_(table), rows_(std::make_shared<const std::vector<kl::TotalsRow>>()) {}
 
-void TotalsTableModel::setRows(std::shared_ptr<const std::vector<kl::TotalsRow>> rows) {
+void TotalsTableModel::setRows(std::shared_ptr<const std::vector<kl::TotalsRow>> rows,
+                               std::shared_ptr<const void> texts) {
     beginResetModel();
     rows_ = std::move(rows);
+    texts_ = std::move(texts);
     shown_.resize(rows_->size());
     std::iota(shown_.begin(), shown_.end(), std::uint32_t{0});
     endResetModel();
     if (sortColumn_ >= 0) sort(sortColumn_, sortOrder_);
 }
 
-void TotalsTableModel::setRows(std::vector<kl::TotalsRow> rows) {
-    setRows(std::make_shared<const std::vector<kl::TotalsRow>>(std::move(rows)));
+void TotalsTableModel::setRows(std::vector<kl::TotalsRow> rows, std::shared_ptr<const void> texts) {
+    setRows(std::make_shared<const std::vector<kl::TotalsRow>>(std::move(rows)), std::move(texts));
 }
 
 const kl::TotalsRow* TotalsTableModel::rowAt(int row) const {
@@ -172,7 +174,7 @@ void TotalsTableModel::sort(int column, Qt::SortOrder order) {
 
     std::iota(shown_.begin(), shown_.end(), std::uint32_t{0});
     const std::vector<kl::TotalsRow>& rows = *rows_;
-    std::stable_sort(shown_.begin(), shown_.end(), [&](std::uint32_t ia, std::uint32_t ib) {
+    const auto shownBefore = [&](std::uint32_t ia, std::uint32_t ib) {
         const kl::TotalsRow& a = rows[ia];
         const kl::TotalsRow& b = rows[ib];
         // A date that does not read is no earlier or later than another: last either way.
@@ -180,7 +182,12 @@ void TotalsTableModel::sort(int column, Qt::SortOrder order) {
         if (byDate && !a.date) return false;
         const int c = compare(a, b);
         return descending ? c > 0 : c < 0;
-    });
+    };
+    // The opening's order is the totals' own, and a stable sort of rows in
+    // order leaves them so: one pass instead of sorting millions of days.
+    if (!std::is_sorted(shown_.begin(), shown_.end(), shownBefore)) {
+        std::stable_sort(shown_.begin(), shown_.end(), shownBefore);
+    }
 
     std::vector<int> shownAt(rows_->size());
     for (std::size_t row = 0; row < shown_.size(); ++row) shownAt[shown_[row]] = static_cast<int>(row);
@@ -365,7 +372,7 @@ void TCatchTotals::Recount() {
         return;
     }
     const int before = chosenDay();
-    const std::string chosenKey = before >= 0 ? dayRow(before).key : std::string();
+    const std::string chosenKey = before >= 0 ? std::string(dayRow(before).key) : std::string();
 
     std::optional<kl::CatchTotals> totals = counted({});
     if (!totals) {
@@ -382,9 +389,10 @@ void TCatchTotals::Recount() {
         return;
     }
     countedSelection_ = selectionChosen();
-    all_ = std::move(totals->all);
+    all_ = totals->all;
     allSpecies_ = std::make_shared<const std::vector<kl::TotalsRow>>(std::move(totals->species));
-    days_->setRows(std::move(totals->days));
+    allTexts_ = totals->texts;
+    days_->setRows(std::move(totals->days), std::move(totals->texts));
 
     const int again = before >= 0 ? days_->rowOf(chosenKey) : -1;
     if (again >= 0) {
@@ -434,14 +442,14 @@ bool TCatchTotals::ShowSpecies() {
     // day's at once would cost the opening more than all the rest.
     std::optional<kl::CatchTotals> dayTotals;
     if (day >= 0) {
-        dayTotals = counted({.day = dayRow(day).key, .tables = kl::TotalsTables::Species});
+        dayTotals = counted({.day = std::string(dayRow(day).key), .tables = kl::TotalsTables::Species});
         if (!dayTotals) return false;
     }
     const kl::TotalsRow& sums = day >= 0 ? dayTotals->all : all_;
     if (day >= 0) {
-        species_->setRows(std::move(dayTotals->species));
+        species_->setRows(std::move(dayTotals->species), dayTotals->texts);
     } else {
-        species_->setRows(allSpecies_);
+        species_->setRows(allSpecies_, allTexts_);
     }
     const QString which = day >= 0 ? QStringLiteral("за ") + shownText(dayRow(day).key) : QStringLiteral("за все дни");
     Label3->setText(QStringLiteral("По видам рыб ") + which);

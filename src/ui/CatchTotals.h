@@ -33,11 +33,12 @@ public:
 
     TotalsTableModel(Table table, QObject* parent);
 
-    // Rows in the totals' own order; the chosen sorting is kept. Shared,
-    // as the window keeps them too: a log whose dates never repeat has a
-    // row for each of its catches.
-    void setRows(std::shared_ptr<const std::vector<kl::TotalsRow>> rows);
-    void setRows(std::vector<kl::TotalsRow> rows);
+    // Rows in the totals' own order, with what holds their texts
+    // (kl::CatchTotals::texts); the chosen sorting is kept. Shared, as the
+    // window keeps them too: a log whose dates never repeat has a row for
+    // each of its catches.
+    void setRows(std::shared_ptr<const std::vector<kl::TotalsRow>> rows, std::shared_ptr<const void> texts);
+    void setRows(std::vector<kl::TotalsRow> rows, std::shared_ptr<const void> texts);
     // The rows given, in the totals' own order.
     const std::vector<kl::TotalsRow>& givenRows() const { return *rows_; }
     // The row shown at row, or null.
@@ -61,6 +62,7 @@ private:
 
     Table table_;
     std::shared_ptr<const std::vector<kl::TotalsRow>> rows_;  // the totals' order
+    std::shared_ptr<const void> texts_;                       // of rows_
     std::vector<std::uint32_t> shown_;                        // rows_ in the order shown
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
@@ -128,6 +130,7 @@ private:
     const std::vector<std::uint32_t>& selection_;
     kl::TotalsRow all_;  // every catch of the scope counted
     std::shared_ptr<const std::vector<kl::TotalsRow>> allSpecies_;  // of every day
+    std::shared_ptr<const void> allTexts_;  // of all_ and allSpecies_
     bool countedSelection_ = false;  // the scope the tables show
     bool openingCancelled_ = false;
     bool revertingDay_ = false;

@@ -67,8 +67,16 @@ void BarChart::measureKeys() {
     // of days can be thousands long.
     keyLabelWidth_ = 0;
     if (content_.orientation != Qt::Horizontal) return;
+    // Measuring is shaping, about a microsecond a key: a log whose dates
+    // never repeat would spend seconds on millions of them. The first keys
+    // set the labels' room; a later one wider than all of them is elided,
+    // as any key is that is wider than its third of the chart.
+    constexpr std::size_t kMeasuredKeys = 10000;
     const QFontMetrics metrics(font());
-    for (const Bar& bar : content_.bars) keyLabelWidth_ = std::max(keyLabelWidth_, metrics.horizontalAdvance(bar.key));
+    const std::size_t measured = std::min(content_.bars.size(), kMeasuredKeys);
+    for (std::size_t i = 0; i < measured; ++i) {
+        keyLabelWidth_ = std::max(keyLabelWidth_, metrics.horizontalAdvance(content_.bars[i].key));
+    }
     // Eliding measures by the glyphs' fractional widths, which a whole key
     // can just exceed.
     if (keyLabelWidth_ > 0) keyLabelWidth_ += 2;

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Counts drawn as bars, one per key, each with its count beside its end:
@@ -26,6 +27,8 @@ public:
         QString countTitle;  // the axis of the counts
         Qt::Orientation orientation = Qt::Vertical;
         std::vector<Bar> bars;  // in reading order
+        // What keys made by QString::fromRawData show, kept as long as they are.
+        std::shared_ptr<const void> keyTexts;
     };
 
     explicit BarChart(QWidget* parent = nullptr);

@@ -100,8 +100,8 @@ TEST(FishlogTotals, AgreesWithTheCoreOnRandomLogs) {
             << round;
         for (std::size_t day = 0; day < totals.days.size(); ++day) {
             if (totals.days[day].key.empty()) continue;  // an empty argument is no date to ask for
-            EXPECT_EQ(splitLines(runTotals({path, "--by", "species", "--day", totals.days[day].key}).out),
-                      kl::speciesTotalsLines(kl::catchTotals(store, {.day = totals.days[day].key}).species))
+            EXPECT_EQ(splitLines(runTotals({path, "--by", "species", "--day", std::string(totals.days[day].key)}).out),
+                      kl::speciesTotalsLines(kl::catchTotals(store, {.day = std::string(totals.days[day].key)}).species))
                 << round << " " << totals.days[day].key;
         }
     }

@@ -224,7 +224,7 @@ TEST(CatchTotals, SpeciesOfOneDay) {
         {"Рак\t1\t40\t40\t40"},
     };
     for (std::size_t day = 0; day < 3; ++day) {
-        const CatchTotals alone = catchTotals(store, {.day = totals.days[day].key});
+        const CatchTotals alone = catchTotals(store, {.day = std::string(totals.days[day].key)});
         EXPECT_EQ(speciesTotalsLines(alone.species), expected[day]) << totals.days[day].key;
         // The day's own row, from the totals of every day.
         EXPECT_EQ(dayTotalsLines(alone.days), dayTotalsLines(std::span(&totals.days[day], 1)));
@@ -281,6 +281,42 @@ TEST(CatchTotals, ReadingAgreesWithTheLoadedStoreOnRandomLogs) {
                 EXPECT_TRUE((table == TotalsTables::Days ? alone.species : alone.days).empty());
             }
         }
+    }
+}
+
+// A window keeps the rows while the log it follows is read again: their
+// texts are the totals' own, not the store's, nor a counter's.
+TEST(CatchTotals, RowsKeepTheirTextsWhenTheStoreAndTheCounterAreGone) {
+    std::string log;
+    for (int i = 0; i < 5000; ++i) {
+        log += line("Рыба без списка " + std::to_string(i), std::to_string(i % 90), "день " + std::to_string(i / 2));
+    }
+    log += line("Щука", "100", "01.06.2024");
+    CatchTotals fromStore;
+    Lines days;
+    Lines species;
+    {
+        const CatchStore store = load(log);
+        fromStore = catchTotals(store);
+        days = dayTotalsLines(fromStore.days);
+        species = speciesTotalsLines(fromStore.species);
+    }
+    CatchTotals fromCounter;
+    {
+        TotalsCounter counter;
+        for (int i = 0; i < 5000; ++i) {
+            counter.add(std::string("Рыба без списка ") + std::to_string(i), i % 90, "день " + std::to_string(i / 2));
+        }
+        counter.add(std::string("Щука"), 100, std::string("01.06.2024"));
+        fromCounter = counter.takeTotals();
+    }
+    ASSERT_EQ(days.size(), 2501u);
+    EXPECT_EQ(days.front(), "01.06.2024\t1\t100\t100\tЩука\t100");
+    EXPECT_EQ(days[1], "день 0\t2\t1\t1\tРыба без списка 1\t1");
+    for (const CatchTotals* totals : {&fromStore, &fromCounter}) {
+        EXPECT_EQ(dayTotalsLines(totals->days), days);
+        EXPECT_EQ(speciesTotalsLines(totals->species), species);
+        EXPECT_EQ(totals->all.heaviestSpecies, "Щука");
     }
 }
 
@@ -390,4 +426,23 @@ TEST(CatchTotals, DatesAndNamesThatNeverRepeatAndDatesTheStoreStoppedNumbering) 
     EXPECT_EQ(chart.bars[1].count, 3048);
     EXPECT_EQ(chart.bars[2].key, "день 0");
     EXPECT_EQ(chart.counted, static_cast<std::int64_t>(parts.size()));
+
+    // Rows taken from the middle, out of order and some twice, so that dates
+    // met by their texts and numbered ones take turns: counted from the
+    // store as from the rows' texts, in the same order.
+    std::vector<std::uint32_t> rows;
+    for (std::uint32_t row = 4000; row < parts.size(); row += 3) rows.push_back(row);
+    for (std::uint32_t row = 13000; row > 4000; row -= 7) rows.push_back(row);
+    TotalsCounter byText;
+    ChartCounter daysByText(ChartKind::Day);
+    for (const std::uint32_t row : rows) {
+        const Part& p = parts[row];
+        byText.add(p.species, p.weight, p.date);
+        daysByText.add(p.date);
+    }
+    const CatchTotals fromText = byText.totals();
+    const CatchTotals fromStore = catchTotals(store, rows);
+    EXPECT_EQ(dayTotalsLines(fromStore.days), dayTotalsLines(fromText.days));
+    EXPECT_EQ(speciesTotalsLines(fromStore.species), speciesTotalsLines(fromText.species));
+    EXPECT_EQ(chartSeriesLines(chartSeries(store, ChartKind::Day, rows)), chartSeriesLines(daysByText.series()));
 }

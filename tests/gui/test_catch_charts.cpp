@@ -298,6 +298,40 @@ TEST_F(CatchChartsWindow, APictureTallerThanManyBandsIsTheWholeChart) {
     });
 }
 
+// A screen reader hears every bar of a short chart, and of a long one the
+// count of its bars and the first of them: a log whose dates never repeat
+// would otherwise give it one text as long as the log.
+TEST_F(CatchChartsWindow, ALongChartIsToldByItsCountAndItsFirstBars) {
+    struct Case {
+        int days;
+        bool whole;
+    };
+    for (const Case c : {Case{200, true}, Case{201, false}, Case{1500, false}}) {
+        std::string log;
+        for (int day = 0; day < c.days; ++day) {
+            const QString date = QDate(2020, 1, 1).addDays(day).toString(QStringLiteral("dd.MM.yyyy"));
+            log += "Щука:100:Мотыль:Волга:Турбаза:" + date.toStdString() + ":05-10:10\n";
+        }
+        open(write("Fishlog.txt", log));
+        withChartWindow([&](TCatchCharts& window) {
+            window.ComboBox1->setCurrentIndex(window.ComboBox1->findText(QStringLiteral("По дням")));
+            ASSERT_EQ(window.ChartView1->content().bars.size(), static_cast<std::size_t>(c.days));
+            const QString description = window.ChartView1->accessibleDescription();
+            const QString first = QDate(2020, 1, 1).toString(QStringLiteral("dd.MM.yyyy"));
+            const QString last200 = QDate(2020, 1, 1).addDays(199).toString(QStringLiteral("dd.MM.yyyy"));
+            const QString next = QDate(2020, 1, 1).addDays(200).toString(QStringLiteral("dd.MM.yyyy"));
+            EXPECT_TRUE(description.contains(first + QStringLiteral(" — 1; "))) << c.days;
+            EXPECT_TRUE(description.contains(last200 + QStringLiteral(" — 1."))) << c.days;
+            EXPECT_FALSE(description.contains(next)) << c.days;
+            EXPECT_EQ(description.contains(QStringLiteral("Столбцы: ")), c.whole) << c.days;
+            EXPECT_EQ(description.contains(QStringLiteral("Всего столбцов: ") + QString::number(c.days) +
+                                           QStringLiteral(". Первые 200: ")),
+                      !c.whole)
+                << c.days;
+        });
+    }
+}
+
 TEST_F(CatchChartsWindow, LookKeyboardAndReaders) {
     loadFixture();
     withChartWindow([&](TCatchCharts& window) {

@@ -271,7 +271,7 @@ TEST_F(CatchTotalsWindow, CellsAreTheCoreTotalsOnRandomLogs) {
                     chooseDay(window, static_cast<int>(day));
                     window.RadioButton4->click();
                     EXPECT_EQ(cells(*window.speciesModel()),
-                              kl::qt::toQ(kl::speciesTotalsLines(count({.day = totals.days[day].key}).species)))
+                              kl::qt::toQ(kl::speciesTotalsLines(count({.day = std::string(totals.days[day].key)}).species)))
                         << round << " " << totals.days[day].key;
                 }
             }
