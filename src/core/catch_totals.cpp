@@ -83,47 +83,6 @@ constexpr std::size_t kResultPiece = std::size_t{64} << 20;
 
 }  // namespace
 
-namespace totals_detail {
-
-void TextNumbers::grow() {
-    const std::size_t size = slots_.empty() ? 64 : slots_.size() * 2;
-    std::vector<std::uint64_t> old = std::move(slots_);
-    slots_.assign(size, 0);
-    const std::size_t mask = size - 1;
-    for (const std::uint64_t held : old) {
-        if (held == 0) continue;
-        std::size_t slot = (held >> 32) & mask;
-        while (slots_[slot] != 0) slot = (slot + 1) & mask;
-        slots_[slot] = held;
-    }
-}
-
-void TextNumbers::add(std::uint32_t hash, std::uint32_t number) {
-    // At most half full, so a probe ends soon.
-    if (2 * (count_ + 1) > slots_.size()) grow();
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = hash & mask;
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = (std::uint64_t{hash} << 32) | (std::uint64_t{number} + 1);
-    ++count_;
-}
-
-std::string_view TextPool::keep(std::string_view text) {
-    if (text.empty()) return {};
-    if (room_ - used_ < text.size()) {
-        room_ = std::max(next_, text.size());
-        next_ = std::min(largest_, next_ * 2);
-        chunks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
-        used_ = 0;
-    }
-    char* at = chunks_.back().get() + used_;
-    std::copy(text.begin(), text.end(), at);
-    used_ += text.size();
-    return {at, text.size()};
-}
-
-}  // namespace totals_detail
-
 std::uint32_t CatchDays::dayOf(std::string_view text) {
     if (!adding_) throw std::logic_error("a day added after the days were closed");
     if (last_ && texts_[*last_] == text) return *last_;
@@ -138,7 +97,7 @@ std::uint32_t CatchDays::dayOf(std::string_view text, std::uint32_t hash) {
 
 std::uint32_t CatchDays::numbered(std::string_view text, std::uint32_t hash) {
     std::uint32_t day = numbers_.find(text, hash, [this](std::uint32_t d) { return texts_[d]; });
-    if (day == totals_detail::TextNumbers::kNone) {
+    if (day == TextNumbers::kNone) {
         day = static_cast<std::uint32_t>(texts_.size());
         texts_.push_back(copied_ ? pool_.keep(text) : text);
         dates_.push_back(readCatchDate(text).value_or(kNoDate));
@@ -182,14 +141,14 @@ TotalsCounter::TotalsCounter(TotalsOptions options, CountedTexts texts)
       speciesCounted_(options_.tables != TotalsTables::Days),
       daysCounted_(options_.tables != TotalsTables::Species),
       days_(texts) {
-    kindOfPosition_.fill(totals_detail::TextNumbers::kNone);
+    kindOfPosition_.fill(TextNumbers::kNone);
 }
 
 std::uint32_t TotalsCounter::speciesSlot(std::string_view name, std::optional<std::uint32_t> given) {
     if (lastKind_ && kinds_[*lastKind_].name == name) return *lastKind_;
     const std::uint32_t hash = given ? *given : keyedTextHash(name);
     std::uint32_t slot = kindNumbers_.find(name, hash, [this](std::uint32_t k) { return kinds_[k].name; });
-    if (slot == totals_detail::TextNumbers::kNone) {
+    if (slot == TextNumbers::kNone) {
         slot = static_cast<std::uint32_t>(kinds_.size());
         kinds_.push_back({copied_ ? kindTexts_.keep(name) : name, speciesIndex(name)});
         if (speciesCounted_) speciesSums_.emplace_back();
@@ -259,9 +218,9 @@ void TotalsCounter::addRow(const CatchStore& store, std::size_t row, const Ahead
     const CatchStore::RowKeys& keys = store.keys(row);
     std::uint32_t day = 0;
     if (keys.day != CatchStore::kNoDay) {
-        if (keys.day >= dayOfNumber_.size()) dayOfNumber_.resize(std::size_t{keys.day} + 1, totals_detail::TextNumbers::kNone);
+        if (keys.day >= dayOfNumber_.size()) dayOfNumber_.resize(std::size_t{keys.day} + 1, TextNumbers::kNone);
         std::uint32_t& known = dayOfNumber_[keys.day];
-        if (known == totals_detail::TextNumbers::kNone) {
+        if (known == TextNumbers::kNone) {
             const std::string_view date = store.dayText(keys.day);
             // A day of another date than the one asked for is never counted.
             known = options_.day && date != *options_.day ? kOtherDay : daySlot(date);
@@ -285,7 +244,7 @@ void TotalsCounter::addRow(const CatchStore& store, std::size_t row, const Ahead
     if (keys.species != CatchStore::kNoEntry) {
         std::uint32_t& known = kindOfPosition_[keys.species];
         // The list's own text: equal to the row's, and there for the program's life.
-        if (known == totals_detail::TextNumbers::kNone) known = speciesSlot(speciesList()[keys.species]);
+        if (known == TextNumbers::kNone) known = speciesSlot(speciesList()[keys.species]);
         kind = known;
     } else if (ahead && ahead->speciesHashed) {
         kind = speciesSlot(ahead->species, ahead->speciesHash);
@@ -295,7 +254,7 @@ void TotalsCounter::addRow(const CatchStore& store, std::size_t row, const Ahead
     count(kind, store.weight(row, keys), day);
 }
 
-void TotalsCounter::fill(TotalsRow& row, const Sum& sum, std::string_view key, totals_detail::TextPool* pool,
+void TotalsCounter::fill(TotalsRow& row, const Sum& sum, std::string_view key, TextPool* pool,
                          bool heaviestNamed) const {
     const auto held = [pool](std::string_view text) { return pool ? pool->keep(text) : text; };
     row.key = held(key);
@@ -330,7 +289,7 @@ void TotalsCounter::eachRow(TotalsTables table, const std::function<void(const T
     eachRow(table, nullptr, take);
 }
 
-void TotalsCounter::eachRow(TotalsTables table, totals_detail::TextPool* pool,
+void TotalsCounter::eachRow(TotalsTables table, TextPool* pool,
                             const std::function<void(const TotalsRow&)>& take) const {
     TotalsRow row;
     if (table == TotalsTables::Days && daysCounted_) {
@@ -353,7 +312,7 @@ CatchTotals TotalsCounter::takeTotals() {
     kindNumbers_.clear();
     lastKind_.reset();
     CatchTotals totals;
-    auto pool = std::make_shared<totals_detail::TextPool>(kResultPiece);
+    auto pool = std::make_shared<TextPool>(kResultPiece);
     // A species' name is its row's key and the heaviest's name of its
     // days: copied once for all of them.
     for (Kind& kind : kinds_) kind.name = pool->keep(kind.name);
@@ -371,19 +330,19 @@ CatchTotals TotalsCounter::takeTotals() {
     return totals;
 }
 
-void TotalsCounter::dayRows(CatchTotals& totals, totals_detail::TextPool* pool) const {
+void TotalsCounter::dayRows(CatchTotals& totals, TextPool* pool) const {
     totals.days.reserve(daysCounted_ ? days_.size() : 0);
     eachRow(TotalsTables::Days, pool, [&totals](const TotalsRow& row) { totals.days.push_back(row); });
 }
 
-void TotalsCounter::speciesRows(CatchTotals& totals, totals_detail::TextPool* pool) const {
+void TotalsCounter::speciesRows(CatchTotals& totals, TextPool* pool) const {
     totals.species.reserve(speciesCounted_ ? kinds_.size() : 0);
     eachRow(TotalsTables::Species, pool, [&totals](const TotalsRow& row) { totals.species.push_back(row); });
 }
 
 CatchTotals TotalsCounter::totals() const {
     CatchTotals totals;
-    auto pool = std::make_shared<totals_detail::TextPool>(kResultPiece);
+    auto pool = std::make_shared<TextPool>(kResultPiece);
     fill(totals.all, all_, {}, pool.get());
     dayRows(totals, pool.get());
     speciesRows(totals, pool.get());

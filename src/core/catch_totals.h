@@ -23,69 +23,6 @@
 
 namespace kl {
 
-namespace totals_detail {
-
-// Numbers texts 0, 1, 2... in the order they come, finding them by the
-// process's keyed hash in a flat table: no choice of texts makes a look-up
-// walk more than the few slots random ones share. The texts themselves are
-// held by the caller, which hands a way to read a number's text.
-class TextNumbers {
-public:
-    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-
-    // The number of text, or kNone; textOf(number) is a number's text.
-    template <class TextOf>
-    std::uint32_t find(std::string_view text, std::uint32_t hash, const TextOf& textOf) const {
-        if (slots_.empty()) return kNone;
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-            const std::uint64_t held = slots_[slot];
-            if (held == 0) return kNone;
-            const auto number = static_cast<std::uint32_t>(held) - 1;
-            if ((held >> 32) == hash && textOf(number) == text) return number;
-        }
-    }
-    // Numbers a text that find did not know; number is the count so far.
-    void add(std::uint32_t hash, std::uint32_t number);
-    // Where a look-up of hash starts, or null, for the caller to prefetch
-    // ahead of the look-up: a table of millions of texts misses the cache on
-    // nearly every one. (A function that only prefetched would be dropped
-    // whole by the compiler, which sees it do nothing.)
-    const void* slotOf(std::uint32_t hash) const {
-        return slots_.empty() ? nullptr : &slots_[hash & (slots_.size() - 1)];
-    }
-    // Lets the table go: nothing is found from now on.
-    void clear() {
-        slots_ = {};
-        count_ = 0;
-    }
-
-private:
-    void grow();
-    std::vector<std::uint64_t> slots_;  // hash << 32 | number + 1; 0 is free
-    std::size_t count_ = 0;
-};
-
-// Copies of texts that must outlive the bytes they came from, laid down in
-// large pieces: a string of its own for each would cost a heap block, and
-// millions of small blocks, once freed, stay with the process.
-class TextPool {
-public:
-    static constexpr std::size_t kPiece = std::size_t{256} << 10;
-    // Pieces double from kPiece up to largest.
-    explicit TextPool(std::size_t largest = kPiece) : largest_(largest) {}
-    std::string_view keep(std::string_view text);
-
-private:
-    std::vector<std::unique_ptr<char[]>> chunks_;
-    std::size_t used_ = 0;
-    std::size_t room_ = 0;
-    std::size_t next_ = kPiece;  // the next piece's size
-    std::size_t largest_;
-};
-
-}  // namespace totals_detail
-
 // Whether the texts handed to a counter outlive it (they are a loaded
 // store's), or are copied as they come (a line being read).
 enum class CountedTexts { Copied, Outlive };
@@ -164,8 +101,8 @@ private:
     std::vector<std::uint32_t> inDateOrder(bool newestOnTop) const;
     std::vector<std::string_view> texts_;
     std::vector<std::int32_t> dates_;
-    totals_detail::TextNumbers numbers_;
-    totals_detail::TextPool pool_;
+    TextNumbers numbers_;
+    TextPool pool_;
     bool copied_;
     bool adding_ = true;
     std::optional<std::uint32_t> last_;  // logs run in outings: most catches share the day before them
@@ -191,7 +128,7 @@ struct CatchTotals {
     // counted: whatever keeps a row beyond these totals keeps this too. A
     // log whose names never repeat has millions of them, held in a few
     // large pieces rather than a string each.
-    std::shared_ptr<const totals_detail::TextPool> texts;
+    std::shared_ptr<const TextPool> texts;
     // Newest date first; dates that do not read as DD.MM.YYYY last, in log order.
     std::vector<TotalsRow> days;
     // Most catches first; equal counts in species list order, names the
@@ -281,13 +218,13 @@ private:
     void count(std::uint32_t kind, std::int32_t weight, std::uint32_t day);
     void countDayOnly(std::string_view species, std::int32_t weight, std::uint32_t day);
     // The texts are copied into pool, when given; heaviestNamed false leaves the heaviest's species empty.
-    void fill(TotalsRow& row, const Sum& sum, std::string_view key, totals_detail::TextPool* pool,
+    void fill(TotalsRow& row, const Sum& sum, std::string_view key, TextPool* pool,
               bool heaviestNamed = true) const;
-    void eachRow(TotalsTables table, totals_detail::TextPool* pool,
+    void eachRow(TotalsTables table, TextPool* pool,
                  const std::function<void(const TotalsRow&)>& take) const;
     std::vector<std::uint32_t> speciesOrder() const;
-    void dayRows(CatchTotals& totals, totals_detail::TextPool* pool) const;
-    void speciesRows(CatchTotals& totals, totals_detail::TextPool* pool) const;
+    void dayRows(CatchTotals& totals, TextPool* pool) const;
+    void speciesRows(CatchTotals& totals, TextPool* pool) const;
 
     TotalsOptions options_;
     bool copied_;
@@ -297,8 +234,8 @@ private:
     std::vector<Sum> daySums_;
     std::vector<Kind> kinds_;
     std::vector<Sum> speciesSums_;
-    totals_detail::TextNumbers kindNumbers_;
-    totals_detail::TextPool kindTexts_;
+    TextNumbers kindNumbers_;
+    TextPool kindTexts_;
     std::vector<std::string_view> heaviestNames_;
     std::optional<std::uint32_t> lastKind_;
     bool kindsPooled_ = false;  // kinds_' names are the totals' own copies already

@@ -101,7 +101,7 @@ ChartSeries daySeries(const CatchDays& days, const std::vector<std::int64_t>& co
     series.kind = ChartKind::Day;
     series.counted = counted;
     // Pieces as large as the totals' texts', so that they go back when the series goes.
-    auto texts = std::make_shared<totals_detail::TextPool>(std::size_t{64} << 20);
+    auto texts = std::make_shared<TextPool>(std::size_t{64} << 20);
     const std::vector<std::uint32_t> order = days.oldestFirst();
     series.bars.reserve(order.size());
     for (const std::uint32_t day : order) series.bars.push_back({texts->keep(days.text(day)), counts[day]});

@@ -32,7 +32,7 @@ struct ChartSeries {
     std::vector<ChartBar> bars;
     // The dates the day bars' keys show, which no list holds: laid down
     // together, as a log whose dates never repeat has millions of them.
-    std::shared_ptr<const totals_detail::TextPool> keyTexts;
+    std::shared_ptr<const TextPool> keyTexts;
     // Rows without a key: an hour that does not convert or lies outside 0
     // to 23, a text that is in no list. Not among bars.
     std::int64_t unkeyed = 0;

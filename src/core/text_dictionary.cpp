@@ -1,13 +1,12 @@
 #include "text_dictionary.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <random>
 
 namespace kl {
 namespace {
-
-constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 
 std::uint64_t load64(const char* p) {
     std::uint64_t word;
@@ -123,29 +122,42 @@ std::size_t recentSlot(std::string_view text) {
 
 }  // namespace
 
-std::string_view TextDictionary::keep(std::string_view text) {
-    if (chunks_.empty() || kChunkBytes - chunkUsed_ < text.size()) {
-        chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunkBytes));
-        chunkUsed_ = 0;
-    }
-    char* at = chunks_.back().get() + chunkUsed_;
-    // An empty text (a date left out) may come without any bytes at all.
-    if (!text.empty()) std::memcpy(at, text.data(), text.size());
-    chunkUsed_ += text.size();
-    return {at, text.size()};
-}
-
-void TextDictionary::grow() {
-    const std::size_t size = slots_.empty() ? 256 : slots_.size() * 2;
-    const std::vector<std::uint64_t> old = std::move(slots_);
-    slots_.assign(size, 0);
+void growTextSlots(std::vector<std::uint64_t>& slots, std::size_t firstSize) {
+    const std::size_t size = slots.empty() ? firstSize : slots.size() * 2;
+    const std::vector<std::uint64_t> old = std::move(slots);
+    slots.assign(size, 0);
     const std::size_t mask = size - 1;
     for (const std::uint64_t held : old) {
         if (held == 0) continue;
         std::size_t slot = (held >> 32) & mask;
-        while (slots_[slot] != 0) slot = (slot + 1) & mask;
-        slots_[slot] = held;
+        while (slots[slot] != 0) slot = (slot + 1) & mask;
+        slots[slot] = held;
     }
+}
+
+void TextNumbers::add(std::uint32_t hash, std::uint32_t number) {
+    // At most half full, so a probe ends soon.
+    if (2 * (count_ + 1) > slots_.size()) growTextSlots(slots_, 64);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = hash & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = (std::uint64_t{hash} << 32) | (std::uint64_t{number} + 1);
+    ++count_;
+}
+
+std::string_view TextPool::keep(std::string_view text) {
+    if (text.empty()) return {};
+    if (room_ - used_ < text.size()) {
+        room_ = std::max(next_, text.size());
+        next_ = std::min(largest_, next_ * 2);
+        chunks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
+        held_ += room_;
+        used_ = 0;
+    }
+    char* at = chunks_.back().get() + used_;
+    std::copy(text.begin(), text.end(), at);
+    used_ += text.size();
+    return {at, text.size()};
 }
 
 void TextDictionary::stopAdding() {
@@ -159,7 +171,7 @@ std::optional<std::uint16_t> TextDictionary::intern(std::string_view text) {
     std::uint16_t& recent = recent_[recentSlot<kRecentBits>(text)];
     if (recent < entries_.size() && sameText(entries_[recent], text)) return recent;
     // Kept at most half full, so a probe ends soon.
-    if (entries_.size() < kMaxEntries && slots_.size() < 2 * (entries_.size() + 1)) grow();
+    if (entries_.size() < kMaxEntries && slots_.size() < 2 * (entries_.size() + 1)) growTextSlots(slots_, 256);
     // A slot holds the text's hash above its entry number + 1, so a probe
     // looks at an entry's text only when the hashes agree.
     const std::uint64_t hash = keyedTextHash(text);
@@ -180,13 +192,13 @@ std::optional<std::uint16_t> TextDictionary::intern(std::string_view text) {
     }
     if (entries_.size() == kMaxEntries) return std::nullopt;
     recent = static_cast<std::uint16_t>(entries_.size());
-    entries_.push_back(keep(text));
+    entries_.push_back(texts_.keep(text));
     slots_[slot] = (hash << 32) | entries_.size();
     return recent;
 }
 
 std::size_t TextDictionary::heldBytes() const {
-    return chunks_.size() * kChunkBytes + entries_.capacity() * sizeof(std::string_view) +
+    return texts_.heldBytes() + entries_.capacity() * sizeof(std::string_view) +
            slots_.capacity() * sizeof(std::uint64_t);
 }
 

@@ -15,6 +15,72 @@ namespace kl {
 // or dates all share one value and turn each look-up into a walk of them all.
 std::uint32_t keyedTextHash(std::string_view text);
 
+// Doubles a table of slots, each a text's hash above its number + 1 (0 is a
+// free slot), found by probing from the hash: the layout every table of texts
+// here keeps. An empty table gets firstSize slots, a power of two.
+void growTextSlots(std::vector<std::uint64_t>& slots, std::size_t firstSize);
+
+// Numbers texts 0, 1, 2... in the order they come, finding them by the
+// process's keyed hash in a flat table: no choice of texts makes a look-up
+// walk more than the few slots random ones share. The texts themselves are
+// held by the caller, which hands a way to read a number's text.
+class TextNumbers {
+public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    // The number of text, or kNone; textOf(number) is a number's text.
+    template <class TextOf>
+    std::uint32_t find(std::string_view text, std::uint32_t hash, const TextOf& textOf) const {
+        if (slots_.empty()) return kNone;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const std::uint64_t held = slots_[slot];
+            if (held == 0) return kNone;
+            const auto number = static_cast<std::uint32_t>(held) - 1;
+            if ((held >> 32) == hash && textOf(number) == text) return number;
+        }
+    }
+    // Numbers a text that find did not know; number is the count so far.
+    void add(std::uint32_t hash, std::uint32_t number);
+    // Where a look-up of hash starts, or null, for the caller to prefetch
+    // ahead of the look-up: a table of millions of texts misses the cache on
+    // nearly every one. (A function that only prefetched would be dropped
+    // whole by the compiler, which sees it do nothing.)
+    const void* slotOf(std::uint32_t hash) const {
+        return slots_.empty() ? nullptr : &slots_[hash & (slots_.size() - 1)];
+    }
+    // Lets the table go: nothing is found from now on.
+    void clear() {
+        slots_ = {};
+        count_ = 0;
+    }
+
+private:
+    std::vector<std::uint64_t> slots_;  // hash << 32 | number + 1; 0 is free
+    std::size_t count_ = 0;
+};
+
+// Copies of texts that must outlive the bytes they came from, laid down in
+// large pieces: a string of its own for each would cost a heap block, and
+// millions of small blocks, once freed, stay with the process.
+class TextPool {
+public:
+    static constexpr std::size_t kPiece = std::size_t{256} << 10;
+    // Pieces double from first up to largest.
+    explicit TextPool(std::size_t largest = kPiece, std::size_t first = kPiece) : next_(first), largest_(largest) {}
+    std::string_view keep(std::string_view text);
+    // The bytes the pieces take, used or not.
+    std::size_t heldBytes() const { return held_; }
+
+private:
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    std::size_t used_ = 0;
+    std::size_t room_ = 0;
+    std::size_t next_;  // the next piece's size
+    std::size_t largest_;
+    std::size_t held_ = 0;
+};
+
 // The distinct texts of one column, each held once and known by a 16-bit
 // number. A real log names the same few hundred species, baits and places
 // on every line, so a row can keep a number where the log repeats a name.
@@ -47,13 +113,11 @@ public:
     std::size_t heldBytes() const;
 
 private:
-    std::string_view keep(std::string_view text);
-    void grow();
-
     std::vector<std::string_view> entries_;
     std::vector<std::uint64_t> slots_;  // hash << 32 | entry number + 1; 0 is free
-    std::vector<std::unique_ptr<char[]>> chunks_;
-    std::size_t chunkUsed_ = 0;
+    // Names are short: pieces of one size, enough for hundreds of them each.
+    static constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
+    TextPool texts_{kPieceBytes, kPieceBytes};
     bool adding_ = true;
     // The number last found for a text, by a hash far cheaper than the
     // table's: a column of a game's log names a few hundred texts, so most

@@ -362,19 +362,19 @@ TEST(ChartSeries, DaysInDateOrderUnreadableLast) {
 
 TEST(TextNumbers, TextsSharingOneHashKeepTheirOwnNumbers) {
     // Every text given the same hash: the table must still tell them apart.
-    totals_detail::TextNumbers numbers;
+    TextNumbers numbers;
     std::vector<std::string> texts;
     for (int i = 0; i < 3000; ++i) texts.push_back("d" + std::to_string(i));
     const auto textOf = [&texts](std::uint32_t n) { return std::string_view(texts[n]); };
     constexpr std::uint32_t kHash = 0x5EED5EEDu;
     for (std::uint32_t n = 0; n < texts.size(); ++n) {
-        ASSERT_EQ(numbers.find(texts[n], kHash, textOf), totals_detail::TextNumbers::kNone) << texts[n];
+        ASSERT_EQ(numbers.find(texts[n], kHash, textOf), TextNumbers::kNone) << texts[n];
         numbers.add(kHash, n);
     }
     for (std::uint32_t n = 0; n < texts.size(); ++n) EXPECT_EQ(numbers.find(texts[n], kHash, textOf), n);
-    EXPECT_EQ(numbers.find("d3000", kHash, textOf), totals_detail::TextNumbers::kNone);
+    EXPECT_EQ(numbers.find("d3000", kHash, textOf), TextNumbers::kNone);
     // A text of another hash is not mistaken for one of these.
-    EXPECT_EQ(numbers.find("d7", kHash ^ 1, textOf), totals_detail::TextNumbers::kNone);
+    EXPECT_EQ(numbers.find("d7", kHash ^ 1, textOf), TextNumbers::kNone);
 }
 
 TEST(CatchTotals, DatesAndNamesThatNeverRepeatAndDatesTheStoreStoppedNumbering) {
