@@ -621,6 +621,12 @@ void TForm1::loadChosenFile(const QString& chosen, OpenWay way) {
     // Busy until the rows are shown; a notice or an error report comes
     // with the ordinary cursor again.
     std::optional<BusyCursor> busy(std::in_place);
+    const auto noLogThere = [&](const kl::Error& e) {
+        busy.reset();
+        shownLog_.clear();
+        if (!way.quiet) fileNotice(toQ(e.message()), chosen);
+        failed();
+    };
     try {
         LoadProgress progress(this);
         loading_ = &progress;
@@ -640,16 +646,12 @@ void TForm1::loadChosenFile(const QString& chosen, OpenWay way) {
         finishOpenAttempt();
         return;
     } catch (const kl::CannotOpenFile& e) {
-        busy.reset();
-        shownLog_.clear();
-        if (!way.quiet) fileNotice(toQ(e.what()), chosen);
-        failed();
+        noLogThere(e);
         return;
     } catch (const kl::LineTooLong& e) {
         // No log at all, as a file that cannot be opened: nothing of it
         // stays, nor is it offered again.
-        busy.reset();
-        fileNotice(toQ(e.message()), chosen);
+        noLogThere(e);
         return;
     } catch (const kl::Error&) {
         // What the lines before a bad weight gave stays on screen.

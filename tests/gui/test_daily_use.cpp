@@ -20,6 +20,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #ifndef _WIN32
@@ -73,6 +75,15 @@ protected:
         QStringList files;
         for (QAction* entry : recentMenu()->actions()) files << entry->data().toString();
         return files;
+    }
+    // A file of one line of zeros past the longest line a log may hold,
+    // which takes no room on disk.
+    QString sparseFile(const std::string& name) const {
+        const auto file = path(name);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary).close();
+        std::filesystem::resize_file(file, kl::kLongestLine + (std::uintmax_t{1} << 20));
+        return kl::qt::fromPath(file);
     }
     // The path as the system writes it: on Windows with its own separators.
     QString logPath(const std::string& name) const { return kl::qt::fromPath(path(name).make_preferred()); }
@@ -291,6 +302,7 @@ TEST_F(DailyUseTest, AStartWhoseLastLogFailsShowsNothingAndForgetsIt) {
         {"no log at all", write("picture.png", std::string("\x89PNG\r\n\x1a\n", 8))},
         {"a folder", kl::qt::fromPath(path("good"))},
         {"a file that is gone", kl::qt::fromPath(path("gone/Fishlog.txt"))},
+        {"a line longer than a log may hold", sparseFile("sparse/Fishlog.txt")},
     };
 #ifndef _WIN32
     // A FIFO would hold the start until something wrote to it.

@@ -151,12 +151,17 @@ copy_runs() {
   done
   return 1
 }
-wine "$programs/uninstall.exe" /S
-for _ in $(seq 600); do
-  copy_runs || break
-  sleep 0.1
-done
-! copy_runs || fail "the uninstaller's copy did not end"
+# The player's uninstall, as the Start menu runs it: it hands over to a copy
+# of itself and returns at once, so the copy's end is what is waited for.
+uninstall_as_player() {
+  wine "$programs/uninstall.exe" /S
+  for _ in $(seq 600); do
+    copy_runs || break
+    sleep 0.1
+  done
+  ! copy_runs || fail "the uninstaller's copy did not end"
+}
+uninstall_as_player
 for f in klevora-stats.exe fishlog.exe uninstall.exe README.md LICENSE; do
   [ -f "$programs/$f" ] || fail "the uninstaller of a running program removed $f"
 done
@@ -171,12 +176,7 @@ coproc HOLDER { exec wine "$hold_file" "$programs_windows\\fishlog.exe" 2>&1; }
 holder_pid=$HOLDER_PID
 read -r said <&"${HOLDER[0]}" || true
 [ "${said%$'\r'}" = held ] || fail "could not hold fishlog.exe: $said"
-wine "$programs/uninstall.exe" /S
-for _ in $(seq 600); do
-  copy_runs || break
-  sleep 0.1
-done
-! copy_runs || fail "the uninstaller's copy did not end"
+uninstall_as_player
 [ -f "$programs/fishlog.exe" ] || fail "a held file was removed after all"
 [ -f "$programs/uninstall.exe" ] || fail "the uninstaller removed itself while a program file remained"
 wine reg query "$key" /v UninstallString >/dev/null 2>&1 || fail "the uninstaller removed its entry while a program file remained"
