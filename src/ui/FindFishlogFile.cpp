@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "application.h"
+#include "busy_cursor.h"
 #include "controls.h"
 #include "dialogs.h"
 #include "file_search.h"
@@ -67,16 +68,6 @@ QString searchedFolder(const QString& text) {
 const QColor kRed(255, 0, 0);
 const QColor kLime(0, 255, 0);
 const QColor kYellow(255, 255, 0);
-
-// The busy cursor says the window is working, yet still takes a click:
-// the stop is one.
-class WorkingCursor {
-public:
-    WorkingCursor() { QApplication::setOverrideCursor(QCursor(Qt::BusyCursor)); }
-    ~WorkingCursor() { QApplication::restoreOverrideCursor(); }
-    WorkingCursor(const WorkingCursor&) = delete;
-    WorkingCursor& operator=(const WorkingCursor&) = delete;
-};
 
 }  // namespace
 
@@ -181,7 +172,7 @@ void TFindFishlog::Button1Click() {
     search_ = std::make_unique<Search>();
     Search& search = *search_;
     {
-        WorkingCursor working;
+        BusyCursor working(Qt::BusyCursor);
         QEventLoop loop;
         searchLoop_ = &loop;
         // Every wake-up of the window goes through its event queue; a late
