@@ -10,6 +10,7 @@
 
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
