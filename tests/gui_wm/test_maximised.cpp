@@ -97,9 +97,9 @@ TEST_F(Maximised, TheChartWindowGrowsWithItsPicture) {
             return;
         }
         window->showMaximized();
-        grew = QTest::qWaitFor([&] { return window->Label3->width() > 688 + 200; }, kDeadlineMs);
-        EXPECT_GT(window->Label3->height(), 408 + 200);
-        EXPECT_EQ(window->CloseCharts->geometry().right(), window->width() - 17);
+        grew = QTest::qWaitFor([&] { return window->nothingNotice->width() > 688 + 200; }, kDeadlineMs);
+        EXPECT_GT(window->nothingNotice->height(), 408 + 200);
+        EXPECT_EQ(window->closeButton->geometry().right(), window->width() - 17);
     });
     openSecondaryWindow<TCatchCharts>(&owner, catches, noSelection);
     if (skipped) GTEST_SKIP() << "a screen too small to grow on";
