@@ -167,10 +167,12 @@ Built build(QWidget* parent, std::span<const Control> table) {
         QWidget* named = built.get<QWidget>(c.names);
         caption->setBuddy(named);
         if (!named->accessibleName().isEmpty()) continue;
+        // Said without the mark of an access letter.
+        const QString name = utf8(c.text);
         if (auto* chooser = qobject_cast<QComboBox*>(named)) {
-            controls::nameChooser(chooser, caption->text());
+            controls::nameChooser(chooser, name);
         } else {
-            named->setAccessibleName(caption->text());
+            named->setAccessibleName(name);
         }
     }
     std::stable_sort(tabs.begin(), tabs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

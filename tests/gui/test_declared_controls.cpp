@@ -141,6 +141,9 @@ TEST(DeclaredControls, ACaptionNamesTheControlItStandsOver) {
         {.kind = Kind::Chooser, .role = "named", .place = declared::at(0, 50, 90, 20), .accessibleName = "Свой"},
         {.kind = Kind::Label, .role = "namedCaption", .place = declared::at(0, 80, 90, 16), .text = "Подпись",
          .names = "named"},
+        {.kind = Kind::Label, .role = "shareCaption", .place = declared::at(0, 100, 90, 16), .text = "Прочитано",
+         .letter = u'П', .names = "share"},
+        {.kind = Kind::Progress, .role = "share", .place = declared::at(0, 120, 90, 20)},
     };
     const declared::Built built = declared::build(&window, rows);
     auto* kind = built.get<QComboBox>("kind");
@@ -149,6 +152,9 @@ TEST(DeclaredControls, ACaptionNamesTheControlItStandsOver) {
     EXPECT_EQ(kind->view()->accessibleName(), QStringLiteral("Что считать"));
     EXPECT_EQ(built.get<QLabel>("namedCaption")->buddy(), built.widget("named"));
     EXPECT_EQ(built.widget("named")->accessibleName(), QStringLiteral("Свой"));
+    // The caption's access letter is not said as part of the name.
+    EXPECT_EQ(built.get<QLabel>("shareCaption")->text(), QStringLiteral("&Прочитано"));
+    EXPECT_EQ(built.widget("share")->accessibleName(), QStringLiteral("Прочитано"));
 }
 
 TEST(DeclaredControls, RowsStackTopToBottomAndAControlGivenASideKeepsToIt) {
