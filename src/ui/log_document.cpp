@@ -57,6 +57,28 @@ void LogDocument::clearSelection() {
     emit selectionChanged();
 }
 
+void LogDocument::startFollowing() {
+    if (following_ || !follower_->hasLog()) return;
+    following_ = true;
+    follower_->start();
+    // Its first look may have stopped it again (a bad line, a file gone).
+    if (following_) emit followingStarted(rereading_);
+}
+
+void LogDocument::stopFollowing() {
+    follower_->stop();
+    if (!following_) return;
+    following_ = false;
+    if (!rereading_) emit followingStopped();
+}
+
+void LogDocument::forgetFollowing() {
+    follower_->forget();
+    if (!following_) return;
+    following_ = false;
+    if (!rereading_) emit followingStopped();
+}
+
 void LogDocument::look() {
     const std::size_t rowsBefore = log_.catches().rowCount();
     kl::AppendResult result = kl::AppendResult::Unchanged;
@@ -89,7 +111,17 @@ void LogDocument::look() {
             emit countsChanged();
             emit catchesChanged();
             return;
-        case kl::AppendResult::Rewritten:
+        case kl::AppendResult::Rewritten: {
+            rereading_ = true;
+            const struct Reread {
+                LogDocument& document;
+                bool wasFollowing;
+                ~Reread() {
+                    document.rereading_ = false;
+                    // A reload that failed leaves following off: that is said now.
+                    if (wasFollowing && !document.following_) emit document.followingStopped();
+                }
+            } reread{*this, following_};
             try {
                 if (reload_) reload_();
             } catch (...) {
@@ -99,5 +131,6 @@ void LogDocument::look() {
             }
             emit catchesChanged();
             return;
+        }
     }
 }
