@@ -65,18 +65,27 @@ void LogDocument::startFollowing() {
     if (following_) emit followingStarted(rereading_);
 }
 
+void LogDocument::announceStopped() {
+    if (rereading_) return;
+    if (holdingStop_) {
+        stopHeld_ = true;
+        return;
+    }
+    emit followingStopped();
+}
+
 void LogDocument::stopFollowing() {
     follower_->stop();
     if (!following_) return;
     following_ = false;
-    if (!rereading_) emit followingStopped();
+    announceStopped();
 }
 
 void LogDocument::forgetFollowing() {
     follower_->forget();
     if (!following_) return;
     following_ = false;
-    if (!rereading_) emit followingStopped();
+    announceStopped();
 }
 
 void LogDocument::look() {
@@ -90,7 +99,10 @@ void LogDocument::look() {
         return;
     } catch (const kl::Error&) {
         // The lines after the bad one were never added, so following cannot
-        // go on from here; the next open starts afresh.
+        // go on from here; the next open starts afresh. That following
+        // stopped is said once the rows before the bad line are announced,
+        // so that what counts them as the session's catches has them.
+        holdingStop_ = true;
         emit followingLost();
         // The row of a line loaded without its end went with it, from the
         // selection too: no view may show it any more.
@@ -101,6 +113,11 @@ void LogDocument::look() {
         emit rowsAppended(static_cast<int>(std::min(rowsBefore, log_.catches().rowCount())));
         emit countsChanged();
         emit catchesChanged();
+        holdingStop_ = false;
+        if (stopHeld_) {
+            stopHeld_ = false;
+            emit followingStopped();
+        }
         throw;
     }
     switch (result) {

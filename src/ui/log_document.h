@@ -88,6 +88,7 @@ signals:
 private:
     void look();
     void announceReset();
+    void announceStopped();
 
     kl::LoadedLog log_;
     LogFollower* follower_ = nullptr;
@@ -96,4 +97,7 @@ private:
     bool following_ = false;
     // While a rewritten log is read again.
     bool rereading_ = false;
+    // While a look that met a bad line announces what it added.
+    bool holdingStop_ = false;
+    bool stopHeld_ = false;
 };
