@@ -1,5 +1,6 @@
 #include "main_window_fixture.h"
 
+#include "Help_fish.h"
 #include "log_follower.h"
 #include "session_line.h"
 
@@ -150,4 +151,11 @@ TEST_F(SessionLineTest, FollowingThatEndsOnABadLineOrAnotherLogSaysSo) {
     std::filesystem::remove(path("other/Fishlog.txt"));
     ASSERT_TRUE(QTest::qWaitFor([] { return lastShown(Dialogs::Kind::Notice) != nullptr; }, kWaitMs));
     EXPECT_EQ(line(), QStringLiteral("Слежение остановлено. За время слежения поймано: 0"));
+}
+
+TEST(SessionLineHelp, TheHelpTellsOfTheLineAndItsRecords) {
+    const QString text = THelp::helpText();
+    for (const char* topic : {"строка внизу окна", "в час игры", "самая тяжёлая", "Новый рекорд", "счёт начинается"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(topic))) << topic;
+    }
 }
