@@ -17,8 +17,10 @@ SessionLine::SessionLine(const LogDocument& document, QWidget* parent)
     line_ = controls::label(this, "SessionLine", {}, fonts::windowFont(), QRect());
     addWidget(line_, 1);
     hide();
-    minute_.setInterval(std::chrono::minutes(1));
-    connect(&minute_, &QTimer::timeout, this, &SessionLine::refreshQuietly);
+    minute_ = new QTimer(this);
+    minute_->setObjectName(QStringLiteral("SessionMinute"));
+    minute_->setInterval(std::chrono::minutes(1));
+    connect(minute_, &QTimer::timeout, this, &SessionLine::refreshQuietly);
     connect(&document, &LogDocument::followingStarted, this, &SessionLine::begin);
     connect(&document, &LogDocument::followingStopped, this, &SessionLine::end);
     connect(&document, &LogDocument::rowsAppended, this, &SessionLine::takeRows);
@@ -31,7 +33,7 @@ void SessionLine::begin(bool rewritten) {
     prefix_ = rewritten ? QStringLiteral("Журнал переписан заново, счёт начат сначала. ") : QString();
     show();
     controls::setLineText(line_, prefix_ + toQ(kl::sessionLine(session_, clock_())));
-    minute_.start();
+    minute_->start();
 }
 
 void SessionLine::takeRows(int firstRow) {
@@ -46,7 +48,7 @@ void SessionLine::takeRows(int firstRow) {
 void SessionLine::end() {
     if (!session_.active()) return;
     session_.end();
-    minute_.stop();
+    minute_->stop();
     prefix_.clear();
     controls::setLineText(line_, toQ(kl::stoppedSessionLine(session_)));
 }

@@ -39,6 +39,6 @@ private:
     kl::PlaySession session_;
     QLabel* line_ = nullptr;
     Clock clock_;
-    QTimer minute_;
+    QTimer* minute_ = nullptr;
     QString prefix_;
 };

@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <chrono>
 #include <fstream>
@@ -76,8 +77,14 @@ TEST_F(SessionLineTest, CountsTheCatchesSinceFollowingBeganAndTellsOfARecordInTh
     now_ += 30min;
     append(catchLine("Окунь", 80) + catchLine("Щука", 500));
     ASSERT_TRUE(lineBecomes(QStringLiteral("С начала слежения поймано: 2, в час: 4, самая тяжёлая: Щука — 500 гр")));
-
+    // The rate goes on with the time of play, catch or none.
     now_ += 30min;
+    auto* minute = bar_->findChild<QTimer*>(QStringLiteral("SessionMinute"));
+    ASSERT_NE(minute, nullptr);
+    EXPECT_TRUE(minute->isActive());
+    ASSERT_TRUE(QMetaObject::invokeMethod(minute, "timeout"));
+    EXPECT_EQ(line(), QStringLiteral("С начала слежения поймано: 2, в час: 2, самая тяжёлая: Щука — 500 гр"));
+
     append(catchLine("Щука", 501));
     ASSERT_TRUE(lineBecomes(QStringLiteral(
         "Новый рекорд: Щука — 501 гр. С начала слежения поймано: 3, в час: 3, самая тяжёлая: Щука — 501 гр")));
@@ -98,6 +105,7 @@ TEST_F(SessionLineTest, CountsTheCatchesSinceFollowingBeganAndTellsOfARecordInTh
     const QString stopped =
         QStringLiteral("Слежение остановлено. За время слежения поймано: 5, самая тяжёлая: Щука — 501 гр");
     EXPECT_EQ(line(), stopped);
+    EXPECT_FALSE(minute->isActive());
     append(catchLine("Щука", 9000));
     window_->findChild<LogFollower*>()->checkNow();
     EXPECT_EQ(line(), stopped);
