@@ -134,6 +134,14 @@ TEST_F(SessionLineTest, ARewrittenLogStartsANewSessionAndSaysWhy) {
     append(catchLine("Щука", 600));
     ASSERT_TRUE(lineBecomes(
         QStringLiteral("Новый рекорд: Щука — 600 гр. С начала слежения поймано: 1, самая тяжёлая: Щука — 600 гр")));
+
+    // Rewritten into one that does not load: following ends, and the line
+    // says so as it does when the player turns it off.
+    write("Fishlog.new", "Щука:тяжёлая:Живец:Озеро:Берег:01.05.2024:07-15:3\r\n");
+    std::filesystem::rename(path("Fishlog.new"), path("Fishlog.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return lastShown(Dialogs::Kind::ErrorReport) != nullptr; }, kWaitMs));
+    EXPECT_FALSE(followItem()->isChecked());
+    EXPECT_EQ(line(), QStringLiteral("Слежение остановлено. За время слежения поймано: 1, самая тяжёлая: Щука — 600 гр"));
 }
 
 TEST_F(SessionLineTest, FollowingThatEndsOnABadLineOrAnotherLogSaysSo) {
