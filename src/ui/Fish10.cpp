@@ -673,7 +673,7 @@ void TForm1::loadChosenFile(const QString& chosen, OpenWay way) {
     if (way.follow) {
         // Following was on: it goes on with the log now open.
         followItem_->setChecked(true);
-        document_.follower().start();
+        document_.startFollowing();
     }
     showTitle();
     finishOpenAttempt();

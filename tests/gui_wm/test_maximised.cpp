@@ -17,10 +17,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QAction>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <span>
 
 namespace {
@@ -78,6 +82,32 @@ TEST_F(Maximised, TheMainWindowGivesItsRoomToTheListsAndComesBack) {
         << names->height();
     EXPECT_EQ(counts->geometry(), QRect(80, 207, 297, 122));
     EXPECT_EQ(clear->geometry(), QRect(608, 624, 177, 33));
+}
+
+// The session line takes its room below the controls while the log is
+// followed: at the designed size they stay where they were, none scrolled away.
+TEST_F(Maximised, TheMainWindowFollowingKeepsItsControlsInSight) {
+    TForm1 window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* clear = window.findChild<QPushButton*>(QStringLiteral("Button1"));
+    ColumnView* names = window.loadColumn(kl::Field::FishName);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names->geometry() == QRect(8, 80, 161, 97); }, kDeadlineMs));
+    // On a screen smaller than the window its controls scroll anyway.
+    if (!roomToGrow(window, {1033, 730}, 0)) GTEST_SKIP() << "a screen smaller than the window";
+    const std::filesystem::path log = folder_.root() / "Fishlog.txt";
+    std::ofstream(log, std::ios::binary) << "Щука:500:Живец:Озеро:Берег:01.05.2024:07-15:3\r\n";
+    Dialogs::queueFile(kl::qt::fromPath(log));
+    window.findChild<QAction*>(QStringLiteral("Open"))->trigger();
+    window.findChild<QAction*>(QStringLiteral("Follow"))->trigger();
+    QStatusBar* bar = window.statusBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->height() > 0; }, kDeadlineMs));
+    auto* area = qobject_cast<QScrollArea*>(window.centralWidget());
+    ASSERT_NE(area, nullptr);
+    QApplication::processEvents();
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(clear->geometry(), QRect(608, 624, 177, 33));
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(Maximised, TheChartWindowGrowsWithItsPicture) {
