@@ -34,7 +34,8 @@ void TForm1::SaveCsvClick() {
     request.confirmOverwrite = true;
     const QString chosen = Dialogs::getSaveFileName(this, request);
     if (chosen.isEmpty()) return;
-    // "Fishlog.csv" is as much the log as any other name, if it is the file.
+    // Told by the file, not its name, as «Сохранить как» tells it: a link to
+    // the log is the log.
     if (!shownLog_.isEmpty() && kl::sameFile(kl::qt::toPath(chosen), kl::qt::toPath(shownLog_))) {
         fileNotice(kOpenLogNotSaved, chosen, kOpenLogNotSavedWhy);
         return;
