@@ -25,7 +25,7 @@ const char* const kLog =
 const std::string kTable = kBom + kHeader + "Щука;42;\"Жив;ец\";Волга;Островки;03.05.2024;22-05;7\r\n" +
                            "Атлантический Осетр ;2500;\"\"\"Блесна\"\" №3\";Волга;\"Остр\rовки\";05.05.2024;05-10;012\r\n";
 
-class SelectionCsvTest : public MainWindowTest {
+class SelectionCsvWindowTest : public MainWindowTest {
 protected:
     // Opens the log and selects its catches on the base «Волга».
     QString openAndSelect() {
@@ -44,7 +44,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SelectionCsvTest, AnItemOfTheFileMenuAfterSaveAs) {
+TEST_F(SelectionCsvWindowTest, AnItemOfTheFileMenuAfterSaveAs) {
     QMenu* file = child<QMenu>("N1");
     ASSERT_NE(file, nullptr);
     QStringList items;
@@ -57,7 +57,7 @@ TEST_F(SelectionCsvTest, AnItemOfTheFileMenuAfterSaveAs) {
 }
 
 // The window's table and fishlog's are one table, byte for byte.
-TEST_F(SelectionCsvTest, SavesWhatFishlogPrintsForTheSameSelection) {
+TEST_F(SelectionCsvWindowTest, SavesWhatFishlogPrintsForTheSameSelection) {
     const QString log = openAndSelect();
     const auto saved = path("Таблицы/Выборка.csv");
     std::filesystem::create_directories(saved.parent_path());
@@ -81,7 +81,7 @@ TEST_F(SelectionCsvTest, SavesWhatFishlogPrintsForTheSameSelection) {
     EXPECT_EQ(lastShown(Dialogs::Kind::SaveFile)->request.selectedFile, kl::qt::fromPath(saved));
 }
 
-TEST_F(SelectionCsvTest, AnEmptySelectionSavesTheHeaderAlone) {
+TEST_F(SelectionCsvWindowTest, AnEmptySelectionSavesTheHeaderAlone) {
     const QString file = kl::qt::fromPath(path("empty.csv"));
     saveCsv(file);
     EXPECT_EQ(read(kl::qt::toPath(file)), kBom + kHeader);
@@ -90,7 +90,7 @@ TEST_F(SelectionCsvTest, AnEmptySelectionSavesTheHeaderAlone) {
 
 // The dialog asks before it replaces a file; once the player agrees the
 // file is replaced whole. A cancelled dialog touches nothing.
-TEST_F(SelectionCsvTest, ReplacingAFileIsAskedAndCancellingKeepsIt) {
+TEST_F(SelectionCsvWindowTest, ReplacingAFileIsAskedAndCancellingKeepsIt) {
     openAndSelect();
     const QString earlier = write("earlier.csv", "earlier\r\n");
     saveCsv({});
@@ -102,7 +102,7 @@ TEST_F(SelectionCsvTest, ReplacingAFileIsAskedAndCancellingKeepsIt) {
     EXPECT_EQ(read(kl::qt::toPath(earlier)), kTable);
 }
 
-TEST_F(SelectionCsvTest, TheOpenLogIsNoTarget) {
+TEST_F(SelectionCsvWindowTest, TheOpenLogIsNoTarget) {
     const QString log = openAndSelect();
     Dialogs::clearShown();
     saveCsv(kl::qt::fromPath(path("Игрок/../Игрок/Fishlog.txt")));
@@ -116,7 +116,7 @@ TEST_F(SelectionCsvTest, TheOpenLogIsNoTarget) {
 // A file its owner made read-only is refused through the general error
 // report and stays as it was. Run as a user who can be refused: the window
 // does it in a child process that dropped root's rights.
-TEST_F(SelectionCsvTest, AReadOnlyTargetIsRefusedAsNobody) {
+TEST_F(SelectionCsvWindowTest, AReadOnlyTargetIsRefusedAsNobody) {
     openAndSelect();
     const auto folder = path("nobody");
     std::filesystem::create_directory(folder);
