@@ -265,6 +265,7 @@ void TForm1::buildMenu() {
     recentMenu_->setObjectName(QStringLiteral("RecentLogs"));
     fillRecentMenu();
     item(file, "Save", QStringLiteral("&Сохранить как"), &TForm1::SaveClick, QKeySequence(Qt::CTRL | Qt::Key_S));
+    item(file, "SaveCsv", QStringLiteral("Сохранить вы&борку в CSV…"), &TForm1::SaveCsvClick);
     item(file, "Exit", QStringLiteral("&Выход"), &TForm1::ExitClick, QKeySequence(Qt::CTRL | Qt::Key_Q));
     item(help, "Story", QStringLiteral("&Описание"), &TForm1::StoryClick, QKeySequence(Qt::Key_F1));
     item(help, "About", QStringLiteral("О &программе"), &TForm1::AboutClick);
