@@ -11,9 +11,34 @@ bool needsQuotes(std::string_view field) {
                        [](char c) { return c == ';' || c == '"' || c == '\r' || c == '\n'; });
 }
 
-}  // namespace
+// A whole number, perhaps negative, as weights and depths are written.
+bool isWholeNumber(std::string_view field) {
+    const std::size_t digitsFrom = !field.empty() && field.front() == '-' ? 1 : 0;
+    return field.size() > digitsFrom &&
+           std::all_of(field.begin() + digitsFrom, field.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
-void appendCsvField(std::string& out, std::string_view field) {
+// A spreadsheet takes a cell that begins so for a formula and runs it: a log
+// is anybody's text, so such a field goes out behind an apostrophe, which
+// keeps it text. No field the game writes begins so; a negative number is
+// still a number.
+bool readsAsFormula(std::string_view field) {
+    if (field.empty()) return false;
+    switch (field.front()) {
+        case '=':
+        case '+':
+        case '@':
+        case '\t':
+        case '\r':
+            return true;
+        case '-':
+            return !isWholeNumber(field);
+        default:
+            return false;
+    }
+}
+
+void appendQuotedIfNeeded(std::string& out, std::string_view field) {
     if (!needsQuotes(field)) {
         out += field;
         return;
@@ -27,6 +52,20 @@ void appendCsvField(std::string& out, std::string_view field) {
         from = quote + 1;
     }
     out += '"';
+}
+
+}  // namespace
+
+void appendCsvField(std::string& out, std::string_view field) {
+    if (!readsAsFormula(field)) {
+        appendQuotedIfNeeded(out, field);
+        return;
+    }
+    std::string kept;
+    kept.reserve(field.size() + 1);
+    kept += '\'';
+    kept += field;
+    appendQuotedIfNeeded(out, kept);
 }
 
 CsvTable::CsvTable(Sink sink, std::span<const std::string_view> header) : sink_(std::move(sink)) {

@@ -15,7 +15,10 @@ namespace kl {
 // page), fields separated by ";" (the locale's list separator, as the comma
 // is its decimal point), the header first, every line ended by CR LF. A
 // field holding ";", '"', CR or LF is put in double quotes with each '"'
-// doubled (RFC 4180); any other field goes out as it is, blanks kept.
+// doubled (RFC 4180); any other field goes out as it is, blanks kept. A
+// field a spreadsheet would run as a formula (one beginning with "=", "+",
+// "@", a tab or CR, or "-" when it is no whole number) goes out behind an
+// apostrophe, so the log's text stays text.
 //
 // Rows stream: the text goes to the sink in pieces of about a mebibyte as
 // rows come, so a table of any length costs one piece of memory. The

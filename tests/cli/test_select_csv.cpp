@@ -28,7 +28,7 @@ const char* const kLog =
 
 const std::string kTable = kBom + kHeader + "Щука;42;\"Жив;ец\";Волга;Островки;03.05.2024;22-05;7\r\n" +
                            "Атлантический Осетр ;2500;\"\"\"Блесна\"\" №3\";Волга;\"Остр\rовки\";05.05.2024;05-10;012\r\n" +
-                           "Окунь;120;=1+1;Волга;Затон;06.05.2024;06-00;3\r\n";
+                           "Окунь;120;'=1+1;Волга;Затон;06.05.2024;06-00;3\r\n";
 
 const std::string kLogLines = "Щука:42:Жив;ец:Волга:Островки:03.05.2024:22-05:7\r\n"
                               "Атлантический Осетр :2500:\"Блесна\" №3:Волга:Остр\rовки:05.05.2024:05-10:012\r\n"
@@ -65,7 +65,7 @@ TEST(FishlogSelectCsv, PrintsTheSelectionAsATable) {
                              {"Щука", "42", "Жив;ец", "Волга", "Островки", "03.05.2024", "22-05", "7"},
                              {"Атлантический Осетр ", "2500", "\"Блесна\" №3", "Волга", "Остр\rовки", "05.05.2024",
                               "05-10", "012"},
-                             {"Окунь", "120", "=1+1", "Волга", "Затон", "06.05.2024", "06-00", "3"},
+                             {"Окунь", "120", "'=1+1", "Волга", "Затон", "06.05.2024", "06-00", "3"},
                          }));
 }
 
@@ -105,9 +105,10 @@ TEST(FishlogSelectCsv, HelpTellsOfTheTable) {
 
 #ifndef _WIN32
 // A spreadsheet reads every cell where it belongs: LibreOffice imports the
-// tables (";", '"', UTF-8, the weight as a number and the other columns as
-// text, so that "012" and "=1+1" stay what the log says) and writes them
-// again separated by tabs, which Python's csv reads back.
+// tables (";", '"', UTF-8, the weight as a number, the bait as it takes any
+// cell, the other columns as text, so that "012" stays what the log says)
+// and writes them again separated by tabs, which Python's csv reads back. A
+// bait that reads as a formula stays the text it was, not its result.
 TEST(FishlogSelectCsv, LibreOfficeReadsEveryCellInItsColumn) {
     if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "soffice (Debian's libreoffice-calc-nogui) is not installed: the spreadsheet's own "
@@ -137,7 +138,7 @@ TEST(FishlogSelectCsv, LibreOfficeReadsEveryCellInItsColumn) {
     const std::string command =
         "cd " + shellQuote(folder.path("in")) + " && soffice -env:UserInstallation=" + shellQuote(profile) +
         " --headless --infilter=" +
-        shellQuote("CSV:59,34,76,1,1/2/2/1/3/2/4/2/5/2/6/2/7/2/8/2,1049,false,false,false,false,false,-1,false") +
+        shellQuote("CSV:59,34,76,1,1/2/2/1/3/1/4/2/5/2/6/2/7/2/8/2,1049,false,false,false,false,false,-1,false") +
         " --convert-to " + shellQuote("csv:Text - txt - csv (StarCalc):9,34,76") + " --outdir " +
         shellQuote(folder.path("out")) + " selection.csv other.csv >" + shellQuote(folder.path("soffice.log")) +
         " 2>&1";
@@ -150,7 +151,7 @@ TEST(FishlogSelectCsv, LibreOfficeReadsEveryCellInItsColumn) {
                          {"Щука", "42", "Жив;ец", "Волга", "Островки", "03.05.2024", "22-05", "7"},
                          {"Атлантический Осетр ", "2500", "\"Блесна\" №3", "Волга", "Остр\nовки", "05.05.2024",
                           "05-10", "012"},
-                         {"Окунь", "120", "=1+1", "Волга", "Затон", "06.05.2024", "06-00", "3"},
+                         {"Окунь", "120", "'=1+1", "Волга", "Затон", "06.05.2024", "06-00", "3"},
                      });
     // A cell keeps its line break as the spreadsheet's own, a line feed;
     // the weight is a number, so its leading zeros go.

@@ -63,6 +63,19 @@ TEST(CsvTable, QuotesOnlyTheFieldsThatNeedIt) {
         {"a\nb", "\"a\nb\""},
         {"line one\r\nline two", "\"line one\r\nline two\""},
         {"\"; \r\n\"", "\"\"\"; \r\n\"\"\""},
+        // What a spreadsheet would run as a formula stays text.
+        {"=1+1", "'=1+1"},
+        {"+79001234567", "'+79001234567"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"=HYPERLINK(\"x\";1)", "\"'=HYPERLINK(\"\"x\"\";1)\""},
+        {"\t=1", "'\t=1"},
+        {"\r=1", "\"'\r=1\""},
+        {"-x", "'-x"},
+        {"-1+1", "'-1+1"},
+        {"-", "'-"},
+        {"-120", "-120"},  // a negative depth is a number
+        {"05-10", "05-10"},
+        {"a=1", "a=1"},
     };
     for (const auto& c : cases) {
         std::string out = "x";
