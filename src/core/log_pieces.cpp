@@ -60,12 +60,15 @@ void runPieces(std::size_t count, unsigned threads, const std::function<void(std
     work();
 }
 
-std::optional<std::uint64_t> firstLineFrom(const LogSource& source, std::uint64_t from, std::uint64_t to) {
+std::optional<std::uint64_t> firstLineFrom(const LogSource& source, std::uint64_t from, std::uint64_t to,
+                                           std::size_t longestLine, const std::function<bool()>& abandoned) {
     // A line starts after the line end before it, so the byte before from
     // tells whether one starts at from itself.
     constexpr std::size_t kLook = std::size_t{64} << 10;
     const auto bytes = std::make_unique_for_overwrite<char[]>(kLook);
-    for (std::uint64_t at = from - 1; at < to - 1;) {
+    const std::uint64_t lookUpTo = std::min(to - 1, from + longestLine);
+    for (std::uint64_t at = from - 1; at < lookUpTo;) {
+        if (abandoned()) return std::nullopt;
         const std::size_t got = source.readAt(at, bytes.get(), kLook);
         if (got == 0) return std::nullopt;
         if (const void* end = std::memchr(bytes.get(), '\n', got)) {

@@ -72,8 +72,11 @@ void runPieces(std::size_t count, unsigned threads, const std::function<void(std
 
 // Where the first line starting at or after from begins (a line starts
 // after a line end), or nullopt when none does before to or before the
-// file's end.
-std::optional<std::uint64_t> firstLineFrom(const LogSource& source, std::uint64_t from, std::uint64_t to);
+// file's end. Also nullopt once longestLine + 1 bytes hold no line end: the
+// line they lie in is too long, so an earlier piece, the one it starts in,
+// fails, and nothing after it is wanted; or when abandoned() says so.
+std::optional<std::uint64_t> firstLineFrom(const LogSource& source, std::uint64_t from, std::uint64_t to,
+                                           std::size_t longestLine, const std::function<bool()>& abandoned);
 
 enum class PieceEnd {
     Boundary,   // its last line ended: the next piece goes on from there
@@ -182,7 +185,7 @@ void scanCatchLogInPieces(LogSource& source, Make&& make, Take&& take, const Pie
             const std::uint64_t to = i + 1 == plan.count ? pieces_detail::kToTheEnd : from + plan.pieceBytes;
             if (from == 0) {
                 piece.end = pieces_detail::readPiece(atOffset, 0, to, *piece.sink, options.longestLine, abandoned);
-            } else if (const auto start = pieces_detail::firstLineFrom(source, from, to)) {
+            } else if (const auto start = pieces_detail::firstLineFrom(source, from, to, options.longestLine, abandoned)) {
                 piece.end =
                     pieces_detail::readPiece(atOffset, *start, to, *piece.sink, options.longestLine, abandoned);
             } else {

@@ -132,6 +132,8 @@ const Log kLogs[] = {
     {"a bad weight, then a line over the bound", "Щука:700:a\nЁрш:x:c\n" + kTooLong + "\nОкунь:3:b\n", 40},
     {"a line over the bound with CR LF", "Щука:700:a\r\n" + kLongest + "\r\nОкунь:3:b\r\n", 40},
     {"an unended last line over the bound", "Щука:700:a\nОкунь:3:b\n" + kTooLong, 40},
+    {"a line far over the bound, across many pieces",
+     "Щука:700:a\nОкунь:3:b\n" + kTooLong + kTooLong + kTooLong + "\nЁрш:x:c\n", 40},
     {"empty lines, the first of them a bad weight", "Щука:700:a\n\n\nОкунь:3:b\n"},
 };
 
