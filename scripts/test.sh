@@ -25,6 +25,14 @@ echo "== Tests, sanitizers =="
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKLEVORA_SANITIZE=ON -DKLEVORA_WERROR=ON
 echo "== Tests =="
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLEVORA_WERROR=ON
+# The threads that read a log, under ThreadSanitizer: the core's tests and
+# fishlog's, which start them; no window, so the build stays small.
+echo "== Tests, thread sanitizer =="
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLEVORA_SANITIZE_THREADS=ON \
+  -DKLEVORA_GUI=OFF -DKLEVORA_WERROR=ON >/dev/null
+cmake --build build-tsan -j "$jobs" --target core_tests cli_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 300 -E '^builds_without_tests$'
 
 # A scratch copy of the seeds takes what the fuzzer finds, so the repository's
 # corpus stays small. A crash leaves its input in build-fuzz for a test case.

@@ -47,12 +47,6 @@ struct StoreFiller {
 
 namespace {
 
-struct TallySink {
-    CatchTally& tally;
-    void row(const CatchLine& line, std::int32_t weight) { tallyLine(tally, line, weight); }
-    void badWeight(std::string_view) {}
-};
-
 // Nanoseconds since 1970, as file stamps count them.
 std::int64_t nowForStamps() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -231,9 +225,25 @@ AppendResult appendCatchLog(const std::filesystem::path& path, CatchStore& store
     return AppendResult::Appended;
 }
 
-std::uint64_t tallyCatchLog(LogSource& source, CatchTally& tally) {
-    TallySink sink{tally};
-    return scanCatchLog(source, sink);
+std::uint64_t tallyCatchLog(LogSource& source, CatchTally& tally, const PieceOptions& options) {
+    struct PieceTally {
+        CatchTally tally;
+        std::uint64_t rows = 0;
+        void row(const CatchLine& line, std::int32_t weight) {
+            tallyLine(tally, line, weight);
+            ++rows;
+        }
+        void badWeight(std::string_view) {}
+    };
+    std::uint64_t rows = 0;
+    scanCatchLogInPieces(
+        source, [] { return PieceTally{}; },
+        [&](const PieceTally& piece) {
+            tally.merge(piece.tally);
+            rows += piece.rows;
+        },
+        options);
+    return rows;
 }
 
 CatchFields catchFields(const CatchStore& store, std::size_t row) {

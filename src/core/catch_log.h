@@ -5,6 +5,7 @@
 #include "file_io.h"
 #include "catch_tally.h"
 #include "line_buffer.h"
+#include "log_pieces.h"
 #include "safe_save.h"
 
 #include <algorithm>
@@ -108,13 +109,10 @@ AppendResult appendCatchLog(const std::filesystem::path& path, CatchStore& store
 template <class Sink>
 std::uint64_t scanCatchLog(LogSource& source, Sink& sink);
 
-// Counts and records every catch of the log without keeping its rows.
-// Returns the number of rows.
-std::uint64_t tallyCatchLog(LogSource& source, CatchTally& tally);
-
-// Where the first line starts: after a UTF-8 byte-order mark, when the log
-// begins with one. Asked once three bytes are there, or at the end.
-std::size_t byteOrderMarkLength(std::string_view start);
+// Counts and records every catch of the log without keeping its rows, a
+// regular file on several threads (see scanCatchLogInPieces). Returns the
+// number of rows.
+std::uint64_t tallyCatchLog(LogSource& source, CatchTally& tally, const PieceOptions& options = {});
 
 // Reads source a piece at a time into a LineBuffer and hands every line to
 // sink as soon as its end is in (see parseCatchLines), so lines are cut

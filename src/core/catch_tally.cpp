@@ -28,6 +28,13 @@ int CatchTally::add(std::string_view name, std::int32_t weight, std::string_view
     return index;
 }
 
+void CatchTally::merge(const CatchTally& later) {
+    for (std::size_t i = 0; i < kSpeciesCount; ++i) {
+        counts_[i] += later.counts_[i];
+        if (later.records_[i].weight > records_[i].weight) records_[i] = later.records_[i];
+    }
+}
+
 std::string totalLine(std::uint64_t catches) {
     const char* suffix;
     const std::uint64_t last = catches % 10;

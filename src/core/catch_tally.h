@@ -37,6 +37,11 @@ public:
     int add(std::string_view name, std::int32_t weight, std::string_view bait, std::string_view base,
             std::string_view location, std::string_view date, std::string_view time, std::string_view depth);
 
+    // Adds the catches of a later part of the log, as if they had been added
+    // here one by one after these: a record of the same weight stays the
+    // earlier one.
+    void merge(const CatchTally& later);
+
     const std::array<std::int64_t, kSpeciesCount>& counts() const { return counts_; }
     const SpeciesRecordTable& records() const { return records_; }
 

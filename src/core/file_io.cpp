@@ -114,6 +114,14 @@ std::size_t LogSource::read(char* into, std::size_t max) {
     }
 }
 
+std::size_t LogSource::readAt(std::uint64_t offset, char* into, std::size_t max) const {
+    for (;;) {
+        const std::ptrdiff_t got = log_source::readSomeAt(handle_, offset, into, max);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (got != log_source::kInterrupted) throw CannotOpenFile();
+    }
+}
+
 void LogSource::seek(std::uint64_t offset) {
     if (!log_source::seekTo(handle_, offset)) throw CannotOpenFile();
 }

@@ -64,6 +64,15 @@ public:
     // Moves to offset from the start (regular files only).
     void seek(std::uint64_t offset);
 
+    // A file opened by name, regular, read from its start: it can be read
+    // in pieces at once, through readAt. Standard input, even redirected
+    // from a file, and streams are read only in order.
+    bool readsInPieces() const { return regular_ && owned_ && !reader_; }
+    // Up to max bytes from offset, without moving where read() stands; 0
+    // only at the end. Safe from several threads at once. Throws
+    // CannotOpenFile when the system refuses to read.
+    std::size_t readAt(std::uint64_t offset, char* into, std::size_t max) const;
+
 private:
     LogSource() = default;
     // A descriptor, or a Windows handle as its number (see log_source_platform.h).

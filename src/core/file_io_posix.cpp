@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,25 @@ std::ptrdiff_t readSome(Handle handle, char* into, std::size_t max) {
     const ssize_t got = ::read(fd(handle), into, max);
     if (got >= 0) return got;
     return errno == EINTR ? kInterrupted : kFailed;
+}
+
+std::ptrdiff_t readSomeAt(Handle handle, std::uint64_t offset, char* into, std::size_t max) {
+    const ssize_t got = ::pread(fd(handle), into, max, static_cast<off_t>(offset));
+    if (got >= 0) return got;
+    return errno == EINTR ? kInterrupted : kFailed;
+}
+
+unsigned usableProcessors() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+#endif
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
 std::optional<Identity> identityOf(const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 #include "platform_windows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cwctype>
 
@@ -109,6 +110,30 @@ std::ptrdiff_t readSome(Handle handle, char* into, std::size_t max) {
     if (ReadFile(win(handle), into, want, &got, nullptr)) return static_cast<std::ptrdiff_t>(got);
     const DWORD error = GetLastError();
     return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : kFailed;
+}
+
+// A synchronous handle given an offset reads there; the handle's own
+// position moves too, which only the one reader of it in order would mind,
+// and pieces are never read that way.
+std::ptrdiff_t readSomeAt(Handle handle, std::uint64_t offset, char* into, std::size_t max) {
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(max, DWORD{1} << 30));
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (ReadFile(win(handle), into, want, &got, &at)) return static_cast<std::ptrdiff_t>(got);
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : kFailed;
+}
+
+unsigned usableProcessors() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(process)));
+    }
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? static_cast<unsigned>(info.dwNumberOfProcessors) : 1;
 }
 
 // Opened for no access at all, so that neither a file the game holds open

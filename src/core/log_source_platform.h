@@ -53,6 +53,13 @@ void close(Handle handle);
 inline constexpr std::ptrdiff_t kInterrupted = -2;  // by a signal: nothing read, ask again
 inline constexpr std::ptrdiff_t kFailed = -1;
 std::ptrdiff_t readSome(Handle handle, char* into, std::size_t max);
+// The same at offset from a regular file's start, leaving where read stands
+// as it was: several threads may read one file this way at once.
+std::ptrdiff_t readSomeAt(Handle handle, std::uint64_t offset, char* into, std::size_t max);
+
+// How many processors this process may run on: fewer than the machine has
+// when it was started on some of them (taskset, start /affinity). At least 1.
+unsigned usableProcessors();
 
 // The file the path names, however it is spelt, as FileStamp holds it.
 struct Identity {

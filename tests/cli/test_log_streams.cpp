@@ -214,13 +214,13 @@ TEST(FishlogStreams, AFileWhoseSizeSaysNothingIsReadForItsContent) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, expected.err);
 }
-// Whether this build runs under AddressSanitizer, whose shadow memory no
-// cap on address space leaves room for.
-constexpr bool kAddressSanitizer =
-#if defined(__SANITIZE_ADDRESS__)
+// Whether this build runs under AddressSanitizer or ThreadSanitizer, whose
+// shadow memory no cap on address space leaves room for.
+constexpr bool kShadowMemory =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
     true;
 #else
     false;
@@ -235,7 +235,7 @@ constexpr bool kAddressSanitizer =
 TEST(FishlogStreams, ALineThatNeverEndsStopsAtTheBound) {
     TempFolder folder;
     const std::string sparse = shellQuote(folder.path("sparse.txt"));
-    const std::string cap = kAddressSanitizer ? "" : "ulimit -v 1258291 && ";
+    const std::string cap = kShadowMemory ? "" : "ulimit -v 1258291 && ";
     const std::string expected = "Строка журнала длиннее 256 МиБ: такой файл не читается как журнал.\n";
     const std::vector<std::string> ways = {
         "FISHLOG summary - </dev/zero",
@@ -254,7 +254,7 @@ TEST(FishlogStreams, ALineThatNeverEndsStopsAtTheBound) {
 
 // Memory that runs out is told in the window's words.
 TEST(FishlogStreams, MemoryThatRunsOutIsToldInRussian) {
-    if (kAddressSanitizer) GTEST_SKIP() << "no cap on address space leaves room for the sanitizer";
+    if (kShadowMemory) GTEST_SKIP() << "no cap on address space leaves room for the sanitizer";
     const CliResult result = runShell("ulimit -v 204800 && FISHLOG summary - </dev/zero");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
