@@ -46,10 +46,17 @@ unsigned readingThreads();
 // A smaller piece is read sooner than a thread is started for it.
 inline constexpr std::uint64_t kLeastPiece = std::uint64_t{1} << 20;
 
+// The longest line a thread reading a piece holds: eight threads each
+// holding a line near the bound would take gigabytes where reading in order
+// takes one line's room. A longer line, which no game writes, has the log
+// read again in order.
+inline constexpr std::size_t kLongestPieceLine = std::size_t{16} << 20;
+
 struct PieceOptions {
     unsigned threads = 0;          // 0: readingThreads()
     std::uint64_t pieceBytes = 0;  // 0: the file shared among the threads, no piece under kLeastPiece
     std::size_t longestLine = kLongestLine;
+    std::size_t longestPieceLine = kLongestPieceLine;
 };
 
 namespace pieces_detail {
@@ -177,6 +184,10 @@ void scanCatchLogInPieces(LogSource& source, Make&& make, Take&& take, const Pie
     const auto atOffset = [&source](std::uint64_t offset, char* into, std::size_t max) {
         return source.readAt(offset, into, max);
     };
+    const std::size_t pieceLine = std::min(options.longestLine, options.longestPieceLine);
+    // A line over a piece's room but perhaps within the bound: every piece
+    // stops, and the log is read again in order.
+    std::atomic<bool> readInOrder{false};
     pieces_detail::runPieces(plan.count, plan.threads, [&](std::size_t i) {
         const auto abandoned = [&firstFailed, i] { return firstFailed.load(std::memory_order_relaxed) < i; };
         Piece& piece = pieces[i];
@@ -186,12 +197,22 @@ void scanCatchLogInPieces(LogSource& source, Make&& make, Take&& take, const Pie
             const std::uint64_t from = i * plan.pieceBytes;
             const std::uint64_t to = i + 1 == plan.count ? pieces_detail::kToTheEnd : from + plan.pieceBytes;
             if (from == 0) {
-                piece.end = pieces_detail::readPiece(atOffset, 0, to, *piece.sink, options.longestLine, abandoned);
+                piece.end = pieces_detail::readPiece(atOffset, 0, to, *piece.sink, pieceLine, abandoned);
             } else if (const auto start = pieces_detail::firstLineFrom(source, from, to, options.longestLine, abandoned)) {
                 piece.end =
-                    pieces_detail::readPiece(atOffset, *start, to, *piece.sink, options.longestLine, abandoned);
+                    pieces_detail::readPiece(atOffset, *start, to, *piece.sink, pieceLine, abandoned);
             } else {
                 piece.end = PieceEnd::Boundary;
+            }
+        } catch (const LineTooLong&) {
+            piece.error = std::current_exception();
+            if (pieceLine < options.longestLine) {
+                readInOrder = true;
+                firstFailed = 0;
+            } else {
+                std::size_t seen = firstFailed.load();
+                while (i < seen && !firstFailed.compare_exchange_weak(seen, i)) {
+                }
             }
         } catch (...) {
             piece.error = std::current_exception();
@@ -200,6 +221,19 @@ void scanCatchLogInPieces(LogSource& source, Make&& make, Take&& take, const Pie
             }
         }
     });
+    if (readInOrder) {
+        pieces.clear();
+        Sink sink = make();
+        try {
+            pieces_detail::readPiece(atOffset, 0, pieces_detail::kToTheEnd, sink, options.longestLine,
+                                     [] { return false; });
+        } catch (...) {
+            take(sink);
+            throw;
+        }
+        take(sink);
+        return;
+    }
     for (Piece& piece : pieces) {
         if (piece.sink) take(*piece.sink);
         if (piece.error) std::rethrow_exception(piece.error);

@@ -150,6 +150,9 @@ TEST(LogPieces, EveryCutGivesWhatTheReadInOrderGives) {
             for (std::uint64_t piece = 1; piece <= log.bytes.size() + 1; ++piece) {
                 SCOPED_TRACE("threads " + std::to_string(threads) + ", pieces of " + std::to_string(piece));
                 EXPECT_EQ(readInPieces(file, {threads, piece, log.longestLine}), expected);
+                // A line longer than a piece may hold, bound or no bound,
+                // has the log read again in order, with the same result.
+                EXPECT_EQ(readInPieces(file, {threads, piece, log.longestLine, 12}), expected);
             }
         }
     }
