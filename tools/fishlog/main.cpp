@@ -58,6 +58,12 @@ const char* const kHelp =
     "                                     итоги по дням или по видам рыб: число уловов, общий,\n"
     "                                     средний и наибольший вес (поля через TAB;\n"
     "                                     --day — виды рыб одного дня; условия — как у select)\n"
+    "  bests ЖУРНАЛ [--species НАЗВАНИЕ] [--missing] [условия] [--from ДАТА] [--to ДАТА]\n"
+    "                                     личные рекорды: самый тяжёлый улов и число уловов\n"
+    "                                     каждого пойманного вида (поля через TAB);\n"
+    "                                     --species — десять самых тяжёлых уловов вида,\n"
+    "                                     --missing — виды, которые ещё не пойманы;\n"
+    "                                     --from/--to — только уловы за эти дни (ДД.ММ.ГГГГ)\n"
     "\n"
     "Значение параметра не бывает пустым и не начинается с «-»; файл с таким именем\n"
     "указывается как ./-имя. «-» вместо ЖУРНАЛА — стандартный ввод.\n"
@@ -98,7 +104,7 @@ int fishlog::fishlogMain(int argc, char** argv) try {
     const std::map<std::string, int (*)(const Args&)> commands = {
         {"summary", runSummary}, {"select", runSelect}, {"bait", runBait},
         {"records", runRecords}, {"find", runFind}, {"chart", runChart},
-        {"totals", runTotals},
+        {"totals", runTotals}, {"bests", runBests},
     };
     auto it = commands.find(command);
     if (it == commands.end()) {
