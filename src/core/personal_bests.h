@@ -61,7 +61,7 @@ public:
         if (heaviest) heaviest_[slot] = weight;
         return heaviest;
     }
-    std::size_t slots() const { return counts_.size(); }
+    std::size_t slotCount() const { return counts_.size(); }
     std::uint64_t count(std::size_t slot) const { return counts_[slot]; }
     std::int32_t heaviest(std::size_t slot) const { return heaviest_[slot]; }
     std::string_view name(std::size_t slot) const;
