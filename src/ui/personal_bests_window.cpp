@@ -9,7 +9,7 @@
 #include "reference_lists.h"
 #include "text.h"
 
-#include <QAction>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
@@ -183,7 +183,8 @@ QVariant BestsTableModel::data(const QModelIndex& index, int role) const {
         }
     };
     switch (role) {
-        case Qt::DisplayRole: return shownText(text());
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole: return shownText(text());
         case Qt::ToolTipRole: return column == 0 || column == kWeightColumn || column == kCountColumn
                                          ? QVariant()
                                          : QVariant(shownText(text()));
@@ -278,18 +279,10 @@ PersonalBestsWindow::PersonalBestsWindow(QWidget* owner, const LogDocument& docu
         static_cast<QSortFilterProxyModel*>(table->model())->sort(-1);
     }
 
-    for (QTableView* table : {BestsTable, HeaviestTable}) {
-        auto* copy = new QAction(table);
-        copy->setShortcut(QKeySequence::Copy);
-        copy->setShortcutContext(Qt::WidgetShortcut);
-        table->addAction(copy);
-        connect(copy, &QAction::triggered, this, [this, table] { copyTable(table); });
+    // Ctrl+C copies the whole table: the views' own copy takes one cell.
+    for (QWidget* copied : std::initializer_list<QWidget*>{BestsTable, HeaviestTable, MissingList}) {
+        copied->installEventFilter(this);
     }
-    auto* copyList = new QAction(MissingList);
-    copyList->setShortcut(QKeySequence::Copy);
-    copyList->setShortcutContext(Qt::WidgetShortcut);
-    MissingList->addAction(copyList);
-    connect(copyList, &QAction::triggered, this, &PersonalBestsWindow::copyMissing);
 
     connect(WholeLogScope, &QRadioButton::toggled, this, [this](bool on) {
         if (on) Recount();
@@ -314,6 +307,21 @@ PersonalBestsWindow::PersonalBestsWindow(QWidget* owner, const LogDocument& docu
 
     Recount();
     WholeLogScope->setFocus();
+}
+
+bool PersonalBestsWindow::eventFilter(QObject* watched, QEvent* event) {
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (!key || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) return QDialog::eventFilter(watched, event);
+    // The override is taken, so that the key comes to the control as a key.
+    event->accept();
+    if (event->type() == QEvent::KeyPress) {
+        if (watched == MissingList) {
+            copyMissing();
+        } else {
+            copyTable(static_cast<QTableView*>(watched));
+        }
+    }
+    return true;
 }
 
 std::optional<std::string> PersonalBestsWindow::chosenSpecies() const {
@@ -356,10 +364,11 @@ void PersonalBestsWindow::Recount() {
     for (const int at : counted.missing) MissingList->addItem(toQ(kl::speciesList()[static_cast<std::size_t>(at)]));
     MissingCaption->setText(QStringLiteral("&Ещё не пойманы: ") + QString::number(counted.missing.size()));
 
-    const QString words = (scope(*period).rows ? QStringLiteral("В выборке ") : QStringLiteral("В журнале ")) +
-                          Period->description();
+    // "Выборка за этот месяц: видов: 12 из 125, уловов: 340."
+    QString words = scope(*period).rows ? QStringLiteral("Выборка") : QStringLiteral("Весь журнал");
+    if (!period->wholeLog()) words += QChar(' ') + Period->description();
     if (caught == 0) {
-        controls::setLineText(BestsSummary, words + QStringLiteral(" уловов нет."));
+        controls::setLineText(BestsSummary, words + QStringLiteral(": уловов нет."));
     } else {
         controls::setLineText(BestsSummary, words + QStringLiteral(": видов: ") + QString::number(caught) +
                                                 QStringLiteral(" из ") + QString::number(kl::kSpeciesCount) +

@@ -87,6 +87,9 @@ public:
     // Counts again what the scope and the period hold, keeping the species chosen.
     void Recount();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ShowHeaviest();
     void copyTable(QTableView* table);

@@ -136,7 +136,7 @@ TEST_F(PersonalBestsWindowTest, MenuOpensTheBestsTheHeaviestAndTheSpeciesStillTo
                                "Сом\t9000\tc\tВолга\tОстровки\t10.06.2023\t12-00\tabc\t1",
                                "Щука\t2500\tпервая\tВолга\tОстровки\t02.01.2024\t12-00\t100\t3",
                                "Ерш обыкновенный\t300\tМотыль\tВолга\tОстровки\t01.01.2024\t12-00\t100\t1"}));
-        EXPECT_EQ(window.BestsSummary->text(), QStringLiteral("В журнале за весь журнал: видов: 5 из 125, уловов: 7."));
+        EXPECT_EQ(window.BestsSummary->text(), QStringLiteral("Весь журнал: видов: 5 из 125, уловов: 7."));
         EXPECT_EQ(items(*window.MissingList), missingBut({"Окунь", "Рак", "Сом", "Щука"}));
         EXPECT_EQ(window.MissingCaption->text(), QStringLiteral("&Ещё не пойманы: 121"));
 
@@ -215,7 +215,7 @@ TEST_F(PersonalBestsWindowTest, PeriodsFromASetTodayAndTheSelection) {
         EXPECT_FALSE(period->FromDate->isEnabled());
         period->setKind(kl::PeriodKind::Today);
         EXPECT_EQ(columnOf(*window.bestsModel(), 0), QStringList{"Щука"});
-        EXPECT_EQ(window.BestsSummary->text(), QStringLiteral("В журнале за сегодня: видов: 1 из 125, уловов: 1."));
+        EXPECT_EQ(window.BestsSummary->text(), QStringLiteral("Весь журнал за сегодня: видов: 1 из 125, уловов: 1."));
         // Seven days back over the year's end.
         period->setKind(kl::PeriodKind::LastSevenDays);
         EXPECT_EQ(columnOf(*window.bestsModel(), 0), (QStringList{"Окунь", "Щука", "Ерш обыкновенный"}));
@@ -231,7 +231,7 @@ TEST_F(PersonalBestsWindowTest, PeriodsFromASetTodayAndTheSelection) {
         period->ToDate->setText(QStringLiteral("31.12.2023"));
         EXPECT_EQ(columnOf(*window.bestsModel(), 0), (QStringList{"Сом", "Щука"}));
         EXPECT_EQ(window.BestsSummary->text(),
-                  QStringLiteral("В журнале с 01.06.2023 по 31.12.2023: видов: 2 из 125, уловов: 2."));
+                  QStringLiteral("Весь журнал с 01.06.2023 по 31.12.2023: видов: 2 из 125, уловов: 2."));
         period->ToDate->setText(QStringLiteral("31.02.2023"));
         EXPECT_EQ(window.BestsSummary->text(), QStringLiteral("Конец периода — не дата вида ДД.ММ.ГГГГ."));
         EXPECT_EQ(columnOf(*window.bestsModel(), 0), (QStringList{"Сом", "Щука"}));
@@ -239,7 +239,7 @@ TEST_F(PersonalBestsWindowTest, PeriodsFromASetTodayAndTheSelection) {
         EXPECT_EQ(window.BestsSummary->text(), QStringLiteral("Начало периода позже его конца."));
         period->FromDate->clear();
         EXPECT_EQ(window.bestsModel()->rowCount(), 0);
-        EXPECT_EQ(window.BestsSummary->text(), QStringLiteral("В журнале по 31.05.2023 уловов нет."));
+        EXPECT_EQ(window.BestsSummary->text(), QStringLiteral("Весь журнал по 31.05.2023: уловов нет."));
         EXPECT_EQ(window.MissingList->count(), static_cast<int>(kl::kSpeciesCount));
 
         // The selection, within the period.
@@ -249,7 +249,7 @@ TEST_F(PersonalBestsWindowTest, PeriodsFromASetTodayAndTheSelection) {
         window.SelectionScope->click();
         EXPECT_EQ(cells(*window.bestsModel()), QStringList{"Щука\t2500\tпервая\tВолга\tОстровки\t02.01.2024\t12-00\t100\t2"});
         EXPECT_EQ(window.BestsSummary->text(),
-                  QStringLiteral("В выборке с 01.01.2024: видов: 1 из 125, уловов: 2."));
+                  QStringLiteral("Выборка с 01.01.2024: видов: 1 из 125, уловов: 2."));
         period->setKind(kl::PeriodKind::WholeLog);
         EXPECT_EQ(columnOf(*window.bestsModel(), 8), QStringList{"3"});
     });
