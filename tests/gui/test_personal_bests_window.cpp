@@ -302,13 +302,15 @@ TEST_F(PersonalBestsWindowTest, KeyboardAndScreenReaders) {
         }
         EXPECT_EQ(order, (std::vector<QWidget*>{window.WholeLogScope, window.Period->PeriodKind, window.BestsTable,
                                                 window.HeaviestTable, window.MissingList, window.CloseBests}));
-        // An access letter reaches its control.
         // A caption's access letter reaches its control; a Cyrillic key has no ASCII name, so it goes with its text.
         const auto pressAlt = [&](QChar letter) {
             const auto key = static_cast<Qt::Key>(letter.toUpper().unicode());
             QTest::sendKeyEvent(QTest::Press, &window, key, QString(letter), Qt::AltModifier);
             QTest::sendKeyEvent(QTest::Release, &window, key, QString(letter), Qt::AltModifier);
         };
+        // Shortcuts go to the active window only.
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         pressAlt(QChar(u'т'));
         EXPECT_TRUE(QTest::qWaitFor([&] { return window.focusWidget() == window.HeaviestTable; }));
         pressAlt(QChar(u'е'));
