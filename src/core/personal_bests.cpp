@@ -54,11 +54,6 @@ std::vector<int> BestsTally::missing() const {
     return positions;
 }
 
-PeriodOfRows::PeriodOfRows(const CatchStore& store, const CatchPeriod& period)
-    : store_(store), period_(period), whole_(period.wholeLog()) {
-    if (!whole_) days_.assign(std::size_t{CatchStore::kNoDay} + 1, -1);
-}
-
 namespace {
 
 // Calls take(row, keys) for every row of the scope that lies in its period.
