@@ -60,9 +60,9 @@ int openOnce(int argc, char** argv, const std::filesystem::path& log) {
             charts->repaint();
             figures.push_back(bench::cpuSince(at));
         };
-        for (const int kind : {1, 2, 3, 4, 0}) step([&] { charts->ComboBox1->setCurrentIndex(kind); });
-        step([&] { charts->RadioButton2->setChecked(true); });
-        step([&] { charts->ComboBox1->setCurrentIndex(4); });
+        for (const int kind : {1, 2, 3, 4, 0}) step([&] { charts->kindChooser->setCurrentIndex(kind); });
+        step([&] { charts->selectionChoice->setChecked(true); });
+        step([&] { charts->kindChooser->setCurrentIndex(4); });
         charts->close();
     });
     start = std::clock();

@@ -7,11 +7,14 @@
 // look after it, which finds nothing new and, the stamp settled, reads
 // nothing; and, for comparison, a look at once after a write, whose stamp
 // is too fresh to vouch for the file, and the look after that one, which
-// has to read the log again.
+// has to read the log again. Each append feeds the play session as the
+// window's session line does, within the time measured: following with the
+// line costs what the sum costs. The session's own share is given apart.
 //
 //   bench_follow [LINES] [APPEND] [ROUNDS]
 
 #include "catch_log.h"
+#include "play_session.h"
 #include "process_measure.h"
 #include "synthetic_log.h"
 
@@ -55,7 +58,9 @@ int main(int argc, char** argv) {
     kl::FollowPoint point = kl::loadCatchLogToFollow(log.path(), store, tally);
     const double loadSeconds = bench::secondsSince(start);
 
-    std::vector<double> appendSeconds, appendCpu, settledLookCpu, promptAppendCpu, afterPromptCpu;
+    kl::PlaySession session;
+    session.begin(store.rowCount(), tally.records(), kl::PlaySession::Clock::now());
+    std::vector<double> appendSeconds, appendCpu, settledLookCpu, promptAppendCpu, afterPromptCpu, sessionSeconds;
     std::vector<std::uint64_t> appendBytes;
     std::vector<long long> rssGrowth;
     for (int round = 0; round < rounds; ++round) {
@@ -69,6 +74,9 @@ int main(int argc, char** argv) {
         start = std::chrono::steady_clock::now();
         double cpu = processorSeconds();
         const auto result = kl::appendCatchLog(log.path(), store, tally, point);
+        const auto sessionStart = std::chrono::steady_clock::now();
+        session.take(store, rowsBefore);
+        sessionSeconds.push_back(bench::secondsSince(sessionStart));
         appendCpu.push_back(processorSeconds() - cpu);
         appendSeconds.push_back(bench::secondsSince(start));
         rssGrowth.push_back(static_cast<long long>(residentKiB()) - static_cast<long long>(rssBefore));
@@ -85,7 +93,9 @@ int main(int argc, char** argv) {
         std::ofstream(log.path(), std::ios::binary | std::ios::app).write(more.data(),
                                                                             static_cast<std::streamsize>(more.size()));
         cpu = processorSeconds();
+        const std::size_t promptRowsBefore = store.rowCount();
         const auto prompt = kl::appendCatchLog(log.path(), store, tally, point);
+        session.take(store, promptRowsBefore);
         promptAppendCpu.push_back(processorSeconds() - cpu);
         cpu = processorSeconds();
         const auto afterPrompt = kl::appendCatchLog(log.path(), store, tally, point);
@@ -109,6 +119,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (session.catches() != 2 * appended * static_cast<std::uint64_t>(rounds)) {
+        std::cerr << "the session did not count every appended catch\n";
+        return 1;
+    }
+
     std::sort(appendSeconds.begin(), appendSeconds.end());
     std::printf("log: %llu lines, then %d appends of %llu lines\n", static_cast<unsigned long long>(lines), rounds,
                 static_cast<unsigned long long>(appended));
@@ -119,6 +134,10 @@ int main(int argc, char** argv) {
     printSpread("processor time of the look after it (nothing new)", settledLookCpu);
     printSpread("processor time of one append looked at the moment it is written", promptAppendCpu);
     printSpread("processor time of the look after that (nothing new)", afterPromptCpu);
+    std::sort(sessionSeconds.begin(), sessionSeconds.end());
+    std::printf("the play session's share of one append: min %.2f us, median %.2f us, max %.2f us\n",
+                sessionSeconds.front() * 1e6, sessionSeconds[sessionSeconds.size() / 2] * 1e6,
+                sessionSeconds.back() * 1e6);
     for (int round = 0; round < rounds; ++round) {
         std::printf("append %d: store grew by %llu bytes (resident memory %+lld KiB)\n", round + 1,
                     static_cast<unsigned long long>(appendBytes[static_cast<std::size_t>(round)]),

@@ -54,7 +54,7 @@ int openOnce(int argc, char** argv, const std::filesystem::path& log) {
     QTimer::singleShot(0, [&] {
         auto* charts = qobject_cast<TCatchCharts*>(QApplication::activeModalWidget());
         if (!charts) return;
-        charts->ComboBox1->setCurrentIndex(charts->ComboBox1->findText(QStringLiteral("По дням")));
+        charts->kindChooser->setCurrentIndex(charts->kindChooser->findText(QStringLiteral("По дням")));
         charts->repaint();
         if (!restartPeak()) {
             std::cerr << "the peak memory cannot be restarted here\n";
@@ -64,7 +64,7 @@ int openOnce(int argc, char** argv, const std::filesystem::path& log) {
         const auto before = bench::statusKiB("VmRSS:");
         Dialogs::queueFile(kl::qt::fromPath(picture));
         const std::clock_t start = std::clock();
-        charts->Button1->click();
+        charts->saveButton->click();
         const double seconds = bench::cpuSince(start);
         const auto peak = bench::peakMemoryKiB();
         std::error_code error;

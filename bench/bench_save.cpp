@@ -4,10 +4,12 @@
 // is timed alone inside it; runs alternate with cp, and the median of the
 // per-pair ratios is given with their minimum and maximum. Memory is the
 // peak during the save above what the process held before it (the loaded
-// log), read from /proc after the peak is reset.
+// log), read from /proc after the peak is reset. With --csv the save is
+// «Сохранить выборку в CSV…» of the same rows instead.
 //
-//   bench_save [LINES] [PAIRS]
+//   bench_save [LINES] [PAIRS] [--csv]
 
+#include "catch_csv.h"
 #include "catch_log.h"
 #include "catch_tally.h"
 #include "process_measure.h"
@@ -26,7 +28,7 @@ namespace {
 
 // Loads LOG, saves every row to OUT, and prints the save's seconds and its
 // peak memory above what the loaded log holds, in KiB.
-int child(const std::string& logPath, const std::string& outPath) {
+int child(const std::string& logPath, const std::string& outPath, bool csv) {
     kl::CatchStore store;
     kl::CatchTally tally;
     kl::loadCatchLog(logPath, store, tally);
@@ -36,7 +38,11 @@ int child(const std::string& logPath, const std::string& outPath) {
     // Writing 5 resets the peak to what is held now.
     { std::ofstream("/proc/self/clear_refs") << "5"; }
     const auto start = std::chrono::steady_clock::now();
-    kl::saveSelection(outPath, store, rows);
+    if (csv) {
+        kl::saveSelectionCsv(outPath, store, rows);
+    } else {
+        kl::saveSelection(outPath, store, rows);
+    }
     const double seconds = bench::secondsSince(start);
     const std::uint64_t peak = bench::peakMemoryKiB().value_or(0);
     std::printf("%.6f %lld %llu\n", seconds, static_cast<long long>(peak) - static_cast<long long>(before),
@@ -47,7 +53,8 @@ int child(const std::string& logPath, const std::string& outPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--child") return child(argv[2], argv[3]);
+    if (argc >= 4 && std::string(argv[1]) == "--child") return child(argv[2], argv[3], argc > 4);
+    const bool csv = argc > 3 && std::string(argv[3]) == "--csv";
     const std::uint64_t lines = argc > 1 ? std::stoull(argv[1]) : 1000000;
     const int pairs = argc > 2 ? std::stoi(argv[2]) : 7;
 
@@ -61,7 +68,8 @@ int main(int argc, char** argv) {
     bench::TempFile report("bench-save-report");
     const std::string self = bench::selfPath(argv[0]);
     const std::string ours = bench::quoted(self) + " --child " + bench::quoted(log.str()) + " " +
-                             bench::quoted(saved.str()) + " > " + bench::quoted(report.str());
+                             bench::quoted(saved.str()) + (csv ? " --csv" : "") + " > " +
+                             bench::quoted(report.str());
     const std::string theirs = "cp " + bench::quoted(log.str()) + " " + bench::quoted(copied.str());
     // The save flushes its file to disk before it takes the target's place;
     // cp does not, so cp followed by a flush of the copy is shown too.

@@ -3,7 +3,8 @@
 // median of the per-pair time ratios with their minimum and maximum, and
 // each side's peak memory as a multiple of the log. A second fishlog (an
 // earlier build, say) is timed the same way against the same mawk. `chart`
-// with a criterion that takes every row is measured alongside for its memory.
+// with a criterion that takes every row is measured alongside for its memory,
+// and so is select --csv, the same rows as the spreadsheet table.
 //
 //   bench_select_all FISHLOG [EARLIER_FISHLOG|-] [LINES] [PAIRS]
 
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
             std::string name;
             std::string command;
         };
-        const std::vector<Task> tasks = {
+        std::vector<Task> tasks = {
             {label + " select, every row",
              bench::quoted(tool) + " select " + bench::quoted(log.str()) + everyRow + " > " +
                  bench::quoted(out.str()) + " 2>/dev/null"},
@@ -60,6 +61,12 @@ int main(int argc, char** argv) {
              bench::quoted(tool) + " chart " + bench::quoted(log.str()) + " --by day" + everyRow + " > " +
                  bench::quoted(out.str())},
         };
+        // The spreadsheet table of the same rows; an earlier build may not have it.
+        if (label == "fishlog") {
+            tasks.push_back({label + " select --csv, every row",
+                             bench::quoted(tool) + " select " + bench::quoted(log.str()) + everyRow + " --csv > " +
+                                 bench::quoted(out.str()) + " 2>/dev/null"});
+        }
         for (const Task& task : tasks) {
             bench::PairRatios ratios;
             for (int pair = 0; pair < pairs; ++pair) {

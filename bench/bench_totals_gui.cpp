@@ -68,7 +68,7 @@ int openOnce(int argc, char** argv, const QString& item, const std::filesystem::
             // The chart window opens by the hour; the days are what is measured.
             auto* charts = qobject_cast<TCatchCharts*>(modal);
             start = std::clock();
-            charts->ComboBox1->setCurrentIndex(4);
+            charts->kindChooser->setCurrentIndex(4);
         }
         modal->repaint();
         seconds = bench::cpuSince(start);

@@ -42,6 +42,10 @@ packages=(
   dbus-bin
   at-spi2-core
   python3-pyatspi
+  # A test has LibreOffice Calc (soffice --headless --convert-to) read the
+  # CSV tables back, to see that a spreadsheet puts every cell in its
+  # column; the package without a display is the smallest that converts.
+  libreoffice-calc-nogui
 )
 
 # scripts/build-windows.sh and scripts/test-windows.sh add the Windows

@@ -4,6 +4,7 @@
 #include "app_state.h"
 #include "catch_store.h"
 #include "controls.h"
+#include "declared_controls.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "file_io.h"
@@ -17,7 +18,6 @@
 #include "text.h"
 #include "window_size.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -42,44 +42,71 @@ namespace {
 
 constexpr QSize kDesignedClient(720, 564);
 
-struct KindTexts {
-    QString choice;       // the drop-down's entry
-    QString title;        // above the chart
-    QString keyAxis;      // the axis of the keys
-    QString whatCounted;  // for a screen reader: what one bar is
-    QString noKey;        // the catches under "-"
+// The drop-down's entries, in its order: another kind of chart is one more row.
+struct KindRow {
+    kl::ChartKind kind;
+    const char* choice;       // the drop-down's entry
+    const char* title;        // above the chart
+    const char* keyAxis;      // the axis of the keys
+    const char* whatCounted;  // for a screen reader: what one bar is
+    const char* noKey;        // the catches under "-"
+    // Hours read left to right, names top to bottom in list order.
+    Qt::Orientation orientation;
 };
 
-KindTexts textsOf(kl::ChartKind kind) {
-    switch (kind) {
-        case kl::ChartKind::Hour:
-            return {QStringLiteral("По часам"), QStringLiteral("Улов по часам"), QStringLiteral("Час"),
-                    QStringLiteral("число уловов за каждый час суток, от 0 до 23"),
-                    QStringLiteral("без часа от 0 до 23")};
-        case kl::ChartKind::Bait:
-            return {QStringLiteral("По наживкам"), QStringLiteral("Улов по наживкам"), QStringLiteral("Наживка"),
-                    QStringLiteral("число уловов на каждую наживку, на которую что-то поймано"),
-                    QStringLiteral("с наживкой не из списка")};
-        case kl::ChartKind::Base:
-            return {QStringLiteral("По базам"), QStringLiteral("Улов по базам"), QStringLiteral("База"),
-                    QStringLiteral("число уловов на каждой базе, где что-то поймано"),
-                    QStringLiteral("с базой не из списка")};
-        case kl::ChartKind::Day:
-            return {QStringLiteral("По дням"), QStringLiteral("Улов по дням"), QStringLiteral("Дата"),
-                    QStringLiteral("число уловов за каждый день, от первого к последнему; даты в другой записи — в конце"),
-                    QString()};
-        case kl::ChartKind::Species:
-            break;
-    }
-    return {QStringLiteral("По видам рыб"), QStringLiteral("Улов по видам рыб"), QStringLiteral("Вид рыбы"),
-            QStringLiteral("число уловов каждого пойманного вида рыбы"),
-            QStringLiteral("с видом рыбы не из списка")};
-}
+const KindRow kKinds[] = {
+    {kl::ChartKind::Hour, "По часам", "Улов по часам", "Час", "число уловов за каждый час суток, от 0 до 23",
+     "без часа от 0 до 23", Qt::Vertical},
+    {kl::ChartKind::Bait, "По наживкам", "Улов по наживкам", "Наживка",
+     "число уловов на каждую наживку, на которую что-то поймано", "с наживкой не из списка", Qt::Horizontal},
+    {kl::ChartKind::Base, "По базам", "Улов по базам", "База", "число уловов на каждой базе, где что-то поймано",
+     "с базой не из списка", Qt::Horizontal},
+    {kl::ChartKind::Species, "По видам рыб", "Улов по видам рыб", "Вид рыбы",
+     "число уловов каждого пойманного вида рыбы", "с видом рыбы не из списка", Qt::Horizontal},
+    {kl::ChartKind::Day, "По дням", "Улов по дням", "Дата",
+     "число уловов за каждый день, от первого к последнему; даты в другой записи — в конце", nullptr,
+     Qt::Horizontal},
+};
+constexpr std::size_t kKindCount = std::size(kKinds);
+
+QString utf8(const char* text) { return QString::fromUtf8(text); }
+
+QFont captionFont() { return fonts::arial(13); }
+
+const char* const kNothingToCount = "В журнале улова нет ни одного улова: графику нечего показать.";
+
+using declared::at;
+using declared::Kind;
+using declared::within;
+constexpr Qt::Orientations kBothWays = Qt::Horizontal | Qt::Vertical;
+
+// Laid out in a 720×564 client area, in the order a screen reader meets
+// them; only the picture and the line under it grow with the window.
+const declared::Control kControls[] = {
+    {.kind = Kind::Label, .role = "kindCaption", .place = at(16, 12, 200, 16),
+     .text = "Что считать", .names = "kindChooser", .font = captionFont},
+    {.kind = Kind::Chooser, .role = "kindChooser", .place = at(16, 32, 200, 21), .tab = 1},
+    {.kind = Kind::Label, .role = "scopeCaption", .place = at(240, 12, 240, 16),
+     .text = "Какие уловы", .font = captionFont},
+    {.kind = Kind::Choice, .role = "wholeLogChoice", .place = at(240, 32, 120, 21),
+     .text = "Весь журнал", .letter = u'ж', .description = "Все уловы загруженного журнала", .tab = 2, .group = 1},
+    {.kind = Kind::Choice, .role = "selectionChoice", .place = at(368, 32, 120, 21),
+     .text = "Выборка", .letter = u'б', .description = "Уловы из таблицы выборки", .tab = 3, .group = 1},
+    {.kind = Kind::Scroller, .role = "chartBox", .place = at(16, 64, 688, 408, kBothWays)},
+    {.kind = Kind::Chart, .role = "chart", .place = within("chartBox"), .tab = 4,
+     .font = fonts::windowFont},
+    {.kind = Kind::Notice, .role = "nothingNotice", .place = at(16, 64, 688, 408, kBothWays),
+     .text = kNothingToCount, .font = captionFont},
+    {.kind = Kind::Line, .role = "countLine", .place = at(16, 478, 688, 32, Qt::Horizontal)},
+    {.kind = Kind::Button, .role = "saveButton", .place = at(16, 520, 180, 33),
+     .text = "Сохранить картинку", .letter = u'С', .tab = 5, .font = captionFont},
+    {.kind = Kind::Button, .role = "closeButton", .place = at(623, 524, 81, 25),
+     .text = "Выход", .letter = u'В', .tab = 6, .font = captionFont},
+};
 
 const QString kCountAxis = QStringLiteral("Число уловов");
 const QString kWholeLog = QStringLiteral("Весь журнал");
 const QString kSelection = QStringLiteral("Выборка");
-const QString kNothingToCount = QStringLiteral("В журнале улова нет ни одного улова: графику нечего показать.");
 const QString kPngFilter = QStringLiteral("Рисунок PNG (*.png);;Все файлы (*)");
 
 QString number(std::int64_t value) { return toQ(kl::intToText(value)); }
@@ -121,13 +148,12 @@ bool saveChartPicture(QWidget& chart, const std::filesystem::path& path) {
 }  // namespace
 
 TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::span<const std::uint32_t> selection)
-    : QDialog(owner), catches_(catches), selection_(selection) {
+    : QDialog(owner), catches_(catches), selection_(selection), counted_(2 * kKindCount) {
     setObjectName(QStringLiteral("CatchCharts"));
     setWindowTitle(QStringLiteral("Графики улова"));
-    // The controls below are laid out in a 720×564 client area; the outer
-    // size, which the secondary-window procedure keeps, adds the frame the
-    // window manager gave the main window, so nothing here has to scroll.
-    // Made larger, the window gives the room to the picture.
+    // The outer size, which the secondary-window procedure keeps, adds the
+    // frame the window manager gave the main window, so nothing here has to
+    // scroll. Made larger, the window gives the room to the picture.
     const QMargins frame = owner ? OuterSize::frameOf(owner->window()) : QMargins();
     resize(kDesignedClient.width() + frame.left() + frame.right(),
            kDesignedClient.height() + frame.top() + frame.bottom());
@@ -138,90 +164,52 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("chartsPage"));
     page->resize(kDesignedClient);
+    const declared::Built built = declared::build(page, kControls);
+    kindCaption = built.get<QLabel>("kindCaption");
+    kindChooser = built.get<QComboBox>("kindChooser");
+    scopeCaption = built.get<QLabel>("scopeCaption");
+    wholeLogChoice = built.get<QRadioButton>("wholeLogChoice");
+    selectionChoice = built.get<QRadioButton>("selectionChoice");
+    chartBox = built.get<QScrollArea>("chartBox");
+    chart = built.get<BarChart>("chart");
+    nothingNotice = built.get<QLabel>("nothingNotice");
+    countLine = built.get<QLabel>("countLine");
+    saveButton = built.get<QPushButton>("saveButton");
+    closeButton = built.get<QPushButton>("closeButton");
 
-    const QFont captionFont = fonts::arial(13);
-    Label1 = controls::label(page, "Label1", QStringLiteral("Что считать"), captionFont, {16, 12, 200, 16});
-    ComboBox1 = new QComboBox(page);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(16, 32, 200, 21);
-    for (kl::ChartKind kind : kKinds) ComboBox1->addItem(textsOf(kind).choice);
-    ComboBox1->setCurrentIndex(0);
-    controls::nameChooser(ComboBox1, Label1->text());
-    Label1->setBuddy(ComboBox1);
-
-    Label2 = controls::label(page, "Label2", QStringLiteral("Какие уловы"), captionFont, {240, 12, 240, 16});
-    RadioButton1 = new QRadioButton(QStringLiteral("Весь &журнал"), page);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton1->setGeometry(240, 32, 120, 21);
-    RadioButton2 = new QRadioButton(QStringLiteral("Вы&борка"), page);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    RadioButton2->setGeometry(368, 32, 120, 21);
-    scope_ = new QButtonGroup(this);
-    scope_->addButton(RadioButton1);
-    scope_->addButton(RadioButton2);
-    RadioButton1->setChecked(true);
+    for (const KindRow& kind : kKinds) kindChooser->addItem(utf8(kind.choice));
+    kindChooser->setCurrentIndex(0);
     // The selection is offered only when the selection table holds rows.
-    RadioButton2->setEnabled(!selection_.empty());
-    RadioButton2->setAccessibleDescription(selection_.empty()
-                                               ? QStringLiteral("Недоступно: таблица выборки пуста")
-                                               : QStringLiteral("Уловы из таблицы выборки"));
-    RadioButton1->setAccessibleDescription(QStringLiteral("Все уловы загруженного журнала"));
-
-    ScrollBox1 = new QScrollArea(page);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setGeometry(16, 64, 688, 408);
-    ScrollBox1->setWidgetResizable(true);
-    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The chart view itself takes the focus and passes scrolling keys on.
-    ScrollBox1->setFocusPolicy(Qt::NoFocus);
-    ChartView1 = new BarChart;
-    ChartView1->setObjectName(QStringLiteral("ChartView1"));
-    ChartView1->setFont(fonts::windowFont());
-    ChartView1->setFocusPolicy(Qt::StrongFocus);
-    ChartView1->installEventFilter(this);
-    ScrollBox1->setWidget(ChartView1);
-
-    Label3 = controls::label(page, "Label3", kNothingToCount, captionFont, {16, 64, 688, 408});
-    Label3->setAlignment(Qt::AlignCenter);
-    Label3->setWordWrap(true);
-    Label3->setFrameShape(QFrame::StyledPanel);
-    Label3->hide();
-
-    Label4 = new QLabel(page);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Label4->setGeometry(16, 478, 688, 32);
-    Label4->setWordWrap(true);
-    Label4->setTextFormat(Qt::PlainText);
-
-    Button1 = controls::button(page, "Button1", QStringLiteral("&Сохранить картинку"), captionFont,
-                               {16, 520, 180, 33});
-    CloseCharts = controls::button(page, "CloseCharts", QStringLiteral("&Выход"), captionFont, {623, 524, 81, 25});
+    if (selection_.empty()) {
+        selectionChoice->setEnabled(false);
+        selectionChoice->setAccessibleDescription(QStringLiteral("Недоступно: таблица выборки пуста"));
+    }
+    chart->installEventFilter(this);
 
     auto* growing = new GrowingLayout(page, [] { return kDesignedClient; });
-    // Past the choices above it and short of the exit button below it, so
-    // that only the picture and the line under it widen.
+    // Past the choices above the picture and short of the exit button below
+    // it, so that nothing but the picture and its line widens.
     growing->growColumns(496, 608);
     growing->growRows(64, 472);
-    for (QWidget* picture : {static_cast<QWidget*>(ScrollBox1), static_cast<QWidget*>(Label3)}) {
-        growing->stretch(picture, Qt::Horizontal | Qt::Vertical);
-    }
-    growing->stretch(Label4, Qt::Horizontal);
-    growing->start();
+    declared::growWith(*growing, built, kControls);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(OuterSize::scrollingPage(page));
+    built.first()->setFocus();
 
-    controls::setTabOrder({ComboBox1, RadioButton1, RadioButton2, ChartView1, Button1, CloseCharts});
-    ComboBox1->setFocus();
-
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, guardedSlot(this, &TCatchCharts::Redraw));
-    for (QRadioButton* scope : {RadioButton1, RadioButton2}) {
-        connect(scope, &QRadioButton::toggled, this, [this](bool on) {
-            if (on) guarded([this] { Redraw(); });
-        });
+    // Every choice of what to draw draws it at once.
+    for (const declared::Control& c : kControls) {
+        if (c.kind == Kind::Chooser) {
+            connect(built.get<QComboBox>(c.role), &QComboBox::currentIndexChanged, this,
+                    guardedSlot(this, &TCatchCharts::Redraw));
+        } else if (c.kind == Kind::Choice) {
+            connect(built.get<QRadioButton>(c.role), &QRadioButton::toggled, this, [this](bool on) {
+                if (on) guarded([this] { Redraw(); });
+            });
+        }
     }
-    connect(Button1, &QPushButton::clicked, this, guardedSlot(this, &TCatchCharts::Button1Click));
-    connect(CloseCharts, &QPushButton::clicked, this, guardedSlot(this, &TCatchCharts::CloseChartsClick));
+    connect(saveButton, &QPushButton::clicked, this, guardedSlot(this, &TCatchCharts::savePictureClick));
+    connect(closeButton, &QPushButton::clicked, this, [this] { guarded([this] { close(); }); });
 
     Redraw();
 }
@@ -229,57 +217,55 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
 TCatchCharts::TCatchCharts(QWidget* owner, const LogDocument& document)
     : TCatchCharts(owner, document.log().catches(), std::span<const std::uint32_t>(document.log().selection())) {}
 
-kl::ChartKind TCatchCharts::chosenKind() const {
-    const int row = std::clamp(ComboBox1->currentIndex(), 0, static_cast<int>(std::size(kKinds)) - 1);
-    return kKinds[row];
+int TCatchCharts::chosenKindRow() const {
+    return std::clamp(kindChooser->currentIndex(), 0, static_cast<int>(kKindCount) - 1);
 }
 
-bool TCatchCharts::selectionChosen() const { return RadioButton2->isChecked() && !selection_.empty(); }
+bool TCatchCharts::selectionChosen() const { return selectionChoice->isChecked() && !selection_.empty(); }
 
 void TCatchCharts::Redraw() {
-    const kl::ChartKind kind = chosenKind();
-    const KindTexts texts = textsOf(kind);
+    const int kindRow = chosenKindRow();
+    const KindRow& kind = kKinds[kindRow];
     const bool onSelection = selectionChosen();
     const QString scope = onSelection ? kSelection : kWholeLog;
-    const QString title = texts.title + QStringLiteral(": ") + scope.toLower();
+    const QString title = utf8(kind.title) + QStringLiteral(": ") + scope.toLower();
 
     if (catches_.rowCount() == 0) {
-        ScrollBox1->hide();
-        Label3->show();
-        Label4->clear();
-        Button1->setEnabled(false);
+        chartBox->hide();
+        nothingNotice->show();
+        countLine->clear();
+        saveButton->setEnabled(false);
         return;
     }
-    ScrollBox1->show();
-    Label3->hide();
-    Button1->setEnabled(true);
+    chartBox->show();
+    nothingNotice->hide();
+    saveButton->setEnabled(true);
 
     // The window is modal, so neither the rows nor the selection change
     // while it is open: each series is counted once, however often it is shown.
-    const auto kindRow = static_cast<std::size_t>(std::find(std::begin(kKinds), std::end(kKinds), kind) - kKinds);
-    std::optional<kl::ChartSeries>& counted = counted_[onSelection ? 1 : 0][kindRow];
+    std::optional<kl::ChartSeries>& counted =
+        counted_[(onSelection ? kKindCount : 0) + static_cast<std::size_t>(kindRow)];
     if (!counted) {
-        counted = countSeries(kind, onSelection);
+        counted = countSeries(kind.kind, onSelection);
         if (!counted) {
             // Cancelled: the chart shown stays, and so does what it was chosen by.
-            const QSignalBlocker quiet(ComboBox1);
-            const QSignalBlocker still(RadioButton1);
-            const QSignalBlocker stay(RadioButton2);
-            ComboBox1->setCurrentIndex(shownKindRow_);
-            (shownSelection_ ? RadioButton2 : RadioButton1)->setChecked(true);
+            std::vector<QSignalBlocker> quiet;
+            quiet.emplace_back(kindChooser);
+            for (QRadioButton* choice : findChildren<QRadioButton*>()) quiet.emplace_back(choice);
+            kindChooser->setCurrentIndex(shownKindRow_);
+            (shownSelection_ ? selectionChoice : wholeLogChoice)->setChecked(true);
             return;
         }
     }
-    shownKindRow_ = static_cast<int>(kindRow);
+    shownKindRow_ = kindRow;
     shownSelection_ = onSelection;
     const kl::ChartSeries& series = *counted;
 
     BarChart::Content content;
     content.title = title;
-    content.keyTitle = texts.keyAxis;
+    content.keyTitle = utf8(kind.keyAxis);
     content.countTitle = kCountAxis;
-    // Hours read left to right, names top to bottom in list order.
-    content.orientation = kind == kl::ChartKind::Hour ? Qt::Vertical : Qt::Horizontal;
+    content.orientation = kind.orientation;
     content.bars.reserve(series.bars.size() + 1);
     // Dates are the log's own text, of any length. A log whose dates never
     // repeat has a bar for each catch: their keys are laid down in one
@@ -303,8 +289,9 @@ void TCatchCharts::Redraw() {
     if (series.unkeyed > 0) content.bars.push_back({toQ(kl::kNoChartKey), series.unkeyed});
 
     // What a screen reader says about the chart: what a bar is, and every bar.
-    QString description = QStringLiteral("Столбчатая диаграмма: ") + texts.whatCounted + QStringLiteral(". ");
-    if (series.unkeyed > 0) description += QStringLiteral("Столбец «-» — уловы ") + texts.noKey + QStringLiteral(". ");
+    const QString noKey = utf8(kind.noKey);
+    QString description = QStringLiteral("Столбчатая диаграмма: ") + utf8(kind.whatCounted) + QStringLiteral(". ");
+    if (series.unkeyed > 0) description += QStringLiteral("Столбец «-» — уловы ") + noKey + QStringLiteral(". ");
     description += QStringLiteral("Учтено уловов: ") + number(series.counted) + QStringLiteral(". ");
     // A log whose dates never repeat has a bar for every catch: read out in
     // full, millions of them would only stall the reader, so a long chart
@@ -329,18 +316,18 @@ void TCatchCharts::Redraw() {
     }
 
     // Every name gets a line of its own, scrolled when there are many.
-    ChartView1->setContent(std::move(content));
-    const int height = ChartView1->neededHeight();
-    ChartView1->setMinimumHeight(height);
-    ChartView1->resize(ScrollBox1->viewport()->width(), std::max(height, ScrollBox1->viewport()->height()));
-    ChartView1->setAccessibleName(title);
-    ChartView1->setAccessibleDescription(description);
+    chart->setContent(std::move(content));
+    const int height = chart->neededHeight();
+    chart->setMinimumHeight(height);
+    chart->resize(chartBox->viewport()->width(), std::max(height, chartBox->viewport()->height()));
+    chart->setAccessibleName(title);
+    chart->setAccessibleDescription(description);
 
     QString line = QStringLiteral("Учтено уловов: ") + number(series.counted);
     if (series.unkeyed > 0) {
-        line += QStringLiteral(", из них ") + texts.noKey + QStringLiteral(" (столбец «-»): ") + number(series.unkeyed);
+        line += QStringLiteral(", из них ") + noKey + QStringLiteral(" (столбец «-»): ") + number(series.unkeyed);
     }
-    controls::setLineText(Label4, line);
+    controls::setLineText(countLine, line);
 }
 
 std::optional<kl::ChartSeries> TCatchCharts::countSeries(kl::ChartKind kind, bool onSelection) {
@@ -355,8 +342,8 @@ std::optional<kl::ChartSeries> TCatchCharts::countSeries(kl::ChartKind kind, boo
 }
 
 bool TCatchCharts::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ChartView1 && event->type() == QEvent::KeyPress) {
-        QScrollBar* bar = ScrollBox1->verticalScrollBar();
+    if (watched == chart && event->type() == QEvent::KeyPress) {
+        QScrollBar* bar = chartBox->verticalScrollBar();
         switch (static_cast<QKeyEvent*>(event)->key()) {
             case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
             case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
@@ -370,7 +357,7 @@ bool TCatchCharts::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TCatchCharts::Button1Click() {
+void TCatchCharts::savePictureClick() {
     Dialogs::FileRequest request;
     request.filter = kPngFilter;
     request.directory = lastSaved_.isEmpty() ? appState().workingFolder : QFileInfo(lastSaved_).path();
@@ -391,12 +378,10 @@ void TCatchCharts::Button1Click() {
     lastSaved_ = chosen;
 
     try {
-        if (!saveChartPicture(*ChartView1, kl::qt::toPath(chosen))) {
+        if (!saveChartPicture(*chart, kl::qt::toPath(chosen))) {
             Dialogs::errorReport(this, QStringLiteral("Не удалось получить картинку графика"));
         }
     } catch (const kl::Error& e) {
         Dialogs::errorReport(this, toQ(e.message()));
     }
 }
-
-void TCatchCharts::CloseChartsClick() { close(); }

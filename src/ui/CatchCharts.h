@@ -6,13 +6,12 @@
 #include <QDialog>
 #include <QString>
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 class LogDocument;
-class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -34,40 +33,35 @@ public:
     // The document's catches and selection.
     TCatchCharts(QWidget* owner, const LogDocument& document);
 
-    QLabel* Label1 = nullptr;  // "Что считать"
-    QComboBox* ComboBox1 = nullptr;
-    QLabel* Label2 = nullptr;  // "Какие уловы"
-    QRadioButton* RadioButton1 = nullptr;  // whole log
-    QRadioButton* RadioButton2 = nullptr;  // selection
-    QScrollArea* ScrollBox1 = nullptr;
-    BarChart* ChartView1 = nullptr;
-    QLabel* Label3 = nullptr;  // said instead of the chart when there is nothing to count
-    QLabel* Label4 = nullptr;  // how many catches were counted
-    QPushButton* Button1 = nullptr;  // "Сохранить картинку"
-    QPushButton* CloseCharts = nullptr;
-
-    // The drop-down's entries, in the order of its rows.
-    static constexpr kl::ChartKind kKinds[] = {kl::ChartKind::Hour, kl::ChartKind::Bait, kl::ChartKind::Base,
-                                              kl::ChartKind::Species, kl::ChartKind::Day};
+    QLabel* kindCaption = nullptr;  // "Что считать"
+    QComboBox* kindChooser = nullptr;
+    QLabel* scopeCaption = nullptr;  // "Какие уловы"
+    QRadioButton* wholeLogChoice = nullptr;
+    QRadioButton* selectionChoice = nullptr;
+    QScrollArea* chartBox = nullptr;
+    BarChart* chart = nullptr;
+    QLabel* nothingNotice = nullptr;  // said instead of the chart when there is nothing to count
+    QLabel* countLine = nullptr;      // how many catches were counted
+    QPushButton* saveButton = nullptr;  // "Сохранить картинку"
+    QPushButton* closeButton = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Redraw();
-    void Button1Click();
-    void CloseChartsClick();
+    void savePictureClick();
 
-    kl::ChartKind chosenKind() const;
+    // The drop-down's row, within its entries.
+    int chosenKindRow() const;
     // Nothing when the count was cancelled.
     std::optional<kl::ChartSeries> countSeries(kl::ChartKind kind, bool onSelection);
     bool selectionChosen() const;
 
     const kl::CatchStore& catches_;
     std::span<const std::uint32_t> selection_;
-    // By scope (whole log, selection), then by kind as kKinds orders them.
-    std::array<std::array<std::optional<kl::ChartSeries>, std::size(kKinds)>, 2> counted_;
-    QButtonGroup* scope_ = nullptr;
+    // By scope (whole log, selection), then by kind in the drop-down's order.
+    std::vector<std::optional<kl::ChartSeries>> counted_;
     QString lastSaved_;
     // What the chart shown was counted by: its row in the drop-down, its scope.
     int shownKindRow_ = 0;

@@ -266,6 +266,7 @@ void TForm1::buildMenu() {
     recentMenu_->setObjectName(QStringLiteral("RecentLogs"));
     fillRecentMenu();
     item(file, "Save", QStringLiteral("&Сохранить как"), &TForm1::SaveClick, QKeySequence(Qt::CTRL | Qt::Key_S));
+    item(file, "SaveCsv", QStringLiteral("Сохранить вы&борку в CSV…"), &TForm1::SaveCsvClick);
     item(file, "Exit", QStringLiteral("&Выход"), &TForm1::ExitClick, QKeySequence(Qt::CTRL | Qt::Key_Q));
     item(help, "Story", QStringLiteral("&Описание"), &TForm1::StoryClick, QKeySequence(Qt::Key_F1));
     item(help, "About", QStringLiteral("О &программе"), &TForm1::AboutClick);
@@ -675,7 +676,7 @@ void TForm1::loadChosenFile(const QString& chosen, OpenWay way) {
     if (way.follow) {
         // Following was on: it goes on with the log now open.
         followItem_->setChecked(true);
-        document_.follower().start();
+        document_.startFollowing();
     }
     showTitle();
     finishOpenAttempt();

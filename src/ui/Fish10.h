@@ -57,6 +57,7 @@ public:
     void OpenLastLog();
     void FollowClick();
     void SaveClick();
+    void SaveCsvClick();
     void ExitClick();
     void StoryClick();
     void AboutClick();
@@ -162,6 +163,7 @@ private:
     // when none.
     QString shownLog_;
     QString lastSavedFile_;
+    QString lastSavedCsv_;
     // While a log is read: the window handles events between its pieces,
     // and nothing may open another log meanwhile.
     LoadProgress* loading_ = nullptr;

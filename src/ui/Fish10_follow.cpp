@@ -9,6 +9,7 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "log_follower.h"
+#include "session_line.h"
 #include "text.h"
 
 #include <QAction>
@@ -29,22 +30,23 @@ void TForm1::wireFollowing() {
     connect(&document_, &LogDocument::followingLost, this, [this] { stopFollowing(true); });
     connect(&document_, &LogDocument::fileVanished, this, &TForm1::followVanished);
     document_.setReload([this] { followReload(); });
+    setStatusBar(new SessionLine(document_, this));
 }
 
 void TForm1::FollowClick() {
     if (followItem_->isChecked()) {
-        document_.follower().start();
+        document_.startFollowing();
     } else {
-        document_.follower().stop();
+        document_.stopFollowing();
     }
 }
 
 void TForm1::stopFollowing(bool forgetLog) {
     if (forgetLog) {
-        document_.follower().forget();
+        document_.forgetFollowing();
         followItem_->setEnabled(false);
     } else {
-        document_.follower().stop();
+        document_.stopFollowing();
     }
     followItem_->setChecked(false);
     showTitle();

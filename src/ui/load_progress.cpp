@@ -1,20 +1,29 @@
 #include "load_progress.h"
 
+#include "declared_controls.h"
 #include "dialogs.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <utility>
 
 namespace {
+
+using declared::inRow;
+using declared::Kind;
+
+// Top to bottom; «Отмена» keeps to the right.
+const declared::Control kBarControls[] = {
+    {.kind = Kind::Label, .role = "LoadText", .place = inRow(0), .text = "Чтение журнала…"},
+    {.kind = Kind::Progress, .role = "LoadShare", .place = inRow(1), .accessibleName = "Прочитано"},
+    {.kind = Kind::SpaceButton, .role = "LoadCancel", .place = inRow(2, Qt::AlignRight),
+     .text = "Отмена", .letter = u'О'},
+};
 
 std::function<void(QDialog&)>& testAnswer() {
     static std::function<void(QDialog&)> answer;
@@ -75,24 +84,13 @@ void LoadProgress::showBar() {
     dialog_->setWindowTitle(Dialogs::kAppTitle);
     // Every window: none may look at the catches while they are half read.
     dialog_->setWindowModality(Qt::ApplicationModal);
-    auto* label = new QLabel(QStringLiteral("Чтение журнала…"), dialog_.get());
-    bar_ = new QProgressBar(dialog_.get());
+    const declared::Built built = declared::build(dialog_.get(), kBarControls);
+    bar_ = built.get<QProgressBar>("LoadShare");
     bar_->setRange(0, kShares);
     bar_->setValue(0);
-    bar_->setAccessibleName(QStringLiteral("Прочитано"));
-    auto* cancelButton = new QPushButton(QStringLiteral("&Отмена"), dialog_.get());
-    cancelButton->setObjectName(QStringLiteral("LoadCancel"));
-    cancelButton->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancelButton);
-    auto* layout = new QVBoxLayout(dialog_.get());
-    layout->addWidget(label);
-    layout->addWidget(bar_);
-    layout->addLayout(buttons);
     dialog_->setMinimumWidth(360);
     // Escape, the button and the title bar's close all reject.
-    QObject::connect(cancelButton, &QPushButton::clicked, dialog_.get(), &QDialog::reject);
+    QObject::connect(built.get<QPushButton>("LoadCancel"), &QPushButton::clicked, dialog_.get(), &QDialog::reject);
     QObject::connect(dialog_.get(), &QDialog::rejected, dialog_.get(), [this] { cancelled_ = true; });
     // The button is to be pressed, which the busy cursor would not suggest.
     QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));

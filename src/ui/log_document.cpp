@@ -57,6 +57,37 @@ void LogDocument::clearSelection() {
     emit selectionChanged();
 }
 
+void LogDocument::startFollowing() {
+    if (following_ || !follower_->hasLog()) return;
+    following_ = true;
+    follower_->start();
+    // Its first look may have stopped it again (a bad line, a file gone).
+    if (following_) emit followingStarted(rereading_);
+}
+
+void LogDocument::announceStopped() {
+    if (rereading_) return;
+    if (holdingStop_) {
+        stopHeld_ = true;
+        return;
+    }
+    emit followingStopped();
+}
+
+void LogDocument::stopFollowing() {
+    follower_->stop();
+    if (!following_) return;
+    following_ = false;
+    announceStopped();
+}
+
+void LogDocument::forgetFollowing() {
+    follower_->forget();
+    if (!following_) return;
+    following_ = false;
+    announceStopped();
+}
+
 void LogDocument::look() {
     const std::size_t rowsBefore = log_.catches().rowCount();
     kl::AppendResult result = kl::AppendResult::Unchanged;
@@ -68,7 +99,10 @@ void LogDocument::look() {
         return;
     } catch (const kl::Error&) {
         // The lines after the bad one were never added, so following cannot
-        // go on from here; the next open starts afresh.
+        // go on from here; the next open starts afresh. That following
+        // stopped is said once the rows before the bad line are announced,
+        // so that what counts them as the session's catches has them.
+        holdingStop_ = true;
         emit followingLost();
         // The row of a line loaded without its end went with it, from the
         // selection too: no view may show it any more.
@@ -79,6 +113,11 @@ void LogDocument::look() {
         emit rowsAppended(static_cast<int>(std::min(rowsBefore, log_.catches().rowCount())));
         emit countsChanged();
         emit catchesChanged();
+        holdingStop_ = false;
+        if (stopHeld_) {
+            stopHeld_ = false;
+            emit followingStopped();
+        }
         throw;
     }
     switch (result) {
@@ -89,7 +128,17 @@ void LogDocument::look() {
             emit countsChanged();
             emit catchesChanged();
             return;
-        case kl::AppendResult::Rewritten:
+        case kl::AppendResult::Rewritten: {
+            rereading_ = true;
+            const struct Reread {
+                LogDocument& document;
+                bool wasFollowing;
+                ~Reread() {
+                    document.rereading_ = false;
+                    // A reload that failed leaves following off: that is said now.
+                    if (wasFollowing && !document.following_) emit document.followingStopped();
+                }
+            } reread{*this, following_};
             try {
                 if (reload_) reload_();
             } catch (...) {
@@ -99,5 +148,6 @@ void LogDocument::look() {
             }
             emit catchesChanged();
             return;
+        }
     }
 }

@@ -49,6 +49,17 @@ public:
     // go on to the error report.
     void setReload(std::function<void()> reload) { reload_ = std::move(reload); }
 
+    // Following the loaded log on and off, through the follower, each
+    // announced: followingStarted once the look that turning on makes has
+    // brought in what came meanwhile (and only if following is still on
+    // after it), followingStopped as it stops. Stopping for a reload of a
+    // rewritten log says nothing; the reload that starts again says why.
+    void startFollowing();
+    void stopFollowing();
+    // No log to follow any more.
+    void forgetFollowing();
+    bool isFollowing() const { return following_; }
+
 signals:
     // The rows were replaced (a clear, a load, a reload, rows that went);
     // selectionChanged always follows.
@@ -64,6 +75,10 @@ signals:
     // While the log is followed: rows were appended or the log was read
     // again. A window that counts the catches counts again.
     void catchesChanged();
+    // Following was turned on, or goes on after the log was read again
+    // because the game rewrote it (rewritten).
+    void followingStarted(bool rewritten);
+    void followingStopped();
     // Following cannot go on: the rows stand at no known place in the file.
     void followingLost();
     // The followed file cannot be opened any more; following may go on
@@ -73,9 +88,16 @@ signals:
 private:
     void look();
     void announceReset();
+    void announceStopped();
 
     kl::LoadedLog log_;
     LogFollower* follower_ = nullptr;
     std::function<void()> reload_;
     bool counted_ = false;
+    bool following_ = false;
+    // While a rewritten log is read again.
+    bool rereading_ = false;
+    // While a look that met a bad line announces what it added.
+    bool holdingStop_ = false;
+    bool stopHeld_ = false;
 };

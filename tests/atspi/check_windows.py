@@ -8,6 +8,7 @@ run's own, which the program is started in."""
 
 import atexit
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -59,11 +60,16 @@ def on_event(event):
 for kind in ("object:text-changed", "object:property-change:accessible-name", "object:selection-changed"):
     pyatspi.Registry.registerEventListener(on_event, kind)
 
-# Started in a folder of its own, which its notes would be kept in.
+# Started in a folder of its own, which its notes would be kept in, on a
+# copy of the log that the check writes to as the game does while it is
+# followed, in a folder named after its player as the game's are.
 START = os.path.join(WORK, "start")
 os.makedirs(START, exist_ok=True)
+FOLLOWED = os.path.join(WORK, "Petrovich", "Fishlog.txt")
+os.makedirs(os.path.dirname(FOLLOWED), exist_ok=True)
+shutil.copyfile(LOG, FOLLOWED)
 with open(os.path.join(WORK, "program.log"), "wb") as program_log:
-    program = subprocess.Popen([PROGRAM, LOG], cwd=START, stdout=program_log, stderr=subprocess.STDOUT,
+    program = subprocess.Popen([PROGRAM, FOLLOWED], cwd=START, stdout=program_log, stderr=subprocess.STDOUT,
                                env=dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                                         QT_ACCESSIBILITY="1"))
 PID = program.pid
@@ -340,6 +346,42 @@ for opener, title, closer in ((lambda: press(find(main, "push button", "Заме
     check_names(window, f"window «{window.name}»")
     close_window(app, window, closer)
 
+# ---- Following the log ---------------------------------------------------------
+
+# A catch one gram heavier than its species' record, appended while the log
+# is followed, is told in the status line, which the bus hears change.
+
+
+def record_of(species):
+    heaviest = 0
+    with open(FOLLOWED, encoding="utf-8") as log:
+        for catch in log:
+            fields = catch.rstrip("\r\n").split(":")
+            if len(fields) == 8 and fields[0] == species and int(fields[1]) > heaviest:
+                heaviest = int(fields[1])
+    return heaviest
+
+
+mark = len(events)
+press(menu_item("Следить за журналом"))
+try:
+    wait_for("main window: the session line to be announced as following begins", lambda: next(
+        e for e in events[mark:] if e[0].startswith("object:text-changed:insert")
+        and str(e[2]).startswith("С начала слежения поймано: 0")))
+    record = record_of(first_catch) + 1
+    mark = len(events)
+    with open(FOLLOWED, "a", encoding="utf-8", newline="") as log:
+        log.write(f"{first_catch}:{record}:Живец:Озеро:Берег:01.05.2024:07-15:3\r\n")
+    told = f"Новый рекорд: {first_catch} — {record} гр"
+    event = wait_for("main window: the new record to be announced", lambda: next(
+        e for e in events[mark:] if e[0].startswith("object:text-changed:insert") and str(e[2]).startswith(told)))
+    line = next((l for l in find_all(main, "label") if l.path == event[1]), None)
+    if line is None or not text_of(line).startswith(told) or line.name != text_of(line):
+        fail("main window: the session line does not read the record it announced")
+except TimeoutError as error:
+    fail(str(error))
+check_names(main, "main window while following")
+
 # «Выход» ends the program as a player ends it, and whatever it left behind
 # unfreed is told by its exit status in a sanitizer build.
 press(menu_item("Выход"))
@@ -353,4 +395,4 @@ except subprocess.TimeoutExpired:
 if failures:
     print(f"{len(failures)} failures", file=sys.stderr)
     sys.exit(1)
-print("every control named, every chosen entry, edit and result line read and announced")
+print("every control named, every chosen entry, edit, result and session line read and announced")

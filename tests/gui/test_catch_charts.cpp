@@ -39,7 +39,7 @@ struct Drawn {
 
 Drawn drawn(const TCatchCharts& window) {
     Drawn result;
-    const BarChart& chart = *window.ChartView1;
+    const BarChart& chart = *window.chart;
     const BarChart::Content& content = chart.content();
     result.vertical = content.orientation == Qt::Vertical;
     result.keyTitle = content.keyTitle;
@@ -111,9 +111,9 @@ TEST_F(CatchChartsWindow, MenuOpensAFreshModalWindow) {
             EXPECT_EQ(window.parentWidget(), window_.get());
             EXPECT_TRUE(window.isModal());
             // What the first opening chose does not survive into the second.
-            EXPECT_EQ(window.ComboBox1->currentIndex(), 0);
-            window.ComboBox1->setCurrentIndex(3);
-            window.CloseCharts->click();
+            EXPECT_EQ(window.kindChooser->currentIndex(), 0);
+            window.kindChooser->setCurrentIndex(3);
+            window.closeButton->click();
         });
     }
     EXPECT_EQ(window_->findChildren<TCatchCharts*>().size(), 0);
@@ -123,18 +123,18 @@ TEST_F(CatchChartsWindow, KindsAndScopesRedrawAtOnce) {
     loadFixture();
     selectSpecies("Окунь");
     withChartWindow([&](TCatchCharts& window) {
-        EXPECT_EQ(window.ComboBox1->count(), 5);
-        EXPECT_EQ(window.ComboBox1->itemText(0), QStringLiteral("По часам"));
-        EXPECT_EQ(window.ComboBox1->itemText(1), QStringLiteral("По наживкам"));
-        EXPECT_EQ(window.ComboBox1->itemText(2), QStringLiteral("По базам"));
-        EXPECT_EQ(window.ComboBox1->itemText(3), QStringLiteral("По видам рыб"));
-        EXPECT_EQ(window.ComboBox1->itemText(4), QStringLiteral("По дням"));
-        EXPECT_EQ(window.RadioButton1->text(), QStringLiteral("Весь &журнал"));
-        EXPECT_EQ(window.RadioButton2->text(), QStringLiteral("Вы&борка"));
-        EXPECT_TRUE(window.RadioButton1->isChecked());
-        EXPECT_TRUE(window.RadioButton2->isEnabled());
-        EXPECT_FALSE(window.Label3->isVisibleTo(&window));
-        EXPECT_TRUE(window.ScrollBox1->isVisibleTo(&window));
+        EXPECT_EQ(window.kindChooser->count(), 5);
+        EXPECT_EQ(window.kindChooser->itemText(0), QStringLiteral("По часам"));
+        EXPECT_EQ(window.kindChooser->itemText(1), QStringLiteral("По наживкам"));
+        EXPECT_EQ(window.kindChooser->itemText(2), QStringLiteral("По базам"));
+        EXPECT_EQ(window.kindChooser->itemText(3), QStringLiteral("По видам рыб"));
+        EXPECT_EQ(window.kindChooser->itemText(4), QStringLiteral("По дням"));
+        EXPECT_EQ(window.wholeLogChoice->text(), QStringLiteral("Весь &журнал"));
+        EXPECT_EQ(window.selectionChoice->text(), QStringLiteral("Вы&борка"));
+        EXPECT_TRUE(window.wholeLogChoice->isChecked());
+        EXPECT_TRUE(window.selectionChoice->isEnabled());
+        EXPECT_FALSE(window.nothingNotice->isVisibleTo(&window));
+        EXPECT_TRUE(window.chartBox->isVisibleTo(&window));
 
         struct Case {
             int kind;
@@ -169,8 +169,8 @@ TEST_F(CatchChartsWindow, KindsAndScopesRedrawAtOnce) {
             {4, false, {{QStringLiteral("d"), 5}}, QStringLiteral("Дата"), QStringLiteral("Учтено уловов: 5")},
         };
         for (const Case& c : cases) {
-            window.ComboBox1->setCurrentIndex(c.kind);
-            (c.selection ? window.RadioButton2 : window.RadioButton1)->click();
+            window.kindChooser->setCurrentIndex(c.kind);
+            (c.selection ? window.selectionChoice : window.wholeLogChoice)->click();
             const std::string label = std::to_string(c.kind) + (c.selection ? " selection" : " log");
             const Drawn chart = drawn(window);
             EXPECT_EQ(chart.vertical, c.kind == 0) << label;
@@ -178,15 +178,15 @@ TEST_F(CatchChartsWindow, KindsAndScopesRedrawAtOnce) {
             EXPECT_EQ(chart.keyTitle, c.keyTitle) << label;
             EXPECT_EQ(chart.countTitle, QStringLiteral("Число уловов")) << label;
             for (const auto& bar : chart.bars) EXPECT_GT(chart.countMax, bar.second) << label;  // room for the count
-            EXPECT_EQ(window.Label4->text(), c.line) << label;
+            EXPECT_EQ(window.countLine->text(), c.line) << label;
             // A screen reader hears what is shown and every bar.
-            EXPECT_TRUE(window.ChartView1->accessibleName().startsWith(
-                window.ComboBox1->currentText().replace(QStringLiteral("По "), QStringLiteral("Улов по "))))
-                << label << ": " << window.ChartView1->accessibleName().toStdString();
-            EXPECT_TRUE(window.ChartView1->accessibleName().endsWith(c.selection ? QStringLiteral("выборка")
+            EXPECT_TRUE(window.chart->accessibleName().startsWith(
+                window.kindChooser->currentText().replace(QStringLiteral("По "), QStringLiteral("Улов по "))))
+                << label << ": " << window.chart->accessibleName().toStdString();
+            EXPECT_TRUE(window.chart->accessibleName().endsWith(c.selection ? QStringLiteral("выборка")
                                                                                  : QStringLiteral("весь журнал")))
                 << label;
-            const QString description = window.ChartView1->accessibleDescription();
+            const QString description = window.chart->accessibleDescription();
             for (const auto& [key, count] : c.bars) {
                 EXPECT_TRUE(description.contains(key + QStringLiteral(" — ") + QString::number(count)))
                     << label << ": " << key.toStdString();
@@ -203,22 +203,22 @@ TEST_F(CatchChartsWindow, SelectionOfferedOnlyWithRowsAndEmptyLogSaysSo) {
         if (std::string(log) == "fixture") {
             loadFixture();
             withChartWindow([&](TCatchCharts& window) {
-                EXPECT_FALSE(window.RadioButton2->isEnabled());  // the selection table is empty
-                EXPECT_TRUE(window.RadioButton1->isChecked());
+                EXPECT_FALSE(window.selectionChoice->isEnabled());  // the selection table is empty
+                EXPECT_TRUE(window.wholeLogChoice->isChecked());
                 EXPECT_EQ(drawn(window).bars.size(), 25u);
-                EXPECT_TRUE(window.Button1->isEnabled());
+                EXPECT_TRUE(window.saveButton->isEnabled());
             });
             continue;
         }
         if (std::string(log) == "empty") open(write("empty.txt", ""));
         withChartWindow([&](TCatchCharts& window) {
-            EXPECT_TRUE(window.Label3->isVisibleTo(&window)) << log;
-            EXPECT_FALSE(window.Label3->text().isEmpty());
-            EXPECT_FALSE(window.ScrollBox1->isVisibleTo(&window));
-            EXPECT_FALSE(window.Button1->isEnabled());
-            EXPECT_TRUE(window.Label4->text().isEmpty());
-            window.ComboBox1->setCurrentIndex(2);
-            EXPECT_TRUE(window.Label3->isVisibleTo(&window));
+            EXPECT_TRUE(window.nothingNotice->isVisibleTo(&window)) << log;
+            EXPECT_FALSE(window.nothingNotice->text().isEmpty());
+            EXPECT_FALSE(window.chartBox->isVisibleTo(&window));
+            EXPECT_FALSE(window.saveButton->isEnabled());
+            EXPECT_TRUE(window.countLine->text().isEmpty());
+            window.kindChooser->setCurrentIndex(2);
+            EXPECT_TRUE(window.nothingNotice->isVisibleTo(&window));
         });
     }
 }
@@ -228,9 +228,9 @@ TEST_F(CatchChartsWindow, SavesThePictureAndAsksBeforeReplacing) {
     const QString png = kl::qt::fromPath(path("charts/picture.png"));
     std::filesystem::create_directories(path("charts"));
     withChartWindow([&](TCatchCharts& window) {
-        window.ComboBox1->setCurrentIndex(1);
+        window.kindChooser->setCurrentIndex(1);
         Dialogs::queueFile(png);
-        window.Button1->click();
+        window.saveButton->click();
         const Dialogs::Shown* dialog = lastShown(Dialogs::Kind::SaveFile);
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog->request.filter.contains(QStringLiteral("*.png")));
@@ -238,15 +238,15 @@ TEST_F(CatchChartsWindow, SavesThePictureAndAsksBeforeReplacing) {
         EXPECT_EQ(lastShown(Dialogs::Kind::Question), nullptr);  // nothing to replace yet
         QImage saved;
         ASSERT_TRUE(saved.load(png, "PNG"));
-        EXPECT_EQ(saved.size(), window.ChartView1->size() * window.ChartView1->devicePixelRatio());
+        EXPECT_EQ(saved.size(), window.chart->size() * window.chart->devicePixelRatio());
         EXPECT_EQ(appState().workingFolder, folderText(kl::qt::fromPath(path("charts"))));
         const std::string first = read(kl::qt::toPath(png));
 
         // Replacing asks; "No" keeps the old picture, "Yes" replaces it.
-        window.ComboBox1->setCurrentIndex(0);
+        window.kindChooser->setCurrentIndex(0);
         Dialogs::queueFile(png);
         Dialogs::queueButton(QMessageBox::No);
-        window.Button1->click();
+        window.saveButton->click();
         const Dialogs::Shown* question = lastShown(Dialogs::Kind::Question);
         ASSERT_NE(question, nullptr);
         EXPECT_TRUE(question->text.contains(QStringLiteral("picture.png")));
@@ -254,18 +254,18 @@ TEST_F(CatchChartsWindow, SavesThePictureAndAsksBeforeReplacing) {
 
         Dialogs::queueFile(png);
         Dialogs::queueButton(QMessageBox::Yes);
-        window.Button1->click();
+        window.saveButton->click();
         const std::string second = read(kl::qt::toPath(png));
         EXPECT_NE(second, first);
         ASSERT_TRUE(saved.load(png, "PNG"));
-        EXPECT_EQ(saved.size(), window.ChartView1->size() * window.ChartView1->devicePixelRatio());
+        EXPECT_EQ(saved.size(), window.chart->size() * window.chart->devicePixelRatio());
 
         // A cancelled dialog writes nothing; a folder that is not there gets the error report.
-        window.Button1->click();
+        window.saveButton->click();
         EXPECT_EQ(read(kl::qt::toPath(png)), second);
         Dialogs::clearShown();
         Dialogs::queueFile(kl::qt::fromPath(path("no such folder/picture.png")));
-        window.Button1->click();
+        window.saveButton->click();
         ASSERT_NE(lastShown(Dialogs::Kind::ErrorReport), nullptr);
         EXPECT_FALSE(std::filesystem::exists(path("no such folder")));
     });
@@ -284,12 +284,12 @@ TEST_F(CatchChartsWindow, APictureTallerThanManyBandsIsTheWholeChart) {
     open(write("Fishlog.txt", log));
     const QString png = kl::qt::fromPath(path("days.png"));
     withChartWindow([&](TCatchCharts& window) {
-        window.ComboBox1->setCurrentIndex(window.ComboBox1->findText(QStringLiteral("По дням")));
-        ASSERT_EQ(window.ChartView1->content().bars.size(), 237u);
-        ASSERT_GT(window.ChartView1->height(), 5 * 256);
-        const QImage whole = window.ChartView1->grab().toImage().convertToFormat(QImage::Format_RGB888);
+        window.kindChooser->setCurrentIndex(window.kindChooser->findText(QStringLiteral("По дням")));
+        ASSERT_EQ(window.chart->content().bars.size(), 237u);
+        ASSERT_GT(window.chart->height(), 5 * 256);
+        const QImage whole = window.chart->grab().toImage().convertToFormat(QImage::Format_RGB888);
         Dialogs::queueFile(png);
-        window.Button1->click();
+        window.saveButton->click();
         EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport), nullptr);
         QImage saved;
         ASSERT_TRUE(saved.load(png, "PNG"));
@@ -314,9 +314,9 @@ TEST_F(CatchChartsWindow, ALongChartIsToldByItsCountAndItsFirstBars) {
         }
         open(write("Fishlog.txt", log));
         withChartWindow([&](TCatchCharts& window) {
-            window.ComboBox1->setCurrentIndex(window.ComboBox1->findText(QStringLiteral("По дням")));
-            ASSERT_EQ(window.ChartView1->content().bars.size(), static_cast<std::size_t>(c.days));
-            const QString description = window.ChartView1->accessibleDescription();
+            window.kindChooser->setCurrentIndex(window.kindChooser->findText(QStringLiteral("По дням")));
+            ASSERT_EQ(window.chart->content().bars.size(), static_cast<std::size_t>(c.days));
+            const QString description = window.chart->accessibleDescription();
             const QString first = QDate(2020, 1, 1).toString(QStringLiteral("dd.MM.yyyy"));
             const QString last200 = QDate(2020, 1, 1).addDays(199).toString(QStringLiteral("dd.MM.yyyy"));
             const QString next = QDate(2020, 1, 1).addDays(200).toString(QStringLiteral("dd.MM.yyyy"));
@@ -335,48 +335,48 @@ TEST_F(CatchChartsWindow, ALongChartIsToldByItsCountAndItsFirstBars) {
 TEST_F(CatchChartsWindow, LookKeyboardAndReaders) {
     loadFixture();
     withChartWindow([&](TCatchCharts& window) {
-        EXPECT_EQ(window.Button1->text(), QStringLiteral("&Сохранить картинку"));
-        EXPECT_EQ(window.CloseCharts->text(), QStringLiteral("&Выход"));
+        EXPECT_EQ(window.saveButton->text(), QStringLiteral("&Сохранить картинку"));
+        EXPECT_EQ(window.closeButton->text(), QStringLiteral("&Выход"));
         EXPECT_EQ(window.font().pixelSize(), 11);
-        for (QWidget* w : std::initializer_list<QWidget*>{window.Label1, window.Label2, window.Button1,
-                                                          window.CloseCharts}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{window.kindCaption, window.scopeCaption, window.saveButton,
+                                                          window.closeButton}) {
             EXPECT_EQ(w->font().family(), QStringLiteral("Arial")) << w->objectName().toStdString();
             EXPECT_TRUE(w->font().bold()) << w->objectName().toStdString();
         }
-        EXPECT_FALSE(window.ComboBox1->accessibleName().isEmpty());
-        EXPECT_FALSE(window.ChartView1->accessibleName().isEmpty());
-        EXPECT_TRUE(window.ChartView1->accessibleDescription().contains(QStringLiteral("Учтено уловов: 5")));
+        EXPECT_FALSE(window.kindChooser->accessibleName().isEmpty());
+        EXPECT_FALSE(window.chart->accessibleName().isEmpty());
+        EXPECT_TRUE(window.chart->accessibleDescription().contains(QStringLiteral("Учтено уловов: 5")));
         // Assistive technology hears it as a chart, with the same words.
-        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(window.ChartView1);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(window.chart);
         ASSERT_NE(reader, nullptr);
         EXPECT_EQ(reader->role(), QAccessible::Chart);
-        EXPECT_EQ(reader->text(QAccessible::Name), window.ChartView1->accessibleName());
-        EXPECT_EQ(reader->text(QAccessible::Description), window.ChartView1->accessibleDescription());
+        EXPECT_EQ(reader->text(QAccessible::Name), window.chart->accessibleName());
+        EXPECT_EQ(reader->text(QAccessible::Description), window.chart->accessibleDescription());
 
         // Tab walks the controls in this order, the chart itself among them.
         window.activateWindow();
-        window.ComboBox1->setFocus();
+        window.kindChooser->setFocus();
         std::vector<QWidget*> order = {window.focusWidget()};
         for (int press = 0; press < 5; ++press) {
             QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
             order.push_back(window.focusWidget());
         }
         // "Выборка" is disabled here (no selection), so Tab passes it by.
-        EXPECT_EQ(order, (std::vector<QWidget*>{window.ComboBox1, window.RadioButton1, window.ChartView1,
-                                                window.Button1, window.CloseCharts, window.ComboBox1}));
+        EXPECT_EQ(order, (std::vector<QWidget*>{window.kindChooser, window.wholeLogChoice, window.chart,
+                                                window.saveButton, window.closeButton, window.kindChooser}));
 
         // The bars of a long list are scrolled from the keyboard on the chart itself.
-        window.ComboBox1->setCurrentIndex(1);
-        window.ChartView1->setMinimumHeight(2000);  // as tall as a log with a hundred baits
+        window.kindChooser->setCurrentIndex(1);
+        window.chart->setMinimumHeight(2000);  // as tall as a log with a hundred baits
         QApplication::processEvents();
-        window.ChartView1->setFocus();
-        QScrollBar* bar = window.ScrollBox1->verticalScrollBar();
+        window.chart->setFocus();
+        QScrollBar* bar = window.chartBox->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 0);
-        QTest::keyClick(window.ChartView1, Qt::Key_End);
+        QTest::keyClick(window.chart, Qt::Key_End);
         EXPECT_EQ(bar->value(), bar->maximum());
-        QTest::keyClick(window.ChartView1, Qt::Key_PageUp);
+        QTest::keyClick(window.chart, Qt::Key_PageUp);
         EXPECT_LT(bar->value(), bar->maximum());
-        QTest::keyClick(window.ChartView1, Qt::Key_Home);
+        QTest::keyClick(window.chart, Qt::Key_Home);
         EXPECT_EQ(bar->value(), 0);
 
         QTest::keyClick(&window, Qt::Key_Escape);
@@ -392,23 +392,23 @@ TEST_F(CatchChartsWindow, ACancelledCountOfDaysLeavesTheChartAsItWas) {
     }
     open(write("Fishlog.txt", log));
     withChartWindow([&](TCatchCharts& window) {
-        window.ComboBox1->setCurrentIndex(3);  // the species, counted at once
-        const QString shown = window.ChartView1->accessibleDescription();
+        window.kindChooser->setCurrentIndex(3);  // the species, counted at once
+        const QString shown = window.chart->accessibleDescription();
         int bars = 0;
         LoadProgress::setTestAnswer([&bars](QDialog& bar) {
             ++bars;
             QTest::keyClick(&bar, Qt::Key_Escape);
         });
-        window.ComboBox1->setCurrentIndex(4);
+        window.kindChooser->setCurrentIndex(4);
         LoadProgress::setTestAnswer({});
         EXPECT_EQ(bars, 1);
-        EXPECT_EQ(window.ComboBox1->currentIndex(), 3);
-        EXPECT_EQ(window.ChartView1->accessibleDescription(), shown);
+        EXPECT_EQ(window.kindChooser->currentIndex(), 3);
+        EXPECT_EQ(window.chart->accessibleDescription(), shown);
         // Let run, the same choice counts the days.
-        window.ComboBox1->setCurrentIndex(4);
-        EXPECT_EQ(window.Label4->text(), QStringLiteral("Учтено уловов: 70000"));
-        EXPECT_TRUE(window.ChartView1->accessibleDescription().contains(
+        window.kindChooser->setCurrentIndex(4);
+        EXPECT_EQ(window.countLine->text(), QStringLiteral("Учтено уловов: 70000"));
+        EXPECT_TRUE(window.chart->accessibleDescription().contains(
             QStringLiteral("Столбцы: 01.06.2024 — 30000; 02.06.2024 — 40000.")))
-            << window.ChartView1->accessibleDescription().toStdString();
+            << window.chart->accessibleDescription().toStdString();
     });
 }

@@ -350,19 +350,19 @@ TEST_F(CatchTotalsWindow, ChartByDay) {
         auto* window = qobject_cast<TCatchCharts*>(modal);
         ASSERT_NE(window, nullptr);
         ran = true;
-        window->ComboBox1->setCurrentIndex(window->ComboBox1->findText(QStringLiteral("По дням")));
+        window->kindChooser->setCurrentIndex(window->kindChooser->findText(QStringLiteral("По дням")));
         QStringList keys;
         QList<int> counts;
-        for (const BarChart::Bar& bar : window->ChartView1->content().bars) {
+        for (const BarChart::Bar& bar : window->chart->content().bars) {
             keys << bar.key;
             counts << static_cast<int>(bar.count);
         }
         // Read top down, the first date first.
-        EXPECT_EQ(window->ChartView1->content().orientation, Qt::Horizontal);
+        EXPECT_EQ(window->chart->content().orientation, Qt::Horizontal);
         EXPECT_EQ(keys, (QStringList{"10.06.2023", "31.12.2023", "01.01.2024", "вчера"}));
         EXPECT_EQ(counts, (QList<int>{1, 2, 3, 1}));
-        EXPECT_EQ(window->Label4->text(), QStringLiteral("Учтено уловов: 7"));
-        EXPECT_TRUE(window->ChartView1->accessibleDescription().contains(QStringLiteral("01.01.2024 — 3")));
+        EXPECT_EQ(window->countLine->text(), QStringLiteral("Учтено уловов: 7"));
+        EXPECT_TRUE(window->chart->accessibleDescription().contains(QStringLiteral("01.01.2024 — 3")));
     });
     trigger("CatchCharts");
     EXPECT_TRUE(ran);
@@ -391,9 +391,9 @@ TEST_F(CatchTotalsWindow, ALongDateIsShownCutInTheTablesAndTheChart) {
         auto* window = qobject_cast<TCatchCharts*>(modal);
         ASSERT_NE(window, nullptr);
         ran = true;
-        window->ComboBox1->setCurrentIndex(window->ComboBox1->findText(QStringLiteral("По дням")));
-        ASSERT_EQ(window->ChartView1->content().bars.size(), 1U);
-        EXPECT_EQ(window->ChartView1->content().bars[0].key, shownDate);
+        window->kindChooser->setCurrentIndex(window->kindChooser->findText(QStringLiteral("По дням")));
+        ASSERT_EQ(window->chart->content().bars.size(), 1U);
+        EXPECT_EQ(window->chart->content().bars[0].key, shownDate);
     });
     trigger("CatchCharts");
     EXPECT_TRUE(ran);

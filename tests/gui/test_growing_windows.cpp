@@ -112,30 +112,30 @@ TEST_F(GrowingWindowTest, TheChartWindowGrowsAndItsPictureWithIt) {
     QApplication::processEvents();
     EXPECT_NE(window.minimumSize(), window.maximumSize());
     const QSize designed = window.size();
-    const QRect box = window.ScrollBox1->geometry();
-    const QRect exit = window.CloseCharts->geometry();
-    const QRect save = window.Button1->geometry();
-    const QRect counted = window.Label4->geometry();
-    const int pictureWidth = window.ChartView1->width();
-    ASSERT_EQ(window.ChartView1->content().bars.size(), 24u);
-    const int lastBar = window.ChartView1->barRect(23).right();
+    const QRect box = window.chartBox->geometry();
+    const QRect exit = window.closeButton->geometry();
+    const QRect save = window.saveButton->geometry();
+    const QRect counted = window.countLine->geometry();
+    const int pictureWidth = window.chart->width();
+    ASSERT_EQ(window.chart->content().bars.size(), 24u);
+    const int lastBar = window.chart->barRect(23).right();
 
     window.resize(designed + QSize(500, 300));
     QApplication::processEvents();
-    EXPECT_EQ(window.ScrollBox1->geometry(), box.adjusted(0, 0, 500, 300));
-    EXPECT_EQ(window.CloseCharts->geometry(), exit.translated(500, 300));
-    EXPECT_EQ(window.Button1->geometry(), save.translated(0, 300));
-    EXPECT_EQ(window.Label4->geometry(), counted.adjusted(0, 300, 500, 300));
+    EXPECT_EQ(window.chartBox->geometry(), box.adjusted(0, 0, 500, 300));
+    EXPECT_EQ(window.closeButton->geometry(), exit.translated(500, 300));
+    EXPECT_EQ(window.saveButton->geometry(), save.translated(0, 300));
+    EXPECT_EQ(window.countLine->geometry(), counted.adjusted(0, 300, 500, 300));
     // The picture fills the larger box, its bars spread over it.
-    EXPECT_EQ(window.ChartView1->width(), pictureWidth + 500);
-    EXPECT_EQ(window.ChartView1->height(), window.ScrollBox1->viewport()->height());
-    EXPECT_GT(window.ChartView1->barRect(23).right(), lastBar + 250);
+    EXPECT_EQ(window.chart->width(), pictureWidth + 500);
+    EXPECT_EQ(window.chart->height(), window.chartBox->viewport()->height());
+    EXPECT_GT(window.chart->barRect(23).right(), lastBar + 250);
 
     window.resize(designed);
     QApplication::processEvents();
-    EXPECT_EQ(window.ScrollBox1->geometry(), box);
-    EXPECT_EQ(window.CloseCharts->geometry(), exit);
-    EXPECT_EQ(window.ChartView1->width(), pictureWidth);
+    EXPECT_EQ(window.chartBox->geometry(), box);
+    EXPECT_EQ(window.closeButton->geometry(), exit);
+    EXPECT_EQ(window.chart->width(), pictureWidth);
 }
 
 // Extra pixels are shared among the spans by their lengths: a point before

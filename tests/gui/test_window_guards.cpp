@@ -221,7 +221,7 @@ TEST_F(EveryWindow, AnErrorInASecondaryWindowsHandlerIsReportedThere) {
     const Case cases[] = {
         {"catch by bait, no criteria chosen", [this] { return std::make_unique<TGraph>(&owner_, store_); }, "Button2"},
         {"charts, save picture",
-         [this] { return std::make_unique<TCatchCharts>(&owner_, store_, selection_); }, "Button1"},
+         [this] { return std::make_unique<TCatchCharts>(&owner_, store_, selection_); }, "saveButton"},
         {"notes, save with no species", [this] { return std::make_unique<TFishNote>(&owner_, folder_.root()); },
          "SaveNote"},
     };

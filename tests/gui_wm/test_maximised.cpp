@@ -17,10 +17,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QAction>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <span>
 
 namespace {
@@ -80,6 +84,32 @@ TEST_F(Maximised, TheMainWindowGivesItsRoomToTheListsAndComesBack) {
     EXPECT_EQ(clear->geometry(), QRect(608, 624, 177, 33));
 }
 
+// The session line takes its room below the controls while the log is
+// followed: at the designed size they stay where they were, none scrolled away.
+TEST_F(Maximised, TheMainWindowFollowingKeepsItsControlsInSight) {
+    TForm1 window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* clear = window.findChild<QPushButton*>(QStringLiteral("Button1"));
+    ColumnView* names = window.loadColumn(kl::Field::FishName);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names->geometry() == QRect(8, 80, 161, 97); }, kDeadlineMs));
+    // On a screen smaller than the window its controls scroll anyway.
+    if (!roomToGrow(window, {1033, 730}, 0)) GTEST_SKIP() << "a screen smaller than the window";
+    const std::filesystem::path log = folder_.root() / "Fishlog.txt";
+    std::ofstream(log, std::ios::binary) << "Щука:500:Живец:Озеро:Берег:01.05.2024:07-15:3\r\n";
+    Dialogs::queueFile(kl::qt::fromPath(log));
+    window.findChild<QAction*>(QStringLiteral("Open"))->trigger();
+    window.findChild<QAction*>(QStringLiteral("Follow"))->trigger();
+    QStatusBar* bar = window.statusBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->height() > 0; }, kDeadlineMs));
+    auto* area = qobject_cast<QScrollArea*>(window.centralWidget());
+    ASSERT_NE(area, nullptr);
+    QApplication::processEvents();
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(clear->geometry(), QRect(608, 624, 177, 33));
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+}
+
 TEST_F(Maximised, TheChartWindowGrowsWithItsPicture) {
     QWidget owner;
     owner.show();
@@ -97,9 +127,9 @@ TEST_F(Maximised, TheChartWindowGrowsWithItsPicture) {
             return;
         }
         window->showMaximized();
-        grew = QTest::qWaitFor([&] { return window->Label3->width() > 688 + 200; }, kDeadlineMs);
-        EXPECT_GT(window->Label3->height(), 408 + 200);
-        EXPECT_EQ(window->CloseCharts->geometry().right(), window->width() - 17);
+        grew = QTest::qWaitFor([&] { return window->nothingNotice->width() > 688 + 200; }, kDeadlineMs);
+        EXPECT_GT(window->nothingNotice->height(), 408 + 200);
+        EXPECT_EQ(window->closeButton->geometry().right(), window->width() - 17);
     });
     openSecondaryWindow<TCatchCharts>(&owner, catches, noSelection);
     if (skipped) GTEST_SKIP() << "a screen too small to grow on";

@@ -40,6 +40,14 @@ public:
         if (held_ >= kInMemory) moveOut();
     }
 
+    // Holds bytes as they are, line ends and all.
+    void append(std::string_view bytes) {
+        if (bytes.size() > memory_.size() - held_) makeRoom(bytes.size());
+        std::memcpy(memory_.data() + held_, bytes.data(), bytes.size());
+        held_ += bytes.size();
+        if (held_ >= kInMemory) moveOut();
+    }
+
     // Writes everything held to standard output, in order. A temporary file
     // that cannot be read back throws.
     void send();
