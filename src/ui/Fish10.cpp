@@ -21,6 +21,7 @@
 #include "int_text.h"
 #include "load_progress.h"
 #include "log_follower.h"
+#include "personal_bests_window.h"
 #include "records_sheet.h"
 #include "records_workbook.h"
 #include "remembered.h"
@@ -272,6 +273,7 @@ void TForm1::buildMenu() {
     item(find, "FindFishlogFile", QStringLiteral("&Найти файл"), &TForm1::FindFishlogFileClick);
     item(charts, "CatchCharts", QStringLiteral("&Графики улова"), &TForm1::CatchChartsClick);
     item(statistics, "CatchTotals", QStringLiteral("&Итоги по дням и видам"), &TForm1::CatchTotalsClick);
+    item(statistics, "PersonalBests", QStringLiteral("&Личные рекорды"), &TForm1::PersonalBestsClick);
 
     // F10 reaches the menu bar as it does in the desktops' own programs.
     auto* menuKey = new QAction(this);
@@ -946,6 +948,9 @@ void TForm1::CatchChartsClick() {
 }
 void TForm1::CatchTotalsClick() {
     openSecondaryWindow<TCatchTotals>(this, std::as_const(document_));
+}
+void TForm1::PersonalBestsClick() {
+    openSecondaryWindow<PersonalBestsWindow>(this, std::as_const(document_));
 }
 void TForm1::Button2Click() { openSecondaryWindow<TGraph>(this, std::as_const(document_)); }
 void TForm1::But_FishNoteClick() { openSecondaryWindow<TFishNote>(this, kl::qt::toPath(appState().startFolder)); }

@@ -64,6 +64,7 @@ public:
     void FindFishlogFileClick();
     void CatchChartsClick();
     void CatchTotalsClick();
+    void PersonalBestsClick();
     void Button1Click();
     void Button2Click();
     void Button3Click();

@@ -89,8 +89,8 @@ protected:
 
 TEST_F(CatchTotalsWindow, MenuOpensAFreshModalWindowWithBothTables) {
     EXPECT_EQ(window_->findChild<QMenu*>(QStringLiteral("N4"))->title(), QStringLiteral("&Статистика"));
-    EXPECT_EQ(window_->findChild<QMenu*>(QStringLiteral("N4"))->actions(),
-              QList<QAction*>{window_->findChild<QAction*>(QStringLiteral("CatchTotals"))});
+    EXPECT_EQ(window_->findChild<QMenu*>(QStringLiteral("N4"))->actions().value(0),
+              window_->findChild<QAction*>(QStringLiteral("CatchTotals")));
     open(write("Fishlog.txt", kLog));
     for (int time = 0; time < 2; ++time) {
         withTotals([&](TCatchTotals& window) {

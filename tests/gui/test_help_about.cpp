@@ -26,7 +26,7 @@ void expectTextFits(const QLabel* label) {
 
 }  // namespace
 
-TEST(HelpWindow, ShowsTheDescriptionInTwentyParagraphs) {
+TEST(HelpWindow, ShowsTheDescriptionInTwentyOneParagraphs) {
     QWidget owner;
     THelp window(&owner);
     window.show();
@@ -35,7 +35,7 @@ TEST(HelpWindow, ShowsTheDescriptionInTwentyParagraphs) {
     EXPECT_TRUE(window.Memo1->isReadOnly());
 
     const QStringList lines = window.Memo1->toPlainText().split(QLatin1Char('\n'));
-    EXPECT_EQ(lines.size(), 59);
+    EXPECT_EQ(lines.size(), 65);
     int paragraphs = 0;
     for (const QString& line : lines) {
         EXPECT_LE(line.size(), 95) << line.toStdString();
@@ -45,7 +45,7 @@ TEST(HelpWindow, ShowsTheDescriptionInTwentyParagraphs) {
             EXPECT_FALSE(line.startsWith(QStringLiteral("     "))) << line.toStdString();
         }
     }
-    EXPECT_EQ(paragraphs, 20);
+    EXPECT_EQ(paragraphs, 21);
     EXPECT_TRUE(lines.constFirst().startsWith(QStringLiteral("   ")));
 
     // The example path is a whole line ending in the log's name.
@@ -61,7 +61,8 @@ TEST(HelpWindow, TellsOfEveryWayToOpenAndWatchALog) {
     for (const char* topic : {"Следить за журналом", "слежу за журналом", "Графики улова", "\"Итоги\"",
                               "командной строке", "перетащить файл", "Недавние журналы", "Ctrl+C",
                               "Двойной щелчок по найденному журналу", "Enter на ней", "Ctrl+O", "Ctrl+S",
-                              "Ctrl+Q", "F1", "Esc закрывает", "Сохранить выборку в CSV"}) {
+                              "Ctrl+Q", "F1", "Esc закрывает", "Сохранить выборку в CSV", "Личные рекорды",
+                              "ещё не пойманы"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(topic))) << topic;
     }
 }

@@ -56,7 +56,8 @@ TEST_F(MainWindowTest, StartsAsDesigned) {
     const std::pair<const char*, const char*> items[] = {
         {"Open", "&Открыть"}, {"Save", "&Сохранить как"}, {"Exit", "&Выход"},
         {"Story", "&Описание"}, {"About", "О &программе"}, {"FindFishlogFile", "&Найти файл"},
-        {"CatchCharts", "&Графики улова"}, {"CatchTotals", "&Итоги по дням и видам"}};
+        {"CatchCharts", "&Графики улова"}, {"CatchTotals", "&Итоги по дням и видам"},
+        {"PersonalBests", "&Личные рекорды"}};
     for (const auto& [name, caption] : items) {
         EXPECT_EQ(child<QAction>(name)->text(), QString::fromUtf8(caption)) << name;
     }

@@ -7,6 +7,8 @@
 #include "About.h"
 #include "CatchCharts.h"
 #include "CatchTotals.h"
+#include "log_document.h"
+#include "personal_bests_window.h"
 #include "FindFishlogFile.h"
 #include "Fish10_MaxFish.h"
 #include "FishNoteForm.h"
@@ -150,12 +152,14 @@ TEST(Shortcuts, EveryButtonOfEverySecondaryWindowHasAnAccessLetter) {
     const TempFolder folder("klevora-letters");
     const kl::CatchStore catches;
     const std::vector<std::uint32_t> selection;
+    const LogDocument document;
     const RecordView view;
     const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> windows[] = {
         {"record", [&] { return std::make_unique<TForm2>(&owner, &view); }},
         {"catch by bait", [&] { return std::make_unique<TGraph>(&owner, catches); }},
         {"charts", [&] { return std::make_unique<TCatchCharts>(&owner, catches, std::span(selection)); }},
         {"totals", [&] { return std::make_unique<TCatchTotals>(&owner, catches, selection); }},
+        {"bests", [&] { return std::make_unique<PersonalBestsWindow>(&owner, document); }},
         {"finder", [&] { return std::make_unique<TFindFishlog>(&owner); }},
         {"notes", [&] { return std::make_unique<TFishNote>(&owner, folder.root()); }},
         {"help", [&] { return std::make_unique<THelp>(&owner); }},
@@ -174,12 +178,14 @@ TEST(Shortcuts, EscapeClosesEverySecondaryWindow) {
     const TempFolder folder("klevora-escape");
     const kl::CatchStore catches;
     const std::vector<std::uint32_t> selection;
+    const LogDocument document;
     const RecordView view;
     const std::pair<const char*, std::function<void()>> windows[] = {
         {"record", [&] { openSecondaryWindow<TForm2>(&owner, &view); }},
         {"catch by bait", [&] { openSecondaryWindow<TGraph>(&owner, catches); }},
         {"charts", [&] { openSecondaryWindow<TCatchCharts>(&owner, catches, std::span(selection)); }},
         {"totals", [&] { openSecondaryWindow<TCatchTotals>(&owner, catches, selection); }},
+        {"bests", [&] { openSecondaryWindow<PersonalBestsWindow>(&owner, std::as_const(document)); }},
         {"finder", [&] { openSecondaryWindow<TFindFishlog>(&owner); }},
         {"notes", [&] { openSecondaryWindow<TFishNote>(&owner, folder.root()); }},
         {"help", [&] { openSecondaryWindow<THelp>(&owner); }},

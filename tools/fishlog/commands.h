@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bests_reader.h"
 #include "catch_store.h"
 #include "catch_tally.h"
 #include "selection_reader.h"
@@ -40,6 +41,7 @@ int runRecords(const Args& args);
 int runFind(const Args& args);
 int runChart(const Args& args);
 int runTotals(const Args& args);
+int runBests(const Args& args);
 
 // Prints a message of the window program on one line to standard error.
 void printError(const std::string& message);
@@ -71,5 +73,12 @@ std::optional<kl::ReadChart> chartLog(const std::string& path, kl::ChartKind kin
 std::optional<kl::SelectionStatus> totalsLog(const std::string& path, const kl::TotalsOptions& options,
                                              const kl::SelectionCriteria* criteria,
                                              const std::function<void(const kl::TotalsRow&)>& take);
+
+// For bests: the personal bests, or one species' heaviest catches, counted
+// while the log is read (see kl::bestsWhileReading).
+std::optional<kl::ReadBests> bestsLog(const std::string& path, const kl::SelectionCriteria* criteria,
+                                      const kl::CatchPeriod& period);
+std::optional<kl::ReadHeaviest> heaviestLog(const std::string& path, int species, const kl::SelectionCriteria* criteria,
+                                            const kl::CatchPeriod& period);
 
 }  // namespace fishlog

@@ -56,4 +56,15 @@ std::optional<kl::SelectionStatus> totalsLog(const std::string& path, const kl::
                    [&](kl::LogSource& source) { return kl::totalsWhileReading(source, options, criteria, take); });
 }
 
+std::optional<kl::ReadBests> bestsLog(const std::string& path, const kl::SelectionCriteria* criteria,
+                                      const kl::CatchPeriod& period) {
+    return withLog(path, [&](kl::LogSource& source) { return kl::bestsWhileReading(source, criteria, period); });
+}
+
+std::optional<kl::ReadHeaviest> heaviestLog(const std::string& path, int species, const kl::SelectionCriteria* criteria,
+                                            const kl::CatchPeriod& period) {
+    return withLog(path,
+                   [&](kl::LogSource& source) { return kl::heaviestWhileReading(source, species, criteria, period); });
+}
+
 }  // namespace fishlog

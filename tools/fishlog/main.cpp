@@ -58,6 +58,12 @@ const char* const kHelp =
     "                                     итоги по дням или по видам рыб: число уловов, общий,\n"
     "                                     средний и наибольший вес (поля через TAB;\n"
     "                                     --day — виды рыб одного дня; условия — как у select)\n"
+    "  bests ЖУРНАЛ [--species НАЗВАНИЕ] [--missing] [условия] [--from ДАТА] [--to ДАТА]\n"
+    "                                     личные рекорды: самый тяжёлый улов и число уловов\n"
+    "                                     каждого пойманного вида (поля через TAB);\n"
+    "                                     --species — десять самых тяжёлых уловов вида,\n"
+    "                                     --missing — виды, которые ещё не пойманы;\n"
+    "                                     --from/--to — только уловы за эти дни (ДД.ММ.ГГГГ)\n"
     "\n"
     "select --csv выводит выборку таблицей для Excel и LibreOffice Calc: UTF-8 с меткой\n"
     "порядка байтов, поля через «;», первая строка — заголовок\n"
@@ -104,7 +110,7 @@ int fishlog::fishlogMain(int argc, char** argv) try {
     const std::map<std::string, int (*)(const Args&)> commands = {
         {"summary", runSummary}, {"select", runSelect}, {"bait", runBait},
         {"records", runRecords}, {"find", runFind}, {"chart", runChart},
-        {"totals", runTotals},
+        {"totals", runTotals}, {"bests", runBests},
     };
     auto it = commands.find(command);
     if (it == commands.end()) {

@@ -1,0 +1,126 @@
+#include "personal_bests.h"
+
+#include "int_text.h"
+#include "reference_lists.h"
+
+namespace kl {
+
+std::vector<std::string> bestFields(const BestCatch& best) {
+    std::vector<std::string> fields;
+    fields.reserve(9);
+    fields.push_back(best.species);
+    fields.push_back(intToText(best.weight));
+    for (const std::string& text : best.place) fields.push_back(text);
+    return fields;
+}
+
+std::vector<std::string> bestFields(const SpeciesBest& best) {
+    std::vector<std::string> fields = bestFields(best.best);
+    fields.push_back(intToText(static_cast<std::int64_t>(best.count)));
+    return fields;
+}
+
+BestsTally::BestsTally() : counts_(kSpeciesCount, 0), heaviest_(kSpeciesCount, 0) {}
+
+std::size_t BestsTally::slotOf(std::uint8_t position, std::string_view name) {
+    if (position != CatchStore::kNoEntry) return position;
+    // Most logs name only listed species: the map is asked about rare rows.
+    auto [at, added] = unlistedSlots_.try_emplace(std::string(name), counts_.size());
+    if (added) {
+        unlisted_.emplace_back(name);
+        counts_.push_back(0);
+        heaviest_.push_back(0);
+    }
+    return at->second;
+}
+
+std::string_view BestsTally::name(std::size_t slot) const {
+    return slot < kSpeciesCount ? speciesList()[slot] : std::string_view(unlisted_[slot - kSpeciesCount]);
+}
+
+std::vector<std::size_t> BestsTally::caught() const {
+    std::vector<std::size_t> slots;
+    for (std::size_t slot = 0; slot < counts_.size(); ++slot) {
+        if (counts_[slot] > 0) slots.push_back(slot);
+    }
+    return slots;
+}
+
+std::vector<int> BestsTally::missing() const {
+    std::vector<int> positions;
+    for (std::size_t slot = 0; slot < kSpeciesCount; ++slot) {
+        if (counts_[slot] == 0) positions.push_back(static_cast<int>(slot));
+    }
+    return positions;
+}
+
+namespace {
+
+// Calls take(row, keys) for every row of the scope that lies in its period.
+template <class Take>
+void eachRowInScope(const CatchStore& store, const BestsScope& scope, Take take) {
+    PeriodOfRows period(store, scope.period);
+    if (scope.rows) {
+        for (const std::uint32_t row : *scope.rows) {
+            const CatchStore::RowKeys& keys = store.keys(row);
+            if (period.contains(row, keys)) take(row, keys);
+        }
+        return;
+    }
+    for (std::size_t row = 0; row < store.rowCount();) {
+        const std::span<const CatchStore::RowKeys> block = store.keysFrom(row);
+        for (const CatchStore::RowKeys& keys : block) {
+            if (period.contains(row, keys)) take(row, keys);
+            ++row;
+        }
+    }
+}
+
+}  // namespace
+
+BestCatch bestOfRow(const CatchStore& store, std::size_t row, std::string_view species) {
+    BestCatch best;
+    best.species = species;
+    best.weight = store.weight(row);
+    for (std::size_t i = 0; i < best.place.size(); ++i) {
+        best.place[i] = store.field(row, static_cast<Field>(static_cast<int>(Field::Bait) + static_cast<int>(i)));
+    }
+    return best;
+}
+
+PersonalBests personalBests(const CatchStore& store, const BestsScope& scope) {
+    BestsTally tally;
+    std::vector<std::size_t> bestRow(kSpeciesCount, 0);
+    eachRowInScope(store, scope, [&](std::size_t row, const CatchStore::RowKeys& keys) {
+        const std::size_t slot = keys.species != CatchStore::kNoEntry
+                                     ? keys.species
+                                     : tally.slotOf(keys.species, store.field(row, Field::FishName));
+        if (slot >= bestRow.size()) bestRow.resize(slot + 1, 0);
+        if (tally.add(slot, store.weight(row, keys))) bestRow[slot] = row;
+    });
+    PersonalBests bests;
+    for (const std::size_t slot : tally.caught()) {
+        bests.species.push_back({bestOfRow(store, bestRow[slot], tally.name(slot)), tally.count(slot)});
+    }
+    bests.missing = tally.missing();
+    return bests;
+}
+
+std::vector<std::size_t> heaviestCatches(const CatchStore& store, std::string_view species, const BestsScope& scope,
+                                         std::size_t limit) {
+    const int listed = speciesIndex(species);
+    HeaviestCatches<std::size_t> heaviest(limit);
+    eachRowInScope(store, scope, [&](std::size_t row, const CatchStore::RowKeys& keys) {
+        // A listed name is its first entry's position; any other is compared as text.
+        if (listed >= 0 ? keys.species != listed
+                        : keys.species != CatchStore::kNoEntry || store.field(row, Field::FishName) != species) {
+            return;
+        }
+        heaviest.add(store.weight(row, keys), [row] { return row; });
+    });
+    std::vector<std::size_t> rows;
+    for (const auto& entry : heaviest.kept()) rows.push_back(entry.held);
+    return rows;
+}
+
+}  // namespace kl

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "catch_period.h"
+#include "catch_store.h"
+#include "period_rows.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kl {
+
+// The heaviest catch of one species, as the personal-bests table shows it.
+struct BestCatch {
+    std::string species;  // as listed, or as the log writes a name in no list
+    std::int32_t weight = 0;
+    // Bait, base, location, date, time and depth, as the log writes them.
+    std::array<std::string, 6> place;
+};
+
+struct SpeciesBest {
+    BestCatch best;
+    std::uint64_t count = 0;  // catches of the species counted
+};
+
+// What the personal-bests table and the list of species still to catch show.
+struct PersonalBests {
+    // Every species caught: listed ones in list order, then names in no list
+    // in the order the log first writes them.
+    std::vector<SpeciesBest> species;
+    // Positions in speciesList() of the entries with no catch, in list order.
+    std::vector<int> missing;
+};
+
+// The table's fields, as fishlog bests prints them: species, weight, bait,
+// base, location, date, time, depth, then the count when given.
+std::vector<std::string> bestFields(const BestCatch& best);
+std::vector<std::string> bestFields(const SpeciesBest& best);
+
+// How many of a species' heaviest catches are shown.
+inline constexpr std::size_t kHeaviestShown = 10;
+
+// The counts and heaviest catches of the species met, by slot: a listed
+// species' slot is its list position, a name in no list gets the next slot
+// after the list when it is first met. What the heaviest catch is made of
+// (a row, or its copied texts) is its owner's: add tells when a catch
+// becomes its species' heaviest, ties keeping the first.
+class BestsTally {
+public:
+    BestsTally();
+    // position is the species' list position, or CatchStore::kNoEntry for a
+    // name in no list.
+    std::size_t slotOf(std::uint8_t position, std::string_view name);
+    bool add(std::size_t slot, std::int32_t weight) {
+        const bool heaviest = counts_[slot] == 0 || weight > heaviest_[slot];
+        ++counts_[slot];
+        if (heaviest) heaviest_[slot] = weight;
+        return heaviest;
+    }
+    std::size_t slotCount() const { return counts_.size(); }
+    std::uint64_t count(std::size_t slot) const { return counts_[slot]; }
+    std::int32_t heaviest(std::size_t slot) const { return heaviest_[slot]; }
+    std::string_view name(std::size_t slot) const;
+    // Slots with a catch, in the table's order.
+    std::vector<std::size_t> caught() const;
+    std::vector<int> missing() const;
+
+private:
+    std::vector<std::uint64_t> counts_;
+    std::vector<std::int32_t> heaviest_;
+    std::vector<std::string> unlisted_;  // names of the slots after the list
+    std::unordered_map<std::string, std::size_t> unlistedSlots_;
+};
+
+// The heaviest few catches of one species, heaviest first, equal weights in
+// the order they came: a catch as heavy as the last one kept, when no room
+// is left, stays out.
+template <class Catch>
+class HeaviestCatches {
+public:
+    explicit HeaviestCatches(std::size_t limit = kHeaviestShown) : limit_(limit) {}
+    // Whether a catch of this weight would be kept.
+    bool takes(std::int32_t weight) const {
+        return limit_ > 0 && (kept_.size() < limit_ || weight > kept_.back().weight);
+    }
+    // Keeps the catch when it takes it.
+    template <class Make>
+    void add(std::int32_t weight, Make make) {
+        if (!takes(weight)) return;
+        auto at = kept_.begin();
+        while (at != kept_.end() && at->weight >= weight) ++at;
+        if (kept_.size() == limit_) kept_.pop_back();
+        kept_.insert(at, Entry{weight, make()});
+    }
+    struct Entry {
+        std::int32_t weight;
+        Catch held;
+    };
+    const std::vector<Entry>& kept() const { return kept_; }
+
+private:
+    std::size_t limit_;
+    std::vector<Entry> kept_;
+};
+
+// The store rows a count goes over: every complete row, or the given ones
+// (a selection, in store order); either within a period.
+struct BestsScope {
+    const std::vector<std::uint32_t>* rows = nullptr;
+    CatchPeriod period;
+};
+
+// The personal bests of the store's rows in scope, counted from the keys
+// each row keeps, its texts read only for the heaviest and for names in no
+// list.
+PersonalBests personalBests(const CatchStore& store, const BestsScope& scope = {});
+
+// The rows of one species' heaviest catches (the species as the table
+// writes it: a list entry, or a name in no list), heaviest first.
+std::vector<std::size_t> heaviestCatches(const CatchStore& store, std::string_view species,
+                                         const BestsScope& scope = {}, std::size_t limit = kHeaviestShown);
+
+// The best made of a store row.
+BestCatch bestOfRow(const CatchStore& store, std::size_t row, std::string_view species);
+
+}  // namespace kl

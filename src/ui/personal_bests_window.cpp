@@ -1,0 +1,430 @@
+#include "personal_bests_window.h"
+
+#include "controls.h"
+#include "fonts.h"
+#include "int_text.h"
+#include "log_document.h"
+#include "log_follower.h"
+#include "period_chooser.h"
+#include "reference_lists.h"
+#include "text.h"
+
+#include <QKeyEvent>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+#include <array>
+#include <span>
+
+using kl::qt::shownText;
+using kl::qt::toQ;
+
+namespace {
+
+// The columns, as fishlog bests prints its fields; the heaviest catches of
+// one species have no count.
+const QStringList kHeaders = {QStringLiteral("Вид"),         QStringLiteral("Вес, гр"), QStringLiteral("Наживка"),
+                              QStringLiteral("База"),        QStringLiteral("Локация"), QStringLiteral("Дата"),
+                              QStringLiteral("Время"),       QStringLiteral("Глубина"), QStringLiteral("Уловов")};
+constexpr int kWeightColumn = 1;
+constexpr int kDateColumn = 5;
+constexpr int kDepthColumn = 7;
+constexpr int kCountColumn = 8;
+
+// ---- The window's controls, declared ------------------------------------------------
+
+enum class Kind { Caption, Choice, Period, Table, List, Line, Button };
+
+// One control: what it is, its name, its text (a caption's access letter
+// marked by "&"), its cell in the window's grid, and what a screen reader
+// says of it beyond its text.
+struct Control {
+    Kind kind;
+    const char* name;
+    const char* text;
+    int row, column, rowSpan, columnSpan;
+    const char* spoken;       // accessible name, when the text does not say it
+    const char* description;  // accessible description
+};
+
+// In the order Tab visits the controls that take the focus.
+constexpr Control kControls[] = {
+    {Kind::Caption, "ScopeCaption", "Какие уловы", 0, 0, 1, 1, "", ""},
+    {Kind::Choice, "WholeLogScope", "Весь &журнал", 0, 1, 1, 1, "", "Все уловы загруженного журнала"},
+    {Kind::Choice, "SelectionScope", "Вы&борка", 0, 2, 1, 1, "", "Уловы из таблицы выборки"},
+    {Kind::Period, "Period", "", 1, 0, 1, 4, "", ""},
+    {Kind::Caption, "BestsCaption", "&Рекорды по видам рыб", 2, 0, 1, 4, "", ""},
+    {Kind::Table, "BestsTable", "", 3, 0, 1, 4, "Рекорды по видам рыб",
+     "Самый тяжёлый улов и число уловов каждого пойманного вида. Щелчок по заголовку столбца сортирует по "
+     "нему; Ctrl+C копирует таблицу"},
+    {Kind::Line, "BestsSummary", "", 4, 0, 1, 4, "", ""},
+    {Kind::Caption, "HeaviestCaption", "Десять самых &тяжёлых", 5, 0, 1, 3, "", ""},
+    {Kind::Caption, "MissingCaption", "&Ещё не пойманы", 5, 3, 1, 1, "", ""},
+    {Kind::Table, "HeaviestTable", "", 6, 0, 1, 3, "Десять самых тяжёлых уловов вида",
+     "Десять самых тяжёлых уловов вида, выбранного в таблице рекордов; Ctrl+C копирует таблицу"},
+    {Kind::List, "MissingList", "", 6, 3, 1, 1, "Ещё не пойманы",
+     "Виды рыб из списка игры, которых нет среди уловов; Ctrl+C копирует список"},
+    {Kind::Button, "CloseBests", "&Выход", 7, 3, 1, 1, "", ""},
+};
+
+// Each caption names the control its access letter reaches.
+constexpr std::array<std::pair<const char*, const char*>, 3> kBuddies = {{
+    {"BestsCaption", "BestsTable"},
+    {"HeaviestCaption", "HeaviestTable"},
+    {"MissingCaption", "MissingList"},
+}};
+
+QTableView* makeTable(QWidget* parent) {
+    auto* table = new QTableView(parent);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control; the arrows move within it.
+    table->setTabKeyNavigation(false);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(20);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table->horizontalHeader()->setStretchLastSection(true);
+    // No column sorted at first: the table's own order.
+    table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table->setSortingEnabled(true);
+    return table;
+}
+
+QWidget* makeControl(QWidget* parent, const Control& control) {
+    const QString text = QString::fromUtf8(control.text);
+    QWidget* made = nullptr;
+    switch (control.kind) {
+        case Kind::Caption: {
+            auto* caption = new QLabel(text, parent);
+            caption->setTextFormat(Qt::PlainText);
+            caption->setFont(fonts::arial(13));
+            made = caption;
+            break;
+        }
+        case Kind::Choice: made = new QRadioButton(text, parent); break;
+        case Kind::Period: made = new PeriodChooser(parent); break;
+        case Kind::Table: made = makeTable(parent); break;
+        case Kind::List: made = new QListWidget(parent); break;
+        case Kind::Line: {
+            auto* line = new QLabel(parent);
+            line->setTextFormat(Qt::PlainText);
+            line->setWordWrap(true);
+            made = line;
+            break;
+        }
+        case Kind::Button: made = new QPushButton(text, parent); break;
+    }
+    made->setObjectName(QString::fromLatin1(control.name));
+    if (*control.spoken) made->setAccessibleName(QString::fromUtf8(control.spoken));
+    if (*control.description) made->setAccessibleDescription(QString::fromUtf8(control.description));
+    return made;
+}
+
+// A number as the sort role gives it; a text that is no number stays text.
+QVariant sortKey(int column, const std::string& text) {
+    if (column == kDateColumn) {
+        if (const auto day = kl::readLogDate(text)) {
+            return QVariant::fromValue<qlonglong>(std::chrono::sys_days(*day).time_since_epoch().count());
+        }
+    } else if (column == kDepthColumn || column == kWeightColumn || column == kCountColumn) {
+        if (const auto number = kl::parseInt32(text)) return QVariant::fromValue<qlonglong>(*number);
+    }
+    return toQ(text);
+}
+
+}  // namespace
+
+// ---- The tables' model ----------------------------------------------------------------
+
+BestsTableModel::BestsTableModel(bool withCount, QObject* parent) : QAbstractTableModel(parent), withCount_(withCount) {}
+
+void BestsTableModel::setRows(std::vector<kl::SpeciesBest> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+QStringList BestsTableModel::fields(int at) const {
+    const kl::SpeciesBest& best = row(at);
+    return kl::qt::toQ(withCount_ ? kl::bestFields(best) : kl::bestFields(best.best));
+}
+
+int BestsTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int BestsTableModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return withCount_ ? static_cast<int>(kHeaders.size()) : static_cast<int>(kHeaders.size()) - 1;
+}
+
+QVariant BestsTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const kl::SpeciesBest& best = row(index.row());
+    const int column = index.column();
+    const auto text = [&]() -> std::string {
+        switch (column) {
+            case 0: return best.best.species;
+            case kWeightColumn: return kl::intToText(best.best.weight);
+            case kCountColumn: return kl::intToText(static_cast<std::int64_t>(best.count));
+            default: return best.best.place[static_cast<std::size_t>(column - 2)];
+        }
+    };
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole: return shownText(text());
+        case Qt::ToolTipRole: return column == 0 || column == kWeightColumn || column == kCountColumn
+                                         ? QVariant()
+                                         : QVariant(shownText(text()));
+        case Qt::TextAlignmentRole:
+            return column == kWeightColumn || column == kCountColumn
+                       ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
+                       : QVariant();
+        case kSortRole:
+            if (column == kWeightColumn) return QVariant::fromValue<qlonglong>(best.best.weight);
+            if (column == kCountColumn) return QVariant::fromValue<qlonglong>(static_cast<qlonglong>(best.count));
+            return sortKey(column, text());
+        default: return {};
+    }
+}
+
+QVariant BestsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount()) return {};
+    return kHeaders[section];
+}
+
+bool BestsSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const QVariant a = left.data(BestsTableModel::kSortRole);
+    const QVariant b = right.data(BestsTableModel::kSortRole);
+    const bool aText = a.typeId() == QMetaType::QString;
+    const bool bText = b.typeId() == QMetaType::QString;
+    if (aText != bText) return bText;  // numbers first
+    if (aText) return a.toString() < b.toString();
+    return a.toLongLong() < b.toLongLong();
+}
+
+// ---- The window ---------------------------------------------------------------------------
+
+PersonalBestsWindow::PersonalBestsWindow(QWidget* owner, const LogDocument& document)
+    : QDialog(owner), document_(document) {
+    setObjectName(QStringLiteral("PersonalBests"));
+    setWindowTitle(QStringLiteral("Личные рекорды"));
+    setFont(fonts::windowFont());
+    resize(900, 640);
+
+    auto* grid = new QGridLayout(this);
+    std::vector<QWidget*> tabOrder;
+    for (const Control& control : kControls) {
+        QWidget* made = makeControl(this, control);
+        grid->addWidget(made, control.row, control.column, control.rowSpan, control.columnSpan,
+                        control.kind == Kind::Button ? Qt::AlignRight : Qt::Alignment());
+        if (control.kind != Kind::Caption && control.kind != Kind::Line) tabOrder.push_back(made);
+    }
+    // The tables take the height, the bests table most; the list of species still to catch a quarter of the width.
+    grid->setRowStretch(3, 3);
+    grid->setRowStretch(6, 2);
+    for (int column = 0; column < 4; ++column) grid->setColumnStretch(column, 1);
+    for (const auto& [caption, buddy] : kBuddies) {
+        findChild<QLabel*>(QString::fromLatin1(caption))->setBuddy(findChild<QWidget*>(QString::fromLatin1(buddy)));
+    }
+    for (std::size_t i = 1; i < tabOrder.size(); ++i) {
+        // The period's own edits come between it and what follows.
+        QWidget* from = tabOrder[i - 1];
+        if (auto* period = qobject_cast<PeriodChooser*>(from)) from = period->ToDate;
+        QWidget::setTabOrder(from, tabOrder[i]);
+    }
+
+    ScopeCaption = findChild<QLabel*>(QStringLiteral("ScopeCaption"));
+    WholeLogScope = findChild<QRadioButton*>(QStringLiteral("WholeLogScope"));
+    SelectionScope = findChild<QRadioButton*>(QStringLiteral("SelectionScope"));
+    Period = findChild<PeriodChooser*>(QStringLiteral("Period"));
+    BestsCaption = findChild<QLabel*>(QStringLiteral("BestsCaption"));
+    BestsTable = findChild<QTableView*>(QStringLiteral("BestsTable"));
+    BestsSummary = findChild<QLabel*>(QStringLiteral("BestsSummary"));
+    HeaviestCaption = findChild<QLabel*>(QStringLiteral("HeaviestCaption"));
+    HeaviestTable = findChild<QTableView*>(QStringLiteral("HeaviestTable"));
+    MissingCaption = findChild<QLabel*>(QStringLiteral("MissingCaption"));
+    MissingList = findChild<QListWidget*>(QStringLiteral("MissingList"));
+    CloseBests = findChild<QPushButton*>(QStringLiteral("CloseBests"));
+
+    auto* scope = new QButtonGroup(this);
+    scope->addButton(WholeLogScope);
+    scope->addButton(SelectionScope);
+    WholeLogScope->setChecked(true);
+
+    bests_ = new BestsTableModel(true, this);
+    heaviest_ = new BestsTableModel(false, this);
+    bestsSorted_ = new BestsSortModel(this);
+    heaviestSorted_ = new BestsSortModel(this);
+    bestsSorted_->setSourceModel(bests_);
+    heaviestSorted_->setSourceModel(heaviest_);
+    // In their own order until a header is clicked: the species in list
+    // order, a species' catches heaviest first, ties in log order.
+    BestsTable->setModel(bestsSorted_);
+    HeaviestTable->setModel(heaviestSorted_);
+    for (QTableView* table : {BestsTable, HeaviestTable}) {
+        table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        static_cast<QSortFilterProxyModel*>(table->model())->sort(-1);
+    }
+
+    // Ctrl+C copies the whole table: the views' own copy takes one cell.
+    for (QWidget* copied : std::initializer_list<QWidget*>{BestsTable, HeaviestTable, MissingList}) {
+        copied->installEventFilter(this);
+    }
+
+    connect(WholeLogScope, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) Recount();
+    });
+    connect(SelectionScope, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) Recount();
+    });
+    connect(Period, &PeriodChooser::periodChanged, this, &PersonalBestsWindow::Recount);
+    connect(BestsTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &PersonalBestsWindow::ShowHeaviest);
+    connect(CloseBests, &QPushButton::clicked, this, &QDialog::close);
+
+    // While it is open the log may grow or be read again: counted here at once.
+    connect(&document, &LogDocument::reset, this, &PersonalBestsWindow::Recount);
+    connect(&document, &LogDocument::rowsAppended, this, &PersonalBestsWindow::Recount);
+    connect(&document, &LogDocument::selectionChanged, this, [this] {
+        if (SelectionScope->isChecked() || SelectionScope->isEnabled() == document_.log().selection().empty()) {
+            Recount();
+        }
+    });
+    setProperty(LogFollower::kFollowingWindow, true);
+
+    Recount();
+    WholeLogScope->setFocus();
+}
+
+bool PersonalBestsWindow::eventFilter(QObject* watched, QEvent* event) {
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (!key || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) return QDialog::eventFilter(watched, event);
+    // The override is taken, so that the key comes to the control as a key.
+    event->accept();
+    if (event->type() == QEvent::KeyPress) {
+        if (watched == MissingList) {
+            copyMissing();
+        } else {
+            copyTable(static_cast<QTableView*>(watched));
+        }
+    }
+    return true;
+}
+
+std::optional<std::string> PersonalBestsWindow::chosenSpecies() const {
+    const QModelIndex current = BestsTable->selectionModel()->currentIndex();
+    if (!current.isValid()) return std::nullopt;
+    return bests_->row(bestsSorted_->mapToSource(current).row()).best.species;
+}
+
+kl::BestsScope PersonalBestsWindow::scope(const kl::CatchPeriod& period) const {
+    const bool selection = SelectionScope->isChecked() && !document_.log().selection().empty();
+    return {selection ? &document_.log().selection() : nullptr, period};
+}
+
+void PersonalBestsWindow::Recount() {
+    const std::vector<std::uint32_t>& selection = document_.log().selection();
+    SelectionScope->setEnabled(!selection.empty());
+    SelectionScope->setAccessibleDescription(selection.empty() ? QStringLiteral("Недоступно: таблица выборки пуста")
+                                                               : QStringLiteral("Уловы из таблицы выборки"));
+    if (SelectionScope->isChecked() && selection.empty()) {
+        // Its toggle counts again.
+        WholeLogScope->setChecked(true);
+        return;
+    }
+    const std::optional<kl::CatchPeriod> period = Period->period();
+    if (!period) {
+        // The tables stay as they were until the dates make a period.
+        controls::setLineText(BestsSummary, Period->problem());
+        return;
+    }
+    const std::optional<std::string> chosen = chosenSpecies();
+    kl::PersonalBests counted = kl::personalBests(document_.log().catches(), scope(*period));
+    counted_ = period;
+
+    const std::size_t caught = counted.species.size();
+    std::uint64_t catches = 0;
+    for (const kl::SpeciesBest& best : counted.species) catches += best.count;
+    bests_->setRows(std::move(counted.species));
+
+    MissingList->clear();
+    for (const int at : counted.missing) MissingList->addItem(toQ(kl::speciesList()[static_cast<std::size_t>(at)]));
+    MissingCaption->setText(QStringLiteral("&Ещё не пойманы: ") + QString::number(counted.missing.size()));
+
+    // "Выборка за этот месяц: видов: 12 из 125, уловов: 340."
+    QString words = scope(*period).rows ? QStringLiteral("Выборка") : QStringLiteral("Весь журнал");
+    if (!period->wholeLog()) words += QChar(' ') + Period->description();
+    if (caught == 0) {
+        controls::setLineText(BestsSummary, words + QStringLiteral(": уловов нет."));
+    } else {
+        controls::setLineText(BestsSummary, words + QStringLiteral(": видов: ") + QString::number(caught) +
+                                                QStringLiteral(" из ") + QString::number(kl::kSpeciesCount) +
+                                                QStringLiteral(", уловов: ") +
+                                                toQ(kl::intToText(static_cast<std::int64_t>(catches))) +
+                                                QStringLiteral("."));
+    }
+
+    // The same species stays chosen when it is still caught, else the first row.
+    int again = 0;
+    for (int row = 0; chosen && row < bestsSorted_->rowCount(); ++row) {
+        if (bests_->row(bestsSorted_->mapToSource(bestsSorted_->index(row, 0)).row()).best.species == *chosen) again = row;
+    }
+    if (bestsSorted_->rowCount() > 0) {
+        BestsTable->selectionModel()->setCurrentIndex(bestsSorted_->index(again, 0),
+                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    ShowHeaviest();
+}
+
+void PersonalBestsWindow::ShowHeaviest() {
+    const std::optional<std::string> species = chosenSpecies();
+    std::vector<kl::SpeciesBest> rows;
+    if (species && counted_) {
+        const kl::CatchStore& store = document_.log().catches();
+        for (const std::size_t row : kl::heaviestCatches(store, *species, scope(*counted_))) {
+            rows.push_back({kl::bestOfRow(store, row, *species), 0});
+        }
+    }
+    heaviest_->setRows(std::move(rows));
+    const QString caption = species ? QStringLiteral("Десять самых &тяжёлых: ") + shownText(*species)
+                                    : QStringLiteral("Десять самых &тяжёлых");
+    HeaviestCaption->setText(caption);
+    HeaviestTable->setAccessibleName(species ? QStringLiteral("Десять самых тяжёлых уловов вида ") + shownText(*species)
+                                             : QStringLiteral("Десять самых тяжёлых уловов вида"));
+}
+
+QString PersonalBestsWindow::tableText(const QTableView* table) const {
+    const QAbstractItemModel* shown = table->model();
+    const auto* sorted = qobject_cast<const QSortFilterProxyModel*>(shown);
+    const auto* model = qobject_cast<const BestsTableModel*>(sorted->sourceModel());
+    QStringList header;
+    for (int column = 0; column < shown->columnCount(); ++column) {
+        header << shown->headerData(column, Qt::Horizontal).toString();
+    }
+    QString text = header.join(QChar('\t')) + QChar('\n');
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        text += model->fields(sorted->mapToSource(shown->index(row, 0)).row()).join(QChar('\t')) + QChar('\n');
+    }
+    return text;
+}
+
+void PersonalBestsWindow::copyTable(QTableView* table) { QApplication::clipboard()->setText(tableText(table)); }
+
+void PersonalBestsWindow::copyMissing() {
+    QString text = QStringLiteral("Вид\n");
+    for (int row = 0; row < MissingList->count(); ++row) text += MissingList->item(row)->text() + QChar('\n');
+    QApplication::clipboard()->setText(text);
+}

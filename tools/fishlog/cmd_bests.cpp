@@ -1,0 +1,83 @@
+#include "args.h"
+#include "commands.h"
+
+#include "criteria_options.h"
+#include "period_options.h"
+#include "personal_bests.h"
+#include "reference_lists.h"
+#include "selection.h"
+
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fishlog {
+namespace {
+
+void put(std::string& out, const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += '\t';
+        out += fields[i];
+    }
+    out += '\n';
+}
+
+}  // namespace
+
+int runBests(const Args& args) {
+    std::optional<std::string> logPath;
+    std::optional<int> species;
+    bool missing = false;
+    kl::SelectionCriteria criteria;
+    bool anyCriterion = false;
+    PeriodOptions period;
+    OptionValues values(args);
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        // Here --species chooses whose heaviest catches to print; it is no criterion.
+        if (arg == "--species") {
+            species = listEntry(kl::speciesList(), values.take(i, 1)[0], arg);
+        } else if (arg == "--missing") {
+            if (missing) throw UsageError("--missing указан дважды");
+            missing = true;
+        } else if (takePeriodEnd(i, values, arg, period)) {
+            continue;
+        } else if (takeCriterion(args, i, values, criteria)) {
+            anyCriterion = true;
+        } else {
+            takeLogArgument(arg, logPath);
+        }
+    }
+    if (!logPath) throw UsageError("не указан журнал улова");
+    if (species && missing) throw UsageError("--missing не сочетается с --species");
+    checkPeriod(period);
+
+    // With criteria, the rows select would print, refused or stopped exactly as there.
+    const kl::SelectionCriteria* counted = anyCriterion ? &criteria : nullptr;
+    std::string out;
+    if (species) {
+        const auto heaviest = heaviestLog(*logPath, *species, counted, period.period());
+        if (!heaviest) return kDataError;
+        if (refusedAsReversed(heaviest->status)) return kDataError;
+        for (const kl::BestCatch& best : heaviest->catches) put(out, kl::bestFields(best));
+    } else {
+        const auto bests = bestsLog(*logPath, counted, period.period());
+        if (!bests) return kDataError;
+        if (refusedAsReversed(bests->status)) return kDataError;
+        if (missing) {
+            for (const int at : bests->bests.missing) {
+                out += kl::speciesList()[static_cast<std::size_t>(at)];
+                out += '\n';
+            }
+        } else {
+            for (const kl::SpeciesBest& best : bests->bests.species) put(out, kl::bestFields(best));
+        }
+    }
+    // A failed write is reported once, for every command, by main.
+    std::cout << out;
+    return kDone;
+}
+
+}  // namespace fishlog
