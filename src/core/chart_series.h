@@ -3,6 +3,7 @@
 #include "catch_store.h"
 #include "catch_totals.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,27 +41,54 @@ struct ChartSeries {
     std::int64_t counted = 0;
 };
 
-// Counts catches one at a time, each by the text of the kind's field (see
-// chartField), so a reader can count rows it does not keep.
+// The slot of chartSlot for a row without the kind's key.
+inline constexpr std::size_t kUnkeyedSlot = 256;
+
+// Where a row counts in a chart of any kind but days: its hour, 0 to 23, or
+// its position in the kind's list; kUnkeyedSlot for an hour that does not
+// convert or lies outside 0 to 23, or a text that is in no list.
+inline std::size_t chartSlot(ChartKind kind, const RowKeys& keys) {
+    switch (kind) {
+        case ChartKind::Hour: return keys.hour >= 0 && keys.hour < 24 ? static_cast<std::size_t>(keys.hour) : kUnkeyedSlot;
+        case ChartKind::Bait: return keys.bait == RowKeys::kNoEntry ? kUnkeyedSlot : keys.bait;
+        case ChartKind::Base: return keys.base == RowKeys::kNoEntry ? kUnkeyedSlot : keys.base;
+        case ChartKind::Species: return keys.species == RowKeys::kNoEntry ? kUnkeyedSlot : keys.species;
+        case ChartKind::Day: break;
+    }
+    return kUnkeyedSlot;
+}
+
+// Counts catches one at a time, so a reader can count rows it does not keep.
 class ChartCounter {
 public:
     explicit ChartCounter(ChartKind kind);
 
-    // The text counted as many catches.
-    void add(std::string_view text, std::int64_t times = 1);
-    // Catches of the key at a position of the kind's keys (an hour, a list
-    // position), and catches without a key; neither for days.
-    void addAt(std::size_t position, std::int64_t times);
-    void addUnkeyed(std::int64_t times);
+    // A row of the store (StoreRow) or a line read (ReadRow): by its keys,
+    // or for days by its date.
+    template <class Row>
+    void add(const Row& row) {
+        if (kind_ == ChartKind::Day) {
+            addDate(row.field(Field::Date));
+        } else {
+            addAt(chartSlot(kind_, row.keys), 1);
+        }
+    }
+    // Catches of a date, for a chart of days.
+    void addDate(std::string_view date, std::int64_t times = 1);
+    // Catches at a slot of chartSlot; not for days.
+    void addAt(std::size_t slot, std::int64_t times) {
+        counted_ += times;
+        slots_[slot] += times;
+    }
     ChartSeries series() const;
 
 private:
     ChartKind kind_;
     std::span<const std::string_view> keys_;
-    std::vector<std::int64_t> counts_;  // per key position; the last one holds the rows without a key
+    std::array<std::int64_t, kUnkeyedSlot + 1> slots_{};
     std::int64_t counted_ = 0;
-    std::size_t lastSlot_;
     // Days have no list: each date gets a slot the first time it is seen.
+    std::vector<std::int64_t> dayCounts_;
     CatchDays days_;
 };
 

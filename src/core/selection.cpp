@@ -6,6 +6,7 @@
 #include "int_text.h"
 #include "reference_lists.h"
 
+#include <algorithm>
 #include <span>
 
 namespace kl {
@@ -65,24 +66,6 @@ SelectionQuery::SelectionQuery(const SelectionCriteria& criteria) : maxTimeText_
                       !location_.inForce && !timeInForce_ && !depth_.inForce;
 }
 
-bool SelectionQuery::matchesByText(const CatchStore& store, std::size_t row, const CatchStore::RowKeys& keys,
-                                   std::int32_t& weight) {
-    // As above: the hour, then the depth, then the upper hour edit, each
-    // failing with the text that did not convert.
-    std::int32_t hour = keys.hour;
-    if (keys.hour == CatchStore::kNotNumber || keys.hour == CatchStore::kOutside) {
-        const auto held = store.hour(row);
-        hour = held ? *held : toInt32(catchHourText(store.field(row, Field::Time)));
-    }
-    std::int32_t rowDepth = keys.depth;
-    if (keys.depth == CatchStore::kNotNumber16 || keys.depth == CatchStore::kOutside16) {
-        const auto held = store.depth(row);
-        rowDepth = held ? *held : toInt32(store.field(row, Field::Depth));
-    }
-    if (!upperHour_) upperHour_ = toInt32(maxTimeText_);
-    return metBy(keys, hour, rowDepth) && weight_.met(weight = store.weight(row, keys));
-}
-
 SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& criteria,
                              std::vector<std::uint32_t>* partialRows, std::vector<std::uint32_t> room) {
     SelectionResult result;
@@ -112,7 +95,7 @@ SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& c
         for (std::size_t row = 0; row < rows;) {
             for (const CatchStore::RowKeys& keys : store.keysFrom(row)) {
                 std::int32_t rowWeight = 0;
-                if (query.matches(store, row, keys, rowWeight)) {
+                if (query.matches(StoreRow{store, row, keys}, rowWeight)) {
                     if (rowWeight > result.heaviest) result.heaviest = rowWeight;
                     ++result.count;
                     if (result.rows.size() == prepared) {
@@ -132,6 +115,10 @@ SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& c
     }
     fit(result.rows);
     return result;
+}
+
+bool onlyDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string hourEditText(std::string_view text) {

@@ -19,16 +19,17 @@ struct SelectingSink {
 
     void row(const CatchLine& line, std::int32_t weight) {
         if (!query) return;
+        // The keys the store would keep of the line, so that the query is the window's own.
+        const ReadRow read(line, weight);
         try {
-            if (!query->matchesFields(weight, [&line](Field f) { return line.field(static_cast<int>(f)); })) {
-                return;
-            }
+            std::int32_t matched = 0;
+            if (!query->matches(read, matched)) return;
         } catch (const Error&) {
             stopped = std::current_exception();
             query = nullptr;
             return;
         }
-        take(line, weight);
+        take(read);
     }
     void badWeight(std::string_view) {}
 };
@@ -60,7 +61,9 @@ bool readSelecting(LogSource& source, const SelectionCriteria& criteria, Take ta
 ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& criteria, SelectedLines& selected) {
     ReadSelection result;
     std::string text;  // one line at a time, its room reused
-    const bool done = readSelecting(source, criteria, [&](const CatchLine& line, std::int32_t weight) {
+    const bool done = readSelecting(source, criteria, [&](const ReadRow& read) {
+        const CatchLine& line = read.line;
+        const std::int32_t weight = read.weight();
         if (weight > result.heaviest) result.heaviest = weight;
         ++result.count;
         // Nearly every line is written as the store would show it: its own
@@ -87,18 +90,15 @@ ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& cri
 
 ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCriteria* criteria) {
     ChartCounter counter(kind);
-    const int field = static_cast<int>(chartField(kind));
     ReadChart result;
     if (!criteria) {
         struct Counting {
             ChartCounter& counter;
-            int field;
-            void row(const CatchLine& line, std::int32_t) { counter.add(line.field(field)); }
+            void row(const CatchLine& line, std::int32_t weight) { counter.add(ReadRow(line, weight)); }
             void badWeight(std::string_view) {}
-        } sink{counter, field};
+        } sink{counter};
         scanCatchLog(source, sink);
-    } else if (!readSelecting(source, *criteria,
-                              [&](const CatchLine& line, std::int32_t) { counter.add(line.field(field)); })) {
+    } else if (!readSelecting(source, *criteria, [&](const ReadRow& read) { counter.add(read); })) {
         result.status = SelectionStatus::ReversedBounds;
         return result;
     }
@@ -123,7 +123,7 @@ bool countTotals(LogSource& source, TotalsCounter& counter, const SelectionCrite
         scanCatchLog(source, sink);
         return true;
     }
-    return readSelecting(source, *criteria, count);
+    return readSelecting(source, *criteria, [&count](const ReadRow& read) { count(read.line, read.weight()); });
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ void printError(const std::string& message);
 // error report. tallyLog and scanLog give the number of rows.
 std::optional<std::uint64_t> tallyLog(const std::string& path, kl::CatchTally& tally);
 std::optional<std::uint64_t> scanLog(const std::string& path,
-                                     const std::function<void(const kl::CatchLine&)>& eachRow);
+                                     const std::function<void(const kl::CatchLine&, std::int32_t)>& eachRow);
 
 // For select: runs the query while the log is read, handing each selected
 // line to selected as it is found. The same notice as tallyLog; a bad weight

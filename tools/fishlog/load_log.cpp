@@ -30,10 +30,10 @@ std::optional<std::uint64_t> tallyLog(const std::string& path, kl::CatchTally& t
 }
 
 std::optional<std::uint64_t> scanLog(const std::string& path,
-                                     const std::function<void(const kl::CatchLine&)>& eachRow) {
+                                     const std::function<void(const kl::CatchLine&, std::int32_t)>& eachRow) {
     struct Sink {
-        const std::function<void(const kl::CatchLine&)>& eachRow;
-        void row(const kl::CatchLine& line, std::int32_t) { eachRow(line); }
+        const std::function<void(const kl::CatchLine&, std::int32_t)>& eachRow;
+        void row(const kl::CatchLine& line, std::int32_t weight) { eachRow(line, weight); }
         void badWeight(std::string_view) {}
     } sink{eachRow};
     return withLog(path, [&](kl::LogSource& source) { return kl::scanCatchLog(source, sink); });
