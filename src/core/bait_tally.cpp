@@ -56,9 +56,7 @@ std::string_view baitChoiceNotice(BaitChoice choice) {
 }
 
 BaitQuestion::BaitQuestion(bool bySpecies, std::string_view chosen)
-    : bySpecies_(bySpecies),
-      chosen_(chosen),
-      chosenPosition_(listPosition(bySpecies ? Field::FishName : Field::Bait, chosen)) {}
+    : bySpecies_(bySpecies), chosen_(chosen), position_(listPosition(bySpecies ? Field::FishName : Field::Bait, chosen)) {}
 
 BaitQuestion BaitQuestion::baitsForSpecies(std::string_view species) { return BaitQuestion(true, species); }
 

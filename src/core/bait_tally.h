@@ -43,14 +43,13 @@ public:
     // exactly by the rows at its first position; one in no list (only a
     // caller of the core can choose it) is compared as text.
     template <class Row>
-    void add(const Row& row) {
-        const RowKeys& keys = row.keys;
-        if (chosenPosition_ != RowKeys::kNoEntry) {
-            if ((bySpecies_ ? keys.species : keys.bait) != chosenPosition_) return;
-        } else if (row.field(bySpecies_ ? Field::FishName : Field::Bait) != chosen_) {
+    KL_ALWAYS_INLINE void add(const Row& row) {
+        const Field chosenField = bySpecies_ ? Field::FishName : Field::Bait;
+        if (position_ != RowKeys::kNoEntry ? !row.is(chosenField, ListEntry{position_, chosen_})
+                                           : row.field(chosenField) != chosen_) {
             return;
         }
-        const std::uint8_t other = bySpecies_ ? keys.bait : keys.species;
+        const std::uint8_t other = row.position(bySpecies_ ? Field::Bait : Field::FishName);
         if (other != RowKeys::kNoEntry) ++counts_[other];
     }
     // Every complete row of the store.
@@ -62,7 +61,7 @@ private:
     BaitQuestion(bool bySpecies, std::string_view chosen);
     bool bySpecies_;
     std::string chosen_;
-    std::uint8_t chosenPosition_;
+    std::uint8_t position_;  // of chosen_ in its list
     std::array<std::int64_t, kBaitCount> counts_{};  // by bait, or by species in the first kSpeciesCount
     static_assert(kBaitCount >= kSpeciesCount);
 };

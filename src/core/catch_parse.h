@@ -39,10 +39,21 @@ bool everyFieldEnded(const Cut* cut) {
     return cut[kCutCount - 1] != cut[kCutCount - 2];
 }
 
+// Always inline where the compiler takes the hint: a reader cuts fields of
+// every line inside its loop over the bytes, and a call there, which the
+// compiler's own reckoning made, slowed the whole loop.
+#if defined(_MSC_VER)
+#define KL_ALWAYS_INLINE __forceinline
+#elif defined(__GNUC__)
+#define KL_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define KL_ALWAYS_INLINE inline
+#endif
+
 // Field f of a text of length bytes by its cuts (see CatchLine::cut), which
 // a line keeps in words and the store in single bytes.
 template <class Cut>
-std::string_view cutField(const char* text, std::size_t length, const Cut* cut, int f) {
+KL_ALWAYS_INLINE std::string_view cutField(const char* text, std::size_t length, const Cut* cut, int f) {
     const std::size_t start = f == 0 ? 0 : static_cast<std::size_t>(cut[f - 1]);
     if (f == kCutCount) return {text + start, length - start};
     const std::size_t after = cut[f];

@@ -206,7 +206,8 @@ private:
 };
 
 // A row of the store for the query, the charts and the tally, as ReadRow is
-// a line read: its keys, its weight and, where the keys cannot tell, its texts.
+// a line read: its keys as the store keeps them, its weight and, where the
+// keys cannot tell, its texts.
 struct StoreRow {
     const CatchStore& store;
     std::size_t row;  // below store.rowCount()
@@ -214,6 +215,14 @@ struct StoreRow {
 
     std::int32_t weight() const { return store.weight(row, keys); }
     std::string_view field(Field f) const { return store.field(row, f); }
+    std::int8_t hourKey() const { return keys.hour; }
+    std::int16_t depthKey() const { return keys.depth; }
+    // f is one of the four list fields.
+    std::uint8_t position(Field f) const {
+        return f == Field::FishName ? keys.species : f == Field::Bait ? keys.bait : f == Field::Base ? keys.base
+                                                                                                     : keys.location;
+    }
+    bool is(Field f, const ListEntry& entry) const { return position(f) == entry.position; }
 };
 
 }  // namespace kl

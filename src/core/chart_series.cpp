@@ -42,7 +42,25 @@ Field chartField(ChartKind kind) {
 
 ChartCounter::ChartCounter(ChartKind kind) : kind_(kind), keys_(listOf(kind)) {}
 
-void ChartCounter::addDate(std::string_view date, std::int64_t times) {
+namespace {
+
+}  // namespace
+
+template <class Row>
+void ChartCounter::addRow(const Row& row) {
+    if (kind_ == ChartKind::Day) {
+        countDate(row.field(Field::Date), 1);
+    } else {
+        addAt(chartSlot(kind_, row), 1);
+    }
+}
+
+void ChartCounter::add(const StoreRow& row) { addRow(row); }
+void ChartCounter::add(const ReadRow& row) { addRow(row); }
+
+void ChartCounter::addDate(std::string_view date, std::int64_t times) { countDate(date, times); }
+
+void ChartCounter::countDate(std::string_view date, std::int64_t times) {
     // Every text is a day's key, so no row goes without one.
     counted_ += times;
     const std::uint32_t day = days_.dayOf(date);
@@ -161,7 +179,7 @@ std::optional<ChartSeries> keyedSeries(const CatchStore& store, ChartKind kind, 
     }
     // Counted here first, by the counter's own slots, and handed to it once.
     std::array<std::int64_t, kUnkeyedSlot + 1> counts{};
-    if (!each([&](std::size_t row) { ++counts[chartSlot(kind, store.keys(row))]; })) return std::nullopt;
+    if (!each([&](std::size_t row) { ++counts[chartSlot(kind, StoreRow{store, row, store.keys(row)})]; })) return std::nullopt;
     ChartCounter counter(kind);
     for (std::size_t slot = 0; slot < counts.size(); ++slot) {
         if (counts[slot] > 0) counter.addAt(slot, counts[slot]);

@@ -44,18 +44,20 @@ struct ChartSeries {
 // The slot of chartSlot for a row without the kind's key.
 inline constexpr std::size_t kUnkeyedSlot = 256;
 
-// Where a row counts in a chart of any kind but days: its hour, 0 to 23, or
-// its position in the kind's list; kUnkeyedSlot for an hour that does not
-// convert or lies outside 0 to 23, or a text that is in no list.
-inline std::size_t chartSlot(ChartKind kind, const RowKeys& keys) {
-    switch (kind) {
-        case ChartKind::Hour: return keys.hour >= 0 && keys.hour < 24 ? static_cast<std::size_t>(keys.hour) : kUnkeyedSlot;
-        case ChartKind::Bait: return keys.bait == RowKeys::kNoEntry ? kUnkeyedSlot : keys.bait;
-        case ChartKind::Base: return keys.base == RowKeys::kNoEntry ? kUnkeyedSlot : keys.base;
-        case ChartKind::Species: return keys.species == RowKeys::kNoEntry ? kUnkeyedSlot : keys.species;
-        case ChartKind::Day: break;
+// Where a row (StoreRow, ReadRow) counts in a chart of any kind but days:
+// its hour, 0 to 23, or its position in the kind's list; kUnkeyedSlot for an
+// hour that does not convert or lies outside 0 to 23, or a text that is in
+// no list.
+template <class Row>
+KL_ALWAYS_INLINE std::size_t chartSlot(ChartKind kind, const Row& row) {
+    if (kind == ChartKind::Hour) {
+        const std::int8_t hour = row.hourKey();
+        return hour >= 0 && hour < 24 ? static_cast<std::size_t>(hour) : kUnkeyedSlot;
     }
-    return kUnkeyedSlot;
+    const std::uint8_t position = row.position(kind == ChartKind::Bait   ? Field::Bait
+                                               : kind == ChartKind::Base ? Field::Base
+                                                                         : Field::FishName);
+    return position == RowKeys::kNoEntry ? kUnkeyedSlot : position;
 }
 
 // Counts catches one at a time, so a reader can count rows it does not keep.
@@ -63,16 +65,11 @@ class ChartCounter {
 public:
     explicit ChartCounter(ChartKind kind);
 
-    // A row of the store (StoreRow) or a line read (ReadRow): by its keys,
-    // or for days by its date.
-    template <class Row>
-    void add(const Row& row) {
-        if (kind_ == ChartKind::Day) {
-            addDate(row.field(Field::Date));
-        } else {
-            addAt(chartSlot(kind_, row.keys), 1);
-        }
-    }
+    // A row of the store or a line read: by its keys, or for days by its
+    // date. Not inline: a reader's loop over the lines it cuts runs faster
+    // with the count apart.
+    void add(const StoreRow& row);
+    void add(const ReadRow& row);
     // Catches of a date, for a chart of days.
     void addDate(std::string_view date, std::int64_t times = 1);
     // Catches at a slot of chartSlot; not for days.
@@ -83,6 +80,10 @@ public:
     ChartSeries series() const;
 
 private:
+    template <class Row>
+    void addRow(const Row& row);
+    void countDate(std::string_view date, std::int64_t times);
+
     ChartKind kind_;
     std::span<const std::string_view> keys_;
     std::array<std::int64_t, kUnkeyedSlot + 1> slots_{};

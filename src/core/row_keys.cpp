@@ -2,18 +2,29 @@
 
 #include "reference_lists.h"
 
+#include <vector>
+
 namespace kl {
 
-std::uint8_t listPosition(Field field, std::string_view text) {
-    int position = -1;
-    switch (field) {
-        case Field::FishName: position = speciesIndex(text); break;
-        case Field::Bait: position = baitIndex(text); break;
-        case Field::Base: position = baseIndex(text); break;
-        case Field::Location: position = locationNameIndex(text); break;
-        default: break;
-    }
-    return position < 0 ? RowKeys::kNoEntry : static_cast<std::uint8_t>(position);
+namespace {
+
+// The names of the location list's entries, by position.
+const std::string_view* locationNames() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> result;
+        for (const std::string_view entry : locationList()) result.push_back(locationName(entry));
+        return result;
+    }();
+    return names.data();
+}
+
+}  // namespace
+
+PositionMemo::PositionMemo() {
+    entries_[static_cast<std::size_t>(Field::FishName)] = speciesList().data();
+    entries_[static_cast<std::size_t>(Field::Bait)] = baitList().data();
+    entries_[static_cast<std::size_t>(Field::Base)] = baseList().data();
+    entries_[static_cast<std::size_t>(Field::Location)] = locationNames();
 }
 
 }  // namespace kl

@@ -7,8 +7,10 @@
 
 #include "catch_parse.h"
 #include "int_text.h"
+#include "reference_lists.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace kl {
@@ -43,11 +45,10 @@ struct RowKeys {
 
     // The weight as kept, or kWeightOutside.
     std::int32_t heldWeight() const { return static_cast<std::int8_t>(weightHigh) * 65536 + weightLow; }
-    // Whether the hour and the depth are held as numbers; otherwise their
-    // texts tell (see SelectionQuery).
-    bool holdsHourAndDepth() const {
-        return hour != kNotNumber && hour != kOutside && depth != kNotNumber16 && depth != kOutside16;
-    }
+    // Whether an hour or a depth key is the number itself; otherwise the
+    // text tells (see SelectionQuery).
+    static bool holds(std::int8_t hourKey) { return hourKey != kNotNumber && hourKey != kOutside; }
+    static bool holds(std::int16_t depthKey) { return depthKey != kNotNumber16 && depthKey != kOutside16; }
 };
 static_assert(sizeof(RowKeys) == 12);
 
@@ -63,8 +64,31 @@ inline std::string_view catchHourText(std::string_view time) {
 }
 
 // The list position RowKeys keeps of a list field's text (the species, the
-// bait, the base, or the location's name), or RowKeys::kNoEntry.
-std::uint8_t listPosition(Field field, std::string_view text);
+// bait, the base, or the location's name), or RowKeys::kNoEntry. Inline: a
+// reader asks it of lines it does not keep.
+inline std::uint8_t listPosition(Field field, std::string_view text) {
+    int position = -1;
+    switch (field) {
+        case Field::FishName: position = speciesIndex(text); break;
+        case Field::Bait: position = baitIndex(text); break;
+        case Field::Base: position = baseIndex(text); break;
+        case Field::Location: position = locationNameIndex(text); break;
+        default: break;
+    }
+    return position < 0 ? RowKeys::kNoEntry : static_cast<std::uint8_t>(position);
+}
+
+// The key of a catch time's hour and of a depth text.
+inline std::int8_t hourKey(std::string_view time) {
+    std::int32_t number = 0;
+    if (!readInt32(catchHourText(time), number)) return RowKeys::kNotNumber;
+    return number >= -126 && number <= 127 ? static_cast<std::int8_t>(number) : RowKeys::kOutside;
+}
+inline std::int16_t depthKey(std::string_view depth) {
+    std::int32_t number = 0;
+    if (!readInt32(depth, number)) return RowKeys::kNotNumber16;
+    return number >= -32766 && number <= 32767 ? static_cast<std::int16_t>(number) : RowKeys::kOutside16;
+}
 
 // The keys of a line with the weight it converted to, the day left kNoDay.
 // positionOf(field, text) gives listPosition(field, text), perhaps from a
@@ -78,13 +102,8 @@ RowKeys rowKeys(const CatchLine& line, std::int32_t weight, PositionOf&& positio
     keys.bait = positionOf(Field::Bait, text(Field::Bait));
     keys.base = positionOf(Field::Base, text(Field::Base));
     keys.location = positionOf(Field::Location, text(Field::Location));
-    std::int32_t number = 0;
-    keys.hour = !readInt32(catchHourText(text(Field::Time)), number) ? RowKeys::kNotNumber
-                : number >= -126 && number <= 127                    ? static_cast<std::int8_t>(number)
-                                                                     : RowKeys::kOutside;
-    keys.depth = !readInt32(text(Field::Depth), number) ? RowKeys::kNotNumber16
-                 : number >= -32766 && number <= 32767  ? static_cast<std::int16_t>(number)
-                                                        : RowKeys::kOutside16;
+    keys.hour = hourKey(text(Field::Time));
+    keys.depth = depthKey(text(Field::Depth));
     const std::int32_t kept =
         weight > RowKeys::kWeightOutside && weight < -RowKeys::kWeightOutside ? weight : RowKeys::kWeightOutside;
     keys.weightHigh = static_cast<std::uint8_t>(static_cast<std::uint32_t>(kept) >> 16);
@@ -97,16 +116,63 @@ inline RowKeys rowKeys(const CatchLine& line, std::int32_t weight) {
     return rowKeys(line, weight, [](Field f, std::string_view text) { return listPosition(f, text); });
 }
 
-// A line as a reader streams it, for the query, the charts and the tally:
-// its keys, its weight and, where the keys cannot tell, its texts.
-struct ReadRow {
-    const CatchLine& line;
-    RowKeys keys;
-    std::int32_t weightValue;
+// A list entry a query or a tally looks for: its position, as RowKeys keeps
+// it, and the text found there. A row's key is that position exactly when
+// its text is that text, as the position is the text's first in its list.
+struct ListEntry {
+    std::uint8_t position = RowKeys::kNoEntry;
+    std::string_view text;
+};
+// text must outlive the entry.
+inline ListEntry listEntry(Field field, std::string_view text) { return {listPosition(field, text), text}; }
 
-    ReadRow(const CatchLine& read, std::int32_t weight) : line(read), keys(rowKeys(read, weight)), weightValue(weight) {}
-    std::int32_t weight() const { return weightValue; }
-    std::string_view field(Field f) const { return line.field(static_cast<int>(f)); }
+// What a reader that streams a log remembers of the lines before: the list
+// position each column's last text had. Logs run in sessions, on one bait at
+// one place, so a text is often the one before it, and comparing with that
+// entry is cheaper than looking the text up.
+class PositionMemo {
+public:
+    PositionMemo();
+    // Inline: a chart read from a file asks it of every line.
+    KL_ALWAYS_INLINE std::uint8_t position(Field field, std::string_view text) {
+        const auto f = static_cast<std::size_t>(field);
+        // Compared with the list's own text, as the line's bytes are soon gone.
+        if (last_[f] != RowKeys::kNoEntry && text == entries_[f][last_[f]]) return last_[f];
+        last_[f] = listPosition(field, text);
+        return last_[f];
+    }
+
+private:
+    // By field: the last text's position, when it had one, and the texts
+    // positions stand for (for the location, the entries' names).
+    std::uint8_t last_[kFieldCount] = {RowKeys::kNoEntry, RowKeys::kNoEntry, RowKeys::kNoEntry, RowKeys::kNoEntry,
+                                       RowKeys::kNoEntry, RowKeys::kNoEntry, RowKeys::kNoEntry, RowKeys::kNoEntry};
+    const std::string_view* entries_[kFieldCount] = {};
+};
+
+// A line as a reader streams it, for the query, the charts and the tally,
+// which ask a row for its keys as they need them (see StoreRow for a row of
+// the store): each key is made as rowKeys makes it, only when asked, so a
+// reader pays for the keys its question reads.
+class ReadRow {
+public:
+    ReadRow(const CatchLine& line, std::int32_t weight, PositionMemo* memo = nullptr)
+        : line_(line), weight_(weight), memo_(memo) {}
+
+    std::int32_t weight() const { return weight_; }
+    std::string_view field(Field f) const { return line_.field(static_cast<int>(f)); }
+    std::int8_t hourKey() const { return kl::hourKey(field(Field::Time)); }
+    std::int16_t depthKey() const { return kl::depthKey(field(Field::Depth)); }
+    KL_ALWAYS_INLINE std::uint8_t position(Field f) const { return memo_ ? memo_->position(f, field(f)) : listPosition(f, field(f)); }
+    // Whether position(f) is entry.position, which must be a list's: told
+    // by the text, which needs no look-up.
+    bool is(Field f, const ListEntry& entry) const { return field(f) == entry.text; }
+    const CatchLine& line() const { return line_; }
+
+private:
+    const CatchLine& line_;
+    std::int32_t weight_;
+    PositionMemo* memo_;
 };
 
 }  // namespace kl

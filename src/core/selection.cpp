@@ -28,27 +28,16 @@ SelectionQuery::SelectionQuery(const SelectionCriteria& criteria) : maxTimeText_
     // The criteria are read in the window's order, so that of two bad edits
     // the same one is reported as in the window.
     // A list's entries may repeat: a text stands at its first position.
-    const auto position = [](int index) { return static_cast<std::uint8_t>(index); };
-    if (criteria.species) {
-        const std::string_view text = entryAt(speciesList(), *criteria.species);
-        species_ = {true, text, position(speciesIndex(text))};
-    }
+    if (criteria.species) species_ = {true, listEntry(Field::FishName, entryAt(speciesList(), *criteria.species))};
 
     weight_.upper = toInt32(criteria.maxWeight);
     weight_.lower = toInt32(criteria.minWeight);
     weight_.inForce = !(weight_.lower == 0 && weight_.upper == 0);
 
-    if (criteria.bait) {
-        const std::string_view text = entryAt(baitList(), *criteria.bait);
-        bait_ = {true, text, position(baitIndex(text))};
-    }
-    if (criteria.base) {
-        const std::string_view text = entryAt(baseList(), *criteria.base);
-        base_ = {true, text, position(baseIndex(text))};
-    }
+    if (criteria.bait) bait_ = {true, listEntry(Field::Bait, entryAt(baitList(), *criteria.bait))};
+    if (criteria.base) base_ = {true, listEntry(Field::Base, entryAt(baseList(), *criteria.base))};
     if (criteria.location) {
-        const std::string_view text = locationName(entryAt(locationList(), *criteria.location));
-        location_ = {true, text, position(locationNameIndex(text))};
+        location_ = {true, listEntry(Field::Location, locationName(entryAt(locationList(), *criteria.location)))};
     }
 
     // A non-zero lower hour puts the time criterion in force whatever the

@@ -80,14 +80,15 @@ public:
     // log order. A row that matches gives its weight. Inline: it runs for
     // every row.
     template <class Row>
-    bool matches(const Row& row, std::int32_t& weight) {
+    KL_ALWAYS_INLINE bool matches(const Row& row, std::int32_t& weight) {
+        const std::int8_t hour = row.hourKey();
+        const std::int16_t depth = row.depthKey();
         // A row whose hour or depth its keys do not hold, and the first row,
         // go the longer way.
-        const RowKeys& keys = row.keys;
-        if (!upperHour_ || !keys.holdsHourAndDepth()) [[unlikely]] {
-            return matchesByText(row, weight);
+        if (!upperHour_ || !RowKeys::holds(hour) || !RowKeys::holds(depth)) [[unlikely]] {
+            return matchesByText(row, hour, depth, weight);
         }
-        return metBy(keys, keys.hour, keys.depth) && weight_.met(weight = row.weight());
+        return metBy(row, hour, depth) && weight_.met(weight = row.weight());
     }
 
 private:
@@ -95,30 +96,28 @@ private:
     // hour, then the depth, then (at the first row) the upper hour edit, each
     // failing with the text that did not convert.
     template <class Row>
-    bool matchesByText(const Row& row, std::int32_t& weight) {
-        const RowKeys& keys = row.keys;
-        const std::int32_t hour = keys.hour != RowKeys::kNotNumber && keys.hour != RowKeys::kOutside
-                                      ? keys.hour
-                                      : toInt32(catchHourText(row.field(Field::Time)));
-        const std::int32_t rowDepth = keys.depth != RowKeys::kNotNumber16 && keys.depth != RowKeys::kOutside16
-                                          ? keys.depth
-                                          : toInt32(row.field(Field::Depth));
+    bool matchesByText(const Row& row, std::int8_t hourKey, std::int16_t depthKey, std::int32_t& weight) {
+        const std::int32_t hour =
+            RowKeys::holds(hourKey) ? hourKey : toInt32(catchHourText(row.field(Field::Time)));
+        const std::int32_t depth = RowKeys::holds(depthKey) ? depthKey : toInt32(row.field(Field::Depth));
         if (!upperHour_) upperHour_ = toInt32(maxTimeText_);
-        return metBy(keys, hour, rowDepth) && weight_.met(weight = row.weight());
+        return metBy(row, hour, depth) && weight_.met(weight = row.weight());
     }
     // Every criterion but the weight, given the row's hour and depth.
-    bool metBy(const RowKeys& keys, std::int32_t hour, std::int32_t depth) const {
-        return species_.met(keys.species) && bait_.met(keys.bait) && base_.met(keys.base) &&
-               location_.met(keys.location) && (!timeInForce_ || catchHourMatches(hour, lowerHour_, *upperHour_)) &&
-               depth_.met(depth);
+    template <class Row>
+    KL_ALWAYS_INLINE bool metBy(const Row& row, std::int32_t hour, std::int32_t depth) const {
+        return species_.met(row, Field::FishName) && bait_.met(row, Field::Bait) && base_.met(row, Field::Base) &&
+               location_.met(row, Field::Location) &&
+               (!timeInForce_ || catchHourMatches(hour, lowerHour_, *upperHour_)) && depth_.met(depth);
     }
 
     struct Text {
         bool inForce = false;
-        std::string_view text;
-        // The list position the store keeps for a field that is text.
-        std::uint8_t position = RowKeys::kNoEntry;
-        bool met(std::uint8_t fieldPosition) const { return !inForce || fieldPosition == position; }
+        ListEntry entry;
+        template <class Row>
+        bool met(const Row& row, Field field) const {
+            return !inForce || row.is(field, entry);
+        }
     };
     struct Range {
         bool inForce = false;

@@ -16,11 +16,12 @@ struct SelectingSink {
     SelectionQuery* query;  // null: nothing to select, the log is only read through
     Take take;
     std::exception_ptr stopped = nullptr;  // the query's error; the rest is read for a bad weight
+    PositionMemo memo;
 
     void row(const CatchLine& line, std::int32_t weight) {
         if (!query) return;
-        // The keys the store would keep of the line, so that the query is the window's own.
-        const ReadRow read(line, weight);
+        // The line by the keys the store would keep of it, so that the query is the window's own.
+        const ReadRow read(line, weight, &memo);
         try {
             std::int32_t matched = 0;
             if (!query->matches(read, matched)) return;
@@ -47,7 +48,7 @@ bool readSelecting(LogSource& source, const SelectionCriteria& criteria, Take ta
         refused = std::current_exception();
     }
     const bool scans = query && !query->reversedBounds() && !query->selectsNothing();
-    SelectingSink<Take> sink{scans ? &*query : nullptr, std::move(take)};
+    SelectingSink<Take> sink{scans ? &*query : nullptr, std::move(take), nullptr, {}};
     scanCatchLog(source, sink);
 
     if (refused) std::rethrow_exception(refused);
@@ -62,7 +63,7 @@ ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& cri
     ReadSelection result;
     std::string text;  // one line at a time, its room reused
     const bool done = readSelecting(source, criteria, [&](const ReadRow& read) {
-        const CatchLine& line = read.line;
+        const CatchLine& line = read.line();
         const std::int32_t weight = read.weight();
         if (weight > result.heaviest) result.heaviest = weight;
         ++result.count;
@@ -88,15 +89,26 @@ ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& cri
     return result;
 }
 
+std::uint64_t askWhileReading(LogSource& source, BaitQuestion& question) {
+    struct Asking {
+        BaitQuestion& question;
+        PositionMemo memo;
+        void row(const CatchLine& line, std::int32_t weight) { question.add(ReadRow(line, weight, &memo)); }
+        void badWeight(std::string_view) {}
+    } sink{question, {}};
+    return scanCatchLog(source, sink);
+}
+
 ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCriteria* criteria) {
     ChartCounter counter(kind);
     ReadChart result;
     if (!criteria) {
         struct Counting {
             ChartCounter& counter;
-            void row(const CatchLine& line, std::int32_t weight) { counter.add(ReadRow(line, weight)); }
+            PositionMemo memo;
+            void row(const CatchLine& line, std::int32_t weight) { counter.add(ReadRow(line, weight, &memo)); }
             void badWeight(std::string_view) {}
-        } sink{counter};
+        } sink{counter, {}};
         scanCatchLog(source, sink);
     } else if (!readSelecting(source, *criteria, [&](const ReadRow& read) { counter.add(read); })) {
         result.status = SelectionStatus::ReversedBounds;
@@ -123,7 +135,7 @@ bool countTotals(LogSource& source, TotalsCounter& counter, const SelectionCrite
         scanCatchLog(source, sink);
         return true;
     }
-    return readSelecting(source, *criteria, [&count](const ReadRow& read) { count(read.line, read.weight()); });
+    return readSelecting(source, *criteria, [&count](const ReadRow& read) { count(read.line(), read.weight()); });
 }
 
 }  // namespace

@@ -333,7 +333,7 @@ TEST(KeyedRows, AStoredRowKeepsTheKeysOfItsLine) {
                 RowKeys stored = store.keys(row);
                 EXPECT_NE(stored.day, RowKeys::kNoDay);
                 stored.day = RowKeys::kNoDay;
-                EXPECT_TRUE(stored == ReadRow(line, weight).keys) << line.field(0) << " at row " << row;
+                EXPECT_TRUE(stored == rowKeys(line, weight)) << line.field(0) << " at row " << row;
                 ++row;
             });
             EXPECT_EQ(row, store.rowCount());
@@ -374,7 +374,7 @@ TEST(KeyedRows, KeysOfOneLine) {
     for (const Case& c : cases) {
         std::size_t lines = 0;
         readLogText(c.line, [&](const CatchLine& line, std::int32_t weight) {
-            const RowKeys keys = ReadRow(line, weight).keys;
+            const RowKeys keys = rowKeys(line, weight);
             EXPECT_EQ(keys.species, c.species) << c.line;
             EXPECT_EQ(keys.location, c.location) << c.line;
             EXPECT_EQ(keys.hour, c.hour) << c.line;

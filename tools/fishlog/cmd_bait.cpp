@@ -37,8 +37,7 @@ int runBait(const Args& args) {
 
     kl::BaitQuestion question = species ? kl::BaitQuestion::baitsForSpecies(*species)
                                         : kl::BaitQuestion::speciesForBait(*bait);
-    // Each line by the keys the store would keep of it, as the window counts its rows.
-    if (!scanLog(*log, [&](const kl::CatchLine& line, std::int32_t weight) { question.add(kl::ReadRow(line, weight)); })) {
+    if (!baitLog(*log, question)) {
         return kDataError;
     }
     const auto lines = question.lines();
