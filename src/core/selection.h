@@ -85,7 +85,7 @@ public:
         const std::int16_t depth = row.depthKey();
         // A row whose hour or depth its keys do not hold, and the first row,
         // go the longer way.
-        if (!upperHour_ || !RowKeys::holds(hour) || !RowKeys::holds(depth)) [[unlikely]] {
+        if (!upperHour_ || !RowKeys::holds(hour) || !RowKeys::holds(depth)) {
             return matchesByText(row, hour, depth, weight);
         }
         return metBy(row, hour, depth) && weight_.met(weight = row.weight());
