@@ -179,7 +179,14 @@ std::optional<ChartSeries> keyedSeries(const CatchStore& store, ChartKind kind, 
     }
     // Counted here first, by the counter's own slots, and handed to it once.
     std::array<std::int64_t, kUnkeyedSlot + 1> counts{};
-    if (!each([&](std::size_t row) { ++counts[chartSlot(kind, StoreRow{store, row, store.keys(row)})]; })) return std::nullopt;
+    const auto countBy = [&]<ChartKind kKind>() {
+        return each([&](std::size_t row) { ++counts[chartSlot<kKind>(StoreRow{store, row, store.keys(row)})]; });
+    };
+    const bool whole = kind == ChartKind::Hour   ? countBy.template operator()<ChartKind::Hour>()
+                       : kind == ChartKind::Bait ? countBy.template operator()<ChartKind::Bait>()
+                       : kind == ChartKind::Base ? countBy.template operator()<ChartKind::Base>()
+                                                 : countBy.template operator()<ChartKind::Species>();
+    if (!whole) return std::nullopt;
     ChartCounter counter(kind);
     for (std::size_t slot = 0; slot < counts.size(); ++slot) {
         if (counts[slot] > 0) counter.addAt(slot, counts[slot]);

@@ -60,6 +60,13 @@ KL_ALWAYS_INLINE std::size_t chartSlot(ChartKind kind, const Row& row) {
     return position == RowKeys::kNoEntry ? kUnkeyedSlot : position;
 }
 
+// The same for a kind known where it is written, for a loop over many rows
+// that decides the kind once.
+template <ChartKind kKind, class Row>
+KL_ALWAYS_INLINE std::size_t chartSlot(const Row& row) {
+    return chartSlot(kKind, row);
+}
+
 // Counts catches one at a time, so a reader can count rows it does not keep.
 class ChartCounter {
 public:
