@@ -41,13 +41,17 @@ bool everyFieldEnded(const Cut* cut) {
 
 // Always inline where the compiler takes the hint: a reader cuts fields of
 // every line inside its loop over the bytes, and a call there, which the
-// compiler's own reckoning made, slowed the whole loop.
+// compiler's own reckoning made, slowed the whole loop. Never inline, for a
+// rare path that would crowd a loop's registers.
 #if defined(_MSC_VER)
 #define KL_ALWAYS_INLINE __forceinline
+#define KL_NEVER_INLINE __declspec(noinline)
 #elif defined(__GNUC__)
 #define KL_ALWAYS_INLINE [[gnu::always_inline]] inline
+#define KL_NEVER_INLINE [[gnu::noinline]]
 #else
 #define KL_ALWAYS_INLINE inline
+#define KL_NEVER_INLINE
 #endif
 
 // Field f of a text of length bytes by its cuts (see CatchLine::cut), which

@@ -94,9 +94,9 @@ public:
 private:
     // Every scanned row must give its hour and depth, in force or not: the
     // hour, then the depth, then (at the first row) the upper hour edit, each
-    // failing with the text that did not convert.
+    // failing with the text that did not convert. Out of the loop's way.
     template <class Row>
-    bool matchesByText(const Row& row, std::int8_t hourKey, std::int16_t depthKey, std::int32_t& weight) {
+    KL_NEVER_INLINE bool matchesByText(const Row& row, std::int8_t hourKey, std::int16_t depthKey, std::int32_t& weight) {
         const std::int32_t hour =
             RowKeys::holds(hourKey) ? hourKey : toInt32(catchHourText(row.field(Field::Time)));
         const std::int32_t depth = RowKeys::holds(depthKey) ? depthKey : toInt32(row.field(Field::Depth));
