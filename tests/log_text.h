@@ -23,6 +23,18 @@ inline void loadLogText(std::string_view bytes, kl::CatchStore& store, kl::Catch
     kl::loadCatchLog(source, store, tally);
 }
 
+// Every line of a log text as a reader that streams the log meets it:
+// take(line, weight) for each, a bad weight throwing as it does there.
+template <class Take>
+void readLogText(std::string_view bytes, Take take) {
+    struct Sink {
+        Take& take;
+        void row(const kl::CatchLine& line, std::int32_t weight) { take(line, weight); }
+        void badWeight(std::string_view) {}
+    } sink{take};
+    kl::parseCatchLines(bytes, true, sink);
+}
+
 // One catch as eight texts in log order, the weight as the number prints.
 using CatchRow = std::array<std::string, kl::kFieldCount>;
 

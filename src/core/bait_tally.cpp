@@ -39,31 +39,33 @@ std::vector<std::string> speciesLinesForBait(const CatchStore& catches, std::str
     return question.lines();
 }
 
+BaitChoice baitChoice(bool speciesChosen, bool baitChosen) {
+    if (speciesChosen && baitChosen) return BaitChoice::Both;
+    if (speciesChosen) return BaitChoice::Species;
+    return baitChosen ? BaitChoice::Bait : BaitChoice::Neither;
+}
+
+std::string_view baitChoiceNotice(BaitChoice choice) {
+    switch (choice) {
+        case BaitChoice::Both: return kOnlyOneCriterion;
+        case BaitChoice::Neither: return kAtLeastOneCriterion;
+        case BaitChoice::Species:
+        case BaitChoice::Bait: break;
+    }
+    return {};
+}
+
+BaitQuestion::BaitQuestion(bool bySpecies, std::string_view chosen)
+    : bySpecies_(bySpecies), chosen_(chosen), position_(listPosition(bySpecies ? Field::FishName : Field::Bait, chosen)) {}
+
 BaitQuestion BaitQuestion::baitsForSpecies(std::string_view species) { return BaitQuestion(true, species); }
 
 BaitQuestion BaitQuestion::speciesForBait(std::string_view bait) { return BaitQuestion(false, bait); }
 
 void BaitQuestion::addRows(const CatchStore& catches) {
-    // The store keeps each row's list positions: a chosen text in the list
-    // is met exactly by the rows at its first position.
-    const int position = bySpecies_ ? speciesIndex(chosen_) : baitIndex(chosen_);
-    if (position >= 0) {
-        const auto wanted = static_cast<std::uint8_t>(position);
-        for (std::size_t row = 0; row < catches.rowCount(); ++row) {
-            const CatchStore::RowKeys& keys = catches.keys(row);
-            if ((bySpecies_ ? keys.species : keys.bait) != wanted) continue;
-            const std::uint8_t other = bySpecies_ ? keys.bait : keys.species;
-            if (other != CatchStore::kNoEntry) ++counts_[other];
-        }
-        return;
-    }
-    const Field chosen = bySpecies_ ? Field::FishName : Field::Bait;
-    const Field other = bySpecies_ ? Field::Bait : Field::FishName;
     // rowCount(), not the name column's size: after a stopped load that
     // column holds one name more than there are baits.
-    for (std::size_t row = 0; row < catches.rowCount(); ++row) {
-        if (catches.field(row, chosen) == chosen_) count(catches.field(row, other));
-    }
+    for (std::size_t row = 0; row < catches.rowCount(); ++row) add(StoreRow{catches, row, catches.keys(row)});
 }
 
 std::vector<std::string> BaitQuestion::lines() const {

@@ -16,6 +16,14 @@ namespace kl {
 inline constexpr std::string_view kOnlyOneCriterion = "Выберите только один критерий!";
 inline constexpr std::string_view kAtLeastOneCriterion = "Выберите хотя бы один критерий!";
 
+// What the two choosers, species and bait, ask: the window and fishlog
+// answer exactly one question at a time.
+enum class BaitChoice { Species, Bait, Both, Neither };
+BaitChoice baitChoice(bool speciesChosen, bool baitChosen);
+// The notice for a choice that asks no single question (kOnlyOneCriterion,
+// kAtLeastOneCriterion), or the empty text for one that does.
+std::string_view baitChoiceNotice(BaitChoice choice);
+
 // The window's answer for one species, or for one bait: "<entry>  --  <n> шт"
 // for every entry of the other list the chosen one was caught with, in list
 // order. Only complete rows count: the extra name a stopped load leaves
@@ -30,8 +38,19 @@ class BaitQuestion {
 public:
     static BaitQuestion baitsForSpecies(std::string_view species);
     static BaitQuestion speciesForBait(std::string_view bait);
-    void add(std::string_view name, std::string_view bait) {
-        if ((bySpecies_ ? name : bait) == chosen_) count(bySpecies_ ? bait : name);
+    // A row of the store (StoreRow) or a line read (ReadRow). The keys hold
+    // each text's list position, and a chosen text in its list is met
+    // exactly by the rows at its first position; one in no list (only a
+    // caller of the core can choose it) is compared as text.
+    template <class Row>
+    KL_ALWAYS_INLINE void add(const Row& row) {
+        const Field chosenField = bySpecies_ ? Field::FishName : Field::Bait;
+        if (position_ != RowKeys::kNoEntry ? !row.is(chosenField, ListEntry{position_, chosen_})
+                                           : row.field(chosenField) != chosen_) {
+            return;
+        }
+        const std::uint8_t other = row.position(bySpecies_ ? Field::Bait : Field::FishName);
+        if (other != RowKeys::kNoEntry) ++counts_[other];
     }
     // Every complete row of the store.
     void addRows(const CatchStore& catches);
@@ -39,14 +58,10 @@ public:
     std::vector<std::string> lines() const;
 
 private:
-    BaitQuestion(bool bySpecies, std::string_view chosen) : bySpecies_(bySpecies), chosen_(chosen) {}
-    // The other field of a catch that matched the chosen one.
-    void count(std::string_view other) {
-        const int index = bySpecies_ ? baitIndex(other) : speciesIndex(other);
-        if (index >= 0) ++counts_[static_cast<std::size_t>(index)];
-    }
+    BaitQuestion(bool bySpecies, std::string_view chosen);
     bool bySpecies_;
     std::string chosen_;
+    std::uint8_t position_;  // of chosen_ in its list
     std::array<std::int64_t, kBaitCount> counts_{};  // by bait, or by species in the first kSpeciesCount
     static_assert(kBaitCount >= kSpeciesCount);
 };

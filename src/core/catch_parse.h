@@ -39,6 +39,31 @@ bool everyFieldEnded(const Cut* cut) {
     return cut[kCutCount - 1] != cut[kCutCount - 2];
 }
 
+// Always inline where the compiler takes the hint: a reader cuts fields of
+// every line inside its loop over the bytes, and a call there, which the
+// compiler's own reckoning made, slowed the whole loop. Never inline, for a
+// rare path that would crowd a loop's registers.
+#if defined(_MSC_VER)
+#define KL_ALWAYS_INLINE __forceinline
+#define KL_NEVER_INLINE __declspec(noinline)
+#elif defined(__GNUC__)
+#define KL_ALWAYS_INLINE [[gnu::always_inline]] inline
+#define KL_NEVER_INLINE [[gnu::noinline]]
+#else
+#define KL_ALWAYS_INLINE inline
+#define KL_NEVER_INLINE
+#endif
+
+// Field f of a text of length bytes by its cuts (see CatchLine::cut), which
+// a line keeps in words and the store in single bytes.
+template <class Cut>
+KL_ALWAYS_INLINE std::string_view cutField(const char* text, std::size_t length, const Cut* cut, int f) {
+    const std::size_t start = f == 0 ? 0 : static_cast<std::size_t>(cut[f - 1]);
+    if (f == kCutCount) return {text + start, length - start};
+    const std::size_t after = cut[f];
+    return after == start ? std::string_view{} : std::string_view{text + start, after - 1 - start};
+}
+
 // One line of a log cut into its fields. cut[f] is where the text stood after
 // field f was cut: just past its colon, or, when no colon remained, where it
 // stood before (the field is then empty and nothing was removed).
@@ -48,12 +73,7 @@ struct CatchLine {
     std::array<std::size_t, kCutCount> cut{};
 
     std::size_t fieldStart(int f) const { return f == 0 ? 0 : cut[static_cast<std::size_t>(f - 1)]; }
-    std::string_view field(int f) const {
-        const std::size_t start = fieldStart(f);
-        if (f == kCutCount) return {text + start, length - start};
-        const std::size_t after = cut[static_cast<std::size_t>(f)];
-        return after == start ? std::string_view{} : std::string_view{text + start, after - 1 - start};
-    }
+    std::string_view field(int f) const { return cutField(text, length, cut.data(), f); }
 };
 
 namespace parse_detail {

@@ -3,7 +3,6 @@
 #include "errors.h"
 #include "int_text.h"
 #include "reference_lists.h"
-#include "selection.h"
 #include "text_codec.h"
 
 #include <algorithm>
@@ -13,15 +12,6 @@
 
 namespace kl {
 namespace {
-
-// Field f of a line held with its cuts, one byte or four each.
-template <class Cut>
-std::string_view fieldOf(const char* text, std::size_t length, const Cut* cut, int f) {
-    const std::size_t start = f == 0 ? 0 : cut[f - 1];
-    if (f == kCutCount) return {text + start, length - start};
-    const std::size_t after = cut[f];
-    return after == start ? std::string_view{} : std::string_view{text + start, after - 1 - start};
-}
 
 std::uint16_t referenceId(std::string_view reference) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(reference[1]) |
@@ -50,11 +40,11 @@ std::string_view CatchStore::field(std::size_t row, Field field) const {
     const int f = static_cast<int>(field);
     std::string_view held;
     if (at.length != kLongRow) {
-        held = fieldOf(text, at.length, at.cut, f);
+        held = cutField(text, at.length, at.cut, f);
     } else {
         const LongRow& longer = *longRow(row);
         if (field == Field::Weight && longer.weightLength != 0) return {longer.weightText, longer.weightLength};
-        held = fieldOf(text, longer.length, longer.cut.data(), f);
+        held = cutField(text, longer.length, longer.cut.data(), f);
     }
     if (held.size() == kReference && held[0] == kReferenceMark) {
         return names_[static_cast<std::size_t>(f)].names.text(referenceId(held));
@@ -101,31 +91,8 @@ std::int32_t CatchStore::weightOfText(std::size_t row) const {
     return parseInt32(field(row, Field::Weight)).value_or(0);
 }
 
-std::optional<std::int32_t> CatchStore::hour(std::size_t row) const {
-    const std::int8_t held = keys(row).hour;
-    if (held == kNotNumber) return std::nullopt;
-    if (held != kOutside) return held;
-    return parseInt32(catchHourText(field(row, Field::Time)));
-}
-
-std::optional<std::int32_t> CatchStore::depth(std::size_t row) const {
-    const std::int16_t held = keys(row).depth;
-    if (held == kNotNumber16) return std::nullopt;
-    if (held != kOutside16) return held;
-    return parseInt32(field(row, Field::Depth));
-}
-
 std::uint8_t CatchStore::positionOf(int f, std::string_view text, int id) {
-    const auto look = [f, text] {
-        int position = -1;
-        switch (static_cast<Field>(f)) {
-            case Field::FishName: position = speciesIndex(text); break;
-            case Field::Bait: position = baitIndex(text); break;
-            case Field::Base: position = baseIndex(text); break;
-            default: position = locationNameIndex(text); break;
-        }
-        return position < 0 ? kNoEntry : static_cast<std::uint8_t>(position);
-    };
+    const auto look = [f, text] { return listPosition(static_cast<Field>(f), text); };
     if (id < 0) return look();
     // A column that repeats names a few hundred texts: each is looked up once.
     std::vector<std::uint16_t>& known = positions_[static_cast<std::size_t>(f)];
@@ -227,24 +194,31 @@ void CatchStore::appendParsedLine(const CatchLine& line, std::int32_t weight) {
     char* out = textRoom(line.length);
     CatchLine held;
     held.text = out;
-    RowKeys keys = keysOf(line);
-    std::size_t at = 0;
+    // Each text's number in its column's dictionary, or -1.
+    std::array<int, kFieldCount> ids;
     for (int f = 0; f < kFieldCount; ++f) {
         const std::string_view text = line.field(f);
-        int id = -1;
+        int& id = ids[static_cast<std::size_t>(f)];
+        id = -1;
         // Asked here, not in reference(): a column given up costs one test.
         if (f != static_cast<int>(Field::Weight) && text.size() >= kReferenceFrom &&
             names_[static_cast<std::size_t>(f)].repeats) {
             id = reference(f, text);
         }
-        switch (static_cast<Field>(f)) {
-            case Field::FishName: keys.species = positionOf(f, text, id); break;
-            case Field::Bait: keys.bait = positionOf(f, text, id); break;
-            case Field::Base: keys.base = positionOf(f, text, id); break;
-            case Field::Location: keys.location = positionOf(f, text, id); break;
-            case Field::Date: keys.day = dayOf(text, id); break;
-            default: break;
-        }
+    }
+    // The weight the row shows: the log's spelling of it when that is how
+    // the number prints, as it nearly always is.
+    const bool plain = isPlainNumber(line.field(static_cast<int>(Field::Weight)));
+    const std::int32_t shown = plain ? parseInt32(line.field(static_cast<int>(Field::Weight))).value_or(0) : weight;
+    // A numbered text's list position is looked up once for all its rows.
+    RowKeys keys = rowKeys(line, shown, [this, &ids](Field f, std::string_view text) {
+        return positionOf(static_cast<int>(f), text, ids[static_cast<std::size_t>(f)]);
+    });
+    keys.day = dayOf(line.field(static_cast<int>(Field::Date)), ids[static_cast<std::size_t>(Field::Date)]);
+    std::size_t at = 0;
+    for (int f = 0; f < kFieldCount; ++f) {
+        const std::string_view text = line.field(f);
+        const int id = ids[static_cast<std::size_t>(f)];
         if (id >= 0) {
             out[at] = kReferenceMark;
             out[at + 1] = static_cast<char>(id & 0xFF);
@@ -264,21 +238,10 @@ void CatchStore::appendParsedLine(const CatchLine& line, std::int32_t weight) {
     Segment& segment = segments_.back();
     const std::size_t offset = segment.size;
     segment.size += at;
-    record(held, offset, weight, keys);
+    record(held, offset, weight, plain, keys);
 #ifndef NDEBUG
     checkRow(rowCount_ - 1);
 #endif
-}
-
-CatchStore::RowKeys CatchStore::keysOf(const CatchLine& line) {
-    RowKeys keys{};
-    const auto hour = parseInt32(catchHourText(line.field(static_cast<int>(Field::Time))));
-    keys.hour = !hour ? kNotNumber : *hour >= -126 && *hour <= 127 ? static_cast<std::int8_t>(*hour) : kOutside;
-    const auto depth = parseInt32(line.field(static_cast<int>(Field::Depth)));
-    keys.depth = !depth                                     ? kNotNumber16
-                 : *depth >= -32766 && *depth <= 32767 ? static_cast<std::int16_t>(*depth)
-                                                           : kOutside16;
-    return keys;
 }
 
 std::uint16_t CatchStore::dayOf(std::string_view text, int id) {
@@ -301,18 +264,14 @@ std::uint16_t CatchStore::dayOf(std::string_view text, int id) {
     return known[at];
 }
 
-void CatchStore::record(const CatchLine& held, std::size_t offset, std::int32_t weight, RowKeys keys) {
+void CatchStore::record(const CatchLine& held, std::size_t offset, std::int32_t weight, bool plain,
+                        const RowKeys& keys) {
     pendingName_.reset();
     const std::size_t row = rowCount_;
     RowIndex& at = pushIndex();
     at.offset = static_cast<std::uint32_t>(offset);
-    // The weight is never replaced by a reference, so the held text spells it as the log does.
-    const bool plain = isPlainNumber(held.field(1));
-    // What weight() gives: the shown text's number.
-    const std::int32_t shown = plain ? parseInt32(held.field(1)).value_or(0) : weight;
-    const std::int32_t kept = shown > kWeightOutside && shown < -kWeightOutside ? shown : kWeightOutside;
-    keys.weightHigh = static_cast<std::uint8_t>(static_cast<std::uint32_t>(kept) >> 16);
-    keys.weightLow = static_cast<std::uint16_t>(static_cast<std::uint32_t>(kept) & 0xFFFF);
+    // The weight is never replaced by a reference, so the held text spells it
+    // as the log does, and plain tells of it too.
     keyBlocks_[row >> kBlockShift][row & (kBlockRows - 1)] = keys;
     if (held.length < kLongRow && plain) {
         for (int f = 0; f < kCutCount; ++f) at.cut[f] = static_cast<std::uint8_t>(held.cut[static_cast<std::size_t>(f)]);
@@ -352,7 +311,7 @@ void CatchStore::checkRow(std::size_t row) const {
         previous = cut;
     }
     const auto fieldAt = [&](int f) {
-        return longer ? fieldOf(text, length, longer->cut.data(), f) : fieldOf(text, length, at.cut, f);
+        return longer ? cutField(text, length, longer->cut.data(), f) : cutField(text, length, at.cut, f);
     };
     for (int f = 0; f < kFieldCount; ++f) {
         const std::string_view held = fieldAt(f);

@@ -2,6 +2,7 @@
 
 #include "catch_parse.h"
 #include "large_buffer.h"
+#include "row_keys.h"
 #include "text_dictionary.h"
 
 #include <algorithm>
@@ -16,10 +17,6 @@
 #include <vector>
 
 namespace kl {
-
-// The eight fields of a catch, in the order the log writes them.
-enum class Field : int { FishName = 0, Weight, Bait, Base, Location, Date, Time, Depth };
-inline constexpr int kFieldCount = 8;
 
 // Every catch of a loaded log, held in about a third of the log's bytes (see
 // the encoding below), or a little more than its bytes when its names do
@@ -72,37 +69,25 @@ public:
     // Forgets row and every row after it, and a pending name.
     void dropRowsFrom(std::size_t row);
 
-    // What a query, a chart or a tally compares of a row, worked out once as
-    // the row is added, so that going over ten million rows compares small
-    // numbers instead of finding and converting texts. A value that does
-    // not fit its few bits says so, and the reader turns to the row's text.
-    struct RowKeys {
-        std::uint8_t species;   // position in speciesList(), or kNoEntry
-        std::uint8_t bait;      // position in baitList(), or kNoEntry
-        std::uint8_t base;      // position in baseList(), or kNoEntry
-        std::uint8_t location;  // position of the entry whose locationName it is, or kNoEntry
-        std::int8_t hour;       // of catchHourText(time), or kNotNumber / kOutside
-        std::uint8_t weightHigh;
-        std::uint16_t weightLow;
-        std::int16_t depth;     // or kNotNumber16 / kOutside16
-        std::uint16_t day;      // the date's number for dayText(), or kNoDay
-    };
-    static_assert(sizeof(RowKeys) == 12);
-    static constexpr std::uint8_t kNoEntry = 0xFF;
-    static constexpr std::int8_t kNotNumber = -128;
-    static constexpr std::int8_t kOutside = -127;
-    static constexpr std::int16_t kNotNumber16 = -32768;
-    static constexpr std::int16_t kOutside16 = -32767;
-    static constexpr std::uint16_t kNoDay = 0xFFFF;
-    // RowKeys' weight: this when the weight does not fit its 24 bits.
-    static constexpr std::int32_t kWeightOutside = -(std::int32_t{1} << 23);
+    // What a query, a chart or a tally compares of a row: rowKeys of its
+    // line, made once as the row is added, so that going over ten million
+    // rows compares small numbers instead of finding and converting texts.
+    // Only the day is the store's own: the date's number for dayText().
+    using RowKeys = kl::RowKeys;
+    static constexpr std::uint8_t kNoEntry = RowKeys::kNoEntry;
+    static constexpr std::int8_t kNotNumber = RowKeys::kNotNumber;
+    static constexpr std::int8_t kOutside = RowKeys::kOutside;
+    static constexpr std::int16_t kNotNumber16 = RowKeys::kNotNumber16;
+    static constexpr std::int16_t kOutside16 = RowKeys::kOutside16;
+    static constexpr std::uint16_t kNoDay = RowKeys::kNoDay;
+    static constexpr std::int32_t kWeightOutside = RowKeys::kWeightOutside;
 
     // row must be below rowCount().
     const RowKeys& keys(std::size_t row) const { return keyBlocks_[row >> kBlockShift][row & (kBlockRows - 1)]; }
     // The same, given the row's keys. Inline: a query reads the weight of
     // every row it selects.
     std::int32_t weight(std::size_t row, const RowKeys& at) const {
-        const std::int32_t held = static_cast<std::int8_t>(at.weightHigh) * 65536 + at.weightLow;
+        const std::int32_t held = at.heldWeight();
         return held != kWeightOutside ? held : weightOfText(row);
     }
     // The keys of row and of the rows after it that are held beside it, for
@@ -111,9 +96,6 @@ public:
         const std::size_t end = std::min(rowCount_, ((row >> kBlockShift) + 1) << kBlockShift);
         return {&keys(row), end - row};
     }
-    // The row's hour and depth as toInt32 gives them; nothing when the text is no number.
-    std::optional<std::int32_t> hour(std::size_t row) const;
-    std::optional<std::int32_t> depth(std::size_t row) const;
     std::string_view dayText(std::uint16_t day) const { return days_.text(day); }
 
     // Bytes held for the log's text and for the row index, for benchmarks.
@@ -178,11 +160,10 @@ private:
     RowIndex& pushIndex();
     char* textRoom(std::size_t bytes);
     // Indexes a row whose text, cut as held, starts at offset in the last segment.
-    void record(const CatchLine& held, std::size_t offset, std::int32_t weight, RowKeys keys);
+    void record(const CatchLine& held, std::size_t offset, std::int32_t weight, bool plain, const RowKeys& keys);
     // A list column's position of text, as RowKeys keeps it; id is the
     // text's number in the column's dictionary, or -1.
     std::uint8_t positionOf(int f, std::string_view text, int id);
-    RowKeys keysOf(const CatchLine& line);
     // The day number of a date text; id as for positionOf.
     std::uint16_t dayOf(std::string_view text, int id);
 #ifndef NDEBUG
@@ -222,6 +203,26 @@ private:
     std::array<NameColumn, kFieldCount> names_;  // the weight's stays empty
     std::size_t rowCount_ = 0;
     std::optional<std::string> pendingName_;
+};
+
+// A row of the store for the query, the charts and the tally, as ReadRow is
+// a line read: its keys as the store keeps them, its weight and, where the
+// keys cannot tell, its texts.
+struct StoreRow {
+    const CatchStore& store;
+    std::size_t row;  // below store.rowCount()
+    const RowKeys& keys;
+
+    std::int32_t weight() const { return store.weight(row, keys); }
+    std::string_view field(Field f) const { return store.field(row, f); }
+    std::int8_t hourKey() const { return keys.hour; }
+    std::int16_t depthKey() const { return keys.depth; }
+    // f is one of the four list fields.
+    std::uint8_t position(Field f) const {
+        return f == Field::FishName ? keys.species : f == Field::Bait ? keys.bait : f == Field::Base ? keys.base
+                                                                                                     : keys.location;
+    }
+    bool is(Field f, const ListEntry& entry) const { return position(f) == entry.position; }
 };
 
 }  // namespace kl

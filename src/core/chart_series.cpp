@@ -2,7 +2,6 @@
 
 #include "int_text.h"
 #include "reference_lists.h"
-#include "selection.h"
 
 #include <array>
 
@@ -28,20 +27,6 @@ std::span<const std::string_view> listOf(ChartKind kind) {
     return kHourKeys;
 }
 
-int entryOf(ChartKind kind, std::string_view text) {
-    switch (kind) {
-        case ChartKind::Bait: return baitIndex(text);
-        case ChartKind::Base: return baseIndex(text);
-        default: return speciesIndex(text);
-    }
-}
-
-// The hour as the selection query reads it, or -1 when it is no hour 0 to 23.
-int hourKey(std::string_view time) {
-    const auto hour = parseInt32(catchHourText(time));
-    return hour && *hour >= 0 && *hour < kHours ? *hour : -1;
-}
-
 }  // namespace
 
 Field chartField(ChartKind kind) {
@@ -55,42 +40,32 @@ Field chartField(ChartKind kind) {
     return Field::Time;
 }
 
-ChartCounter::ChartCounter(ChartKind kind)
-    : kind_(kind), keys_(listOf(kind)), counts_(keys_.size() + 1, 0), lastSlot_(keys_.size()) {}
+ChartCounter::ChartCounter(ChartKind kind) : kind_(kind), keys_(listOf(kind)) {}
 
-void ChartCounter::addAt(std::size_t position, std::int64_t times) {
-    counted_ += times;
-    counts_[position] += times;
-}
+namespace {
 
-void ChartCounter::addUnkeyed(std::int64_t times) {
-    counted_ += times;
-    counts_[keys_.size()] += times;
-}
+}  // namespace
 
-void ChartCounter::add(std::string_view text, std::int64_t times) {
-    const std::size_t unkeyed = keys_.size();
-    counted_ += times;
-    if (kind_ == ChartKind::Hour) {
-        const int hour = hourKey(text);
-        counts_[hour < 0 ? unkeyed : static_cast<std::size_t>(hour)] += times;
-        return;
-    }
+template <class Row>
+void ChartCounter::addRow(const Row& row) {
     if (kind_ == ChartKind::Day) {
-        // Every text is a day's key, so no row goes without one.
-        const std::uint32_t day = days_.dayOf(text);
-        if (day >= counts_.size()) counts_.resize(day + 1, 0);
-        counts_[day] += times;
-        return;
+        countDate(row.field(Field::Date), 1);
+    } else {
+        addAt(chartSlot(kind_, row), 1);
     }
-    // Logs run in sessions, so a row's text is often the one before it:
-    // comparing with that entry is cheaper than hashing. The entry is the
-    // list's own text, as the row's bytes may be gone once it is counted.
-    if (lastSlot_ == unkeyed || text != keys_[lastSlot_]) {
-        const int entry = entryOf(kind_, text);
-        lastSlot_ = entry < 0 ? unkeyed : static_cast<std::size_t>(entry);
-    }
-    counts_[lastSlot_] += times;
+}
+
+void ChartCounter::add(const StoreRow& row) { addRow(row); }
+void ChartCounter::add(const ReadRow& row) { addRow(row); }
+
+void ChartCounter::addDate(std::string_view date, std::int64_t times) { countDate(date, times); }
+
+void ChartCounter::countDate(std::string_view date, std::int64_t times) {
+    // Every text is a day's key, so no row goes without one.
+    counted_ += times;
+    const std::uint32_t day = days_.dayOf(date);
+    if (day >= dayCounts_.size()) dayCounts_.resize(day + 1, 0);
+    dayCounts_[day] += times;
 }
 
 namespace {
@@ -112,14 +87,13 @@ ChartSeries daySeries(const CatchDays& days, const std::vector<std::int64_t>& co
 }  // namespace
 
 ChartSeries ChartCounter::series() const {
-    const std::size_t unkeyed = keys_.size();
     ChartSeries series;
     series.kind = kind_;
     series.counted = counted_;
-    if (kind_ == ChartKind::Day) return daySeries(days_, counts_, counted_);
-    series.unkeyed = counts_[unkeyed];
+    if (kind_ == ChartKind::Day) return daySeries(days_, dayCounts_, counted_);
+    series.unkeyed = slots_[kUnkeyedSlot];
     for (std::size_t i = 0; i < keys_.size(); ++i) {
-        if (kind_ == ChartKind::Hour || counts_[i] > 0) series.bars.push_back({keys_[i], counts_[i]});
+        if (kind_ == ChartKind::Hour || slots_[i] > 0) series.bars.push_back({keys_[i], slots_[i]});
     }
     return series;
 }
@@ -203,30 +177,20 @@ std::optional<ChartSeries> keyedSeries(const CatchStore& store, ChartKind kind, 
         while (served < queued) countWaiting();
         return daySeries(days, counts, counted);
     }
-    ChartCounter counter(kind);
-    constexpr std::size_t kUnkeyed = 256;
-    std::array<std::int64_t, kUnkeyed + 1> counts{};
-    bool whole = true;
-    if (kind == ChartKind::Hour) {
-        whole = each([&](std::size_t row) {
-            const std::int8_t hour = store.keys(row).hour;
-            ++counts[hour >= 0 && hour < kHours ? static_cast<std::size_t>(hour) : kUnkeyed];
-        });
-    } else {
-        whole = each([&](std::size_t row) {
-            const CatchStore::RowKeys& keys = store.keys(row);
-            const std::uint8_t entry = kind == ChartKind::Bait   ? keys.bait
-                                       : kind == ChartKind::Base ? keys.base
-                                                                 : keys.species;
-            ++counts[entry == CatchStore::kNoEntry ? kUnkeyed : entry];
-        });
-    }
+    // Counted here first, by the counter's own slots, and handed to it once.
+    std::array<std::int64_t, kUnkeyedSlot + 1> counts{};
+    const auto countBy = [&]<ChartKind kKind>() {
+        return each([&](std::size_t row) { ++counts[chartSlot<kKind>(StoreRow{store, row, store.keys(row)})]; });
+    };
+    const bool whole = kind == ChartKind::Hour   ? countBy.template operator()<ChartKind::Hour>()
+                       : kind == ChartKind::Bait ? countBy.template operator()<ChartKind::Bait>()
+                       : kind == ChartKind::Base ? countBy.template operator()<ChartKind::Base>()
+                                                 : countBy.template operator()<ChartKind::Species>();
     if (!whole) return std::nullopt;
-    const std::size_t keys = listOf(kind).size();
-    for (std::size_t i = 0; i < keys; ++i) {
-        if (counts[i] > 0) counter.addAt(i, counts[i]);
+    ChartCounter counter(kind);
+    for (std::size_t slot = 0; slot < counts.size(); ++slot) {
+        if (counts[slot] > 0) counter.addAt(slot, counts[slot]);
     }
-    counter.addUnkeyed(counts[kUnkeyed]);
     return counter.series();
 }
 

@@ -3,6 +3,7 @@
 #include "catch_store.h"
 #include "catch_totals.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,27 +41,62 @@ struct ChartSeries {
     std::int64_t counted = 0;
 };
 
-// Counts catches one at a time, each by the text of the kind's field (see
-// chartField), so a reader can count rows it does not keep.
+// The slot of chartSlot for a row without the kind's key.
+inline constexpr std::size_t kUnkeyedSlot = 256;
+
+// Where a row (StoreRow, ReadRow) counts in a chart of any kind but days:
+// its hour, 0 to 23, or its position in the kind's list; kUnkeyedSlot for an
+// hour that does not convert or lies outside 0 to 23, or a text that is in
+// no list.
+template <class Row>
+KL_ALWAYS_INLINE std::size_t chartSlot(ChartKind kind, const Row& row) {
+    if (kind == ChartKind::Hour) {
+        const std::int8_t hour = row.hourKey();
+        return hour >= 0 && hour < 24 ? static_cast<std::size_t>(hour) : kUnkeyedSlot;
+    }
+    const std::uint8_t position = row.position(kind == ChartKind::Bait   ? Field::Bait
+                                               : kind == ChartKind::Base ? Field::Base
+                                                                         : Field::FishName);
+    return position == RowKeys::kNoEntry ? kUnkeyedSlot : position;
+}
+
+// The same for a kind known where it is written, for a loop over many rows
+// that decides the kind once.
+template <ChartKind kKind, class Row>
+KL_ALWAYS_INLINE std::size_t chartSlot(const Row& row) {
+    return chartSlot(kKind, row);
+}
+
+// Counts catches one at a time, so a reader can count rows it does not keep.
 class ChartCounter {
 public:
     explicit ChartCounter(ChartKind kind);
 
-    // The text counted as many catches.
-    void add(std::string_view text, std::int64_t times = 1);
-    // Catches of the key at a position of the kind's keys (an hour, a list
-    // position), and catches without a key; neither for days.
-    void addAt(std::size_t position, std::int64_t times);
-    void addUnkeyed(std::int64_t times);
+    // A row of the store or a line read: by its keys, or for days by its
+    // date. Not inline: a reader's loop over the lines it cuts runs faster
+    // with the count apart.
+    void add(const StoreRow& row);
+    void add(const ReadRow& row);
+    // Catches of a date, for a chart of days.
+    void addDate(std::string_view date, std::int64_t times = 1);
+    // Catches at a slot of chartSlot; not for days.
+    void addAt(std::size_t slot, std::int64_t times) {
+        counted_ += times;
+        slots_[slot] += times;
+    }
     ChartSeries series() const;
 
 private:
+    template <class Row>
+    void addRow(const Row& row);
+    void countDate(std::string_view date, std::int64_t times);
+
     ChartKind kind_;
     std::span<const std::string_view> keys_;
-    std::vector<std::int64_t> counts_;  // per key position; the last one holds the rows without a key
+    std::array<std::int64_t, kUnkeyedSlot + 1> slots_{};
     std::int64_t counted_ = 0;
-    std::size_t lastSlot_;
     // Days have no list: each date gets a slot the first time it is seen.
+    std::vector<std::int64_t> dayCounts_;
     CatchDays days_;
 };
 

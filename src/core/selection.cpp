@@ -6,6 +6,7 @@
 #include "int_text.h"
 #include "reference_lists.h"
 
+#include <algorithm>
 #include <span>
 
 namespace kl {
@@ -27,27 +28,16 @@ SelectionQuery::SelectionQuery(const SelectionCriteria& criteria) : maxTimeText_
     // The criteria are read in the window's order, so that of two bad edits
     // the same one is reported as in the window.
     // A list's entries may repeat: a text stands at its first position.
-    const auto position = [](int index) { return static_cast<std::uint8_t>(index); };
-    if (criteria.species) {
-        const std::string_view text = entryAt(speciesList(), *criteria.species);
-        species_ = {true, text, position(speciesIndex(text))};
-    }
+    if (criteria.species) species_ = {true, listEntry(Field::FishName, entryAt(speciesList(), *criteria.species))};
 
     weight_.upper = toInt32(criteria.maxWeight);
     weight_.lower = toInt32(criteria.minWeight);
     weight_.inForce = !(weight_.lower == 0 && weight_.upper == 0);
 
-    if (criteria.bait) {
-        const std::string_view text = entryAt(baitList(), *criteria.bait);
-        bait_ = {true, text, position(baitIndex(text))};
-    }
-    if (criteria.base) {
-        const std::string_view text = entryAt(baseList(), *criteria.base);
-        base_ = {true, text, position(baseIndex(text))};
-    }
+    if (criteria.bait) bait_ = {true, listEntry(Field::Bait, entryAt(baitList(), *criteria.bait))};
+    if (criteria.base) base_ = {true, listEntry(Field::Base, entryAt(baseList(), *criteria.base))};
     if (criteria.location) {
-        const std::string_view text = locationName(entryAt(locationList(), *criteria.location));
-        location_ = {true, text, position(locationNameIndex(text))};
+        location_ = {true, listEntry(Field::Location, locationName(entryAt(locationList(), *criteria.location)))};
     }
 
     // A non-zero lower hour puts the time criterion in force whatever the
@@ -63,24 +53,6 @@ SelectionQuery::SelectionQuery(const SelectionCriteria& criteria) : maxTimeText_
     reversed_ = depth_.upper < depth_.lower || weight_.upper < weight_.lower;
     nothingInForce_ = !species_.inForce && !weight_.inForce && !bait_.inForce && !base_.inForce &&
                       !location_.inForce && !timeInForce_ && !depth_.inForce;
-}
-
-bool SelectionQuery::matchesByText(const CatchStore& store, std::size_t row, const CatchStore::RowKeys& keys,
-                                   std::int32_t& weight) {
-    // As above: the hour, then the depth, then the upper hour edit, each
-    // failing with the text that did not convert.
-    std::int32_t hour = keys.hour;
-    if (keys.hour == CatchStore::kNotNumber || keys.hour == CatchStore::kOutside) {
-        const auto held = store.hour(row);
-        hour = held ? *held : toInt32(catchHourText(store.field(row, Field::Time)));
-    }
-    std::int32_t rowDepth = keys.depth;
-    if (keys.depth == CatchStore::kNotNumber16 || keys.depth == CatchStore::kOutside16) {
-        const auto held = store.depth(row);
-        rowDepth = held ? *held : toInt32(store.field(row, Field::Depth));
-    }
-    if (!upperHour_) upperHour_ = toInt32(maxTimeText_);
-    return metBy(keys, hour, rowDepth) && weight_.met(weight = store.weight(row, keys));
 }
 
 SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& criteria,
@@ -112,7 +84,7 @@ SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& c
         for (std::size_t row = 0; row < rows;) {
             for (const CatchStore::RowKeys& keys : store.keysFrom(row)) {
                 std::int32_t rowWeight = 0;
-                if (query.matches(store, row, keys, rowWeight)) {
+                if (query.matches(StoreRow{store, row, keys}, rowWeight)) {
                     if (rowWeight > result.heaviest) result.heaviest = rowWeight;
                     ++result.count;
                     if (result.rows.size() == prepared) {
@@ -132,6 +104,10 @@ SelectionResult runSelection(const CatchStore& store, const SelectionCriteria& c
     }
     fit(result.rows);
     return result;
+}
+
+bool onlyDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string hourEditText(std::string_view text) {

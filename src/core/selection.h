@@ -33,6 +33,10 @@ inline constexpr int kWeightEditDigits = 7;
 inline constexpr int kHourEditDigits = 2;
 inline constexpr int kDepthEditDigits = 4;
 
+// Whether text is what a criteria edit lets in: one or more of the digits 0
+// to 9 and nothing else (typed, dropped or given on the command line).
+bool onlyDigits(std::string_view text);
+
 inline constexpr std::string_view kReversedBoundsMessage = "Введите правильные параметры!!!";
 
 enum class SelectionStatus {
@@ -55,17 +59,6 @@ inline bool catchHourMatches(std::int32_t hour, std::int32_t lower, std::int32_t
     return true;
 }
 
-// The whole hour of a catch time: the number before its first "-". A time
-// without "-" gives the empty text, which converts to nothing.
-inline std::string_view catchHourText(std::string_view time) {
-    // A time is a few bytes: a plain loop, where find() would call memchr on
-    // every row a query reads.
-    for (std::size_t at = 0; at < time.size(); ++at) {
-        if (time[at] == '-') return time.substr(0, at);
-    }
-    return {};
-}
-
 // The query of a criteria set, tested one row at a time, so that a reader
 // can select while the log is read and keep only the rows it selects.
 //
@@ -82,51 +75,49 @@ public:
     // No criterion in force: the query selects nothing and scans no row.
     bool selectsNothing() const { return nothingInForce_; }
 
-    // A row given by its weight, converted, and its other fields, each asked
-    // of fieldOf(Field) only when the query needs it. Rows are given in log
-    // order. Inline: a query read from a file runs it for every line.
-    template <class FieldOf>
-    bool matchesFields(std::int32_t weight, const FieldOf& fieldOf) {
-        // Every scanned row must give its hour and depth, in force or not.
-        const std::int32_t hour = toInt32(catchHourText(fieldOf(Field::Time)));
-        const std::int32_t rowDepth = toInt32(fieldOf(Field::Depth));
-        if (!upperHour_) upperHour_ = toInt32(maxTimeText_);
-        return (!species_.inForce || species_.met(fieldOf(Field::FishName))) && weight_.met(weight) &&
-               (!bait_.inForce || bait_.met(fieldOf(Field::Bait))) &&
-               (!base_.inForce || base_.met(fieldOf(Field::Base))) &&
-               (!location_.inForce || location_.met(fieldOf(Field::Location))) &&
-               (!timeInForce_ || catchHourMatches(hour, lowerHour_, *upperHour_)) && depth_.met(rowDepth);
-    }
-    // The same for a row of the store, by the numbers it keeps of the row
-    // (keys, store.keys(row)); row must be below store.rowCount(). A row
-    // that matches gives its weight.
-    bool matches(const CatchStore& store, std::size_t row, const CatchStore::RowKeys& keys, std::int32_t& weight) {
-        // Inline, as it runs for every row: a row whose hour or depth its
-        // keys do not hold, and the first row, go the longer way.
-        if (!upperHour_ || keys.hour == CatchStore::kNotNumber || keys.hour == CatchStore::kOutside ||
-            keys.depth == CatchStore::kNotNumber16 || keys.depth == CatchStore::kOutside16) {
-            return matchesByText(store, row, keys, weight);
+    // A row by its keys, and by its texts where the keys cannot tell: a row
+    // of the store (StoreRow) or a line as it is read (ReadRow), given in
+    // log order. A row that matches gives its weight. Inline: it runs for
+    // every row.
+    template <class Row>
+    KL_ALWAYS_INLINE bool matches(const Row& row, std::int32_t& weight) {
+        const std::int8_t hour = row.hourKey();
+        const std::int16_t depth = row.depthKey();
+        // A row whose hour or depth its keys do not hold, and the first row,
+        // go the longer way.
+        if (!upperHour_ || !RowKeys::holds(hour) || !RowKeys::holds(depth)) {
+            return matchesByText(row, hour, depth, weight);
         }
-        return metBy(keys, keys.hour, keys.depth) && weight_.met(weight = store.weight(row, keys));
+        return metBy(row, hour, depth) && weight_.met(weight = row.weight());
     }
 
 private:
-    bool matchesByText(const CatchStore& store, std::size_t row, const CatchStore::RowKeys& keys,
-                       std::int32_t& weight);
+    // Every scanned row must give its hour and depth, in force or not: the
+    // hour, then the depth, then (at the first row) the upper hour edit, each
+    // failing with the text that did not convert. Out of the loop's way.
+    template <class Row>
+    KL_NEVER_INLINE bool matchesByText(const Row& row, std::int8_t hourKey, std::int16_t depthKey, std::int32_t& weight) {
+        const std::int32_t hour =
+            RowKeys::holds(hourKey) ? hourKey : toInt32(catchHourText(row.field(Field::Time)));
+        const std::int32_t depth = RowKeys::holds(depthKey) ? depthKey : toInt32(row.field(Field::Depth));
+        if (!upperHour_) upperHour_ = toInt32(maxTimeText_);
+        return metBy(row, hour, depth) && weight_.met(weight = row.weight());
+    }
     // Every criterion but the weight, given the row's hour and depth.
-    bool metBy(const CatchStore::RowKeys& keys, std::int32_t hour, std::int32_t depth) const {
-        return species_.met(keys.species) && bait_.met(keys.bait) && base_.met(keys.base) &&
-               location_.met(keys.location) && (!timeInForce_ || catchHourMatches(hour, lowerHour_, *upperHour_)) &&
-               depth_.met(depth);
+    template <class Row>
+    KL_ALWAYS_INLINE bool metBy(const Row& row, std::int32_t hour, std::int32_t depth) const {
+        return species_.met(row, Field::FishName) && bait_.met(row, Field::Bait) && base_.met(row, Field::Base) &&
+               location_.met(row, Field::Location) &&
+               (!timeInForce_ || catchHourMatches(hour, lowerHour_, *upperHour_)) && depth_.met(depth);
     }
 
     struct Text {
         bool inForce = false;
-        std::string_view text;
-        // The list position the store keeps for a field that is text.
-        std::uint8_t position = CatchStore::kNoEntry;
-        bool met(std::string_view field) const { return !inForce || field == text; }
-        bool met(std::uint8_t fieldPosition) const { return !inForce || fieldPosition == position; }
+        ListEntry entry;
+        template <class Row>
+        bool met(const Row& row, Field field) const {
+            return !inForce || row.is(field, entry);
+        }
     };
     struct Range {
         bool inForce = false;

@@ -16,19 +16,21 @@ struct SelectingSink {
     SelectionQuery* query;  // null: nothing to select, the log is only read through
     Take take;
     std::exception_ptr stopped = nullptr;  // the query's error; the rest is read for a bad weight
+    PositionMemo memo;
 
     void row(const CatchLine& line, std::int32_t weight) {
         if (!query) return;
+        // The line by the keys the store would keep of it, so that the query is the window's own.
+        const ReadRow read(line, weight, &memo);
         try {
-            if (!query->matchesFields(weight, [&line](Field f) { return line.field(static_cast<int>(f)); })) {
-                return;
-            }
+            std::int32_t matched = 0;
+            if (!query->matches(read, matched)) return;
         } catch (const Error&) {
             stopped = std::current_exception();
             query = nullptr;
             return;
         }
-        take(line, weight);
+        take(read);
     }
     void badWeight(std::string_view) {}
 };
@@ -46,7 +48,7 @@ bool readSelecting(LogSource& source, const SelectionCriteria& criteria, Take ta
         refused = std::current_exception();
     }
     const bool scans = query && !query->reversedBounds() && !query->selectsNothing();
-    SelectingSink<Take> sink{scans ? &*query : nullptr, std::move(take)};
+    SelectingSink<Take> sink{scans ? &*query : nullptr, std::move(take), nullptr, {}};
     scanCatchLog(source, sink);
 
     if (refused) std::rethrow_exception(refused);
@@ -60,7 +62,9 @@ bool readSelecting(LogSource& source, const SelectionCriteria& criteria, Take ta
 ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& criteria, SelectedLines& selected) {
     ReadSelection result;
     std::string text;  // one line at a time, its room reused
-    const bool done = readSelecting(source, criteria, [&](const CatchLine& line, std::int32_t weight) {
+    const bool done = readSelecting(source, criteria, [&](const ReadRow& read) {
+        const CatchLine& line = read.line();
+        const std::int32_t weight = read.weight();
         if (weight > result.heaviest) result.heaviest = weight;
         ++result.count;
         // Nearly every line is written as the store would show it: its own
@@ -85,20 +89,28 @@ ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& cri
     return result;
 }
 
+std::uint64_t askWhileReading(LogSource& source, BaitQuestion& question) {
+    struct Asking {
+        BaitQuestion& question;
+        PositionMemo memo;
+        void row(const CatchLine& line, std::int32_t weight) { question.add(ReadRow(line, weight, &memo)); }
+        void badWeight(std::string_view) {}
+    } sink{question, {}};
+    return scanCatchLog(source, sink);
+}
+
 ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCriteria* criteria) {
     ChartCounter counter(kind);
-    const int field = static_cast<int>(chartField(kind));
     ReadChart result;
     if (!criteria) {
         struct Counting {
             ChartCounter& counter;
-            int field;
-            void row(const CatchLine& line, std::int32_t) { counter.add(line.field(field)); }
+            PositionMemo memo;
+            void row(const CatchLine& line, std::int32_t weight) { counter.add(ReadRow(line, weight, &memo)); }
             void badWeight(std::string_view) {}
-        } sink{counter, field};
+        } sink{counter, {}};
         scanCatchLog(source, sink);
-    } else if (!readSelecting(source, *criteria,
-                              [&](const CatchLine& line, std::int32_t) { counter.add(line.field(field)); })) {
+    } else if (!readSelecting(source, *criteria, [&](const ReadRow& read) { counter.add(read); })) {
         result.status = SelectionStatus::ReversedBounds;
         return result;
     }
@@ -123,7 +135,7 @@ bool countTotals(LogSource& source, TotalsCounter& counter, const SelectionCrite
         scanCatchLog(source, sink);
         return true;
     }
-    return readSelecting(source, *criteria, count);
+    return readSelecting(source, *criteria, [&count](const ReadRow& read) { count(read.line(), read.weight()); });
 }
 
 }  // namespace

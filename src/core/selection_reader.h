@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catch_log.h"
+#include "bait_tally.h"
 #include "catch_totals.h"
 #include "chart_series.h"
 #include "file_io.h"
@@ -30,6 +31,11 @@ struct ReadSelection {
 // selected before such an end have been handed to selected already: what
 // is shown of them must wait for the end.
 ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& criteria, SelectedLines& selected);
+
+// Asks question of every line of the log as it is read, by the keys the
+// store would keep of it, as the window asks its rows. Returns the number of
+// rows; a bad weight throws its ConversionError.
+std::uint64_t askWhileReading(LogSource& source, BaitQuestion& question);
 
 struct ReadChart {
     SelectionStatus status = SelectionStatus::Done;

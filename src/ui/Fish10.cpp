@@ -131,9 +131,7 @@ bool typesNoCharacter(int key) {
     }
 }
 
-bool onlyDigits(const QString& text) {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
+bool onlyDigits(const QString& text) { return kl::onlyDigits(toUtf8(text)); }
 
 // A key that would put anything but a digit into a criteria edit. With Alt,
 // Ctrl or the system key held a key is a command, never a digit typed.

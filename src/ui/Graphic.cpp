@@ -79,13 +79,10 @@ void TGraph::Button2Click() {
     ListBox2->clear();
     const int species = ComboBox1->currentIndex();
     const int bait = ComboBox2->currentIndex();
-    if (species >= 0 && bait >= 0) {
-        Button1Click();
-        Dialogs::notice(this, kl::qt::toQ(kl::kOnlyOneCriterion));
-        return;
-    }
-    if (species < 0 && bait < 0) {
-        Dialogs::notice(this, kl::qt::toQ(kl::kAtLeastOneCriterion));
+    const kl::BaitChoice choice = kl::baitChoice(species >= 0, bait >= 0);
+    if (const std::string_view notice = kl::baitChoiceNotice(choice); !notice.empty()) {
+        if (choice == kl::BaitChoice::Both) Button1Click();
+        Dialogs::notice(this, kl::qt::toQ(notice));
         return;
     }
     const std::vector<std::string> lines =

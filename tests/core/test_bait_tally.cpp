@@ -72,13 +72,43 @@ TEST(BaitTally, OneCatchAtATimeCountsAsTheWholeStore) {
     const CatchStore store = fixtureStore();
     BaitQuestion baits = BaitQuestion::baitsForSpecies("Щука");
     BaitQuestion species = BaitQuestion::speciesForBait("Мотыль");
-    for (std::size_t row = 0; row < store.rowCount(); ++row) {
-        baits.add(store.field(row, Field::FishName), store.field(row, Field::Bait));
-        species.add(store.field(row, Field::FishName), store.field(row, Field::Bait));
-    }
+    readLogText(kFixture, [&](const CatchLine& line, std::int32_t weight) {
+        baits.add(ReadRow(line, weight));
+        species.add(ReadRow(line, weight));
+    });
     // Six pike rows, one on a bait outside the list.
     EXPECT_EQ(baits.lines(), (Lines{"живец  --  1 шт", "Мотыль  --  3 шт", "Червь  --  1 шт"}));
     EXPECT_EQ(species.lines(), (Lines{"Атлантический Осетр   --  2 шт", "Щука  --  3 шт"}));
+    EXPECT_EQ(baits.lines(), baitLinesForSpecies(store, "Щука"));
+    EXPECT_EQ(species.lines(), speciesLinesForBait(store, "Мотыль"));
+}
+
+TEST(BaitTally, ATextInNoListIsComparedAsText) {
+    // Only a caller of the core can ask of a name no list holds: rows of
+    // exactly that text count, by their other field's list entry.
+    const CatchStore store = fixtureStore();
+    EXPECT_EQ(baitLinesForSpecies(store, "щука"), Lines{"Мотыль  --  1 шт"});
+    EXPECT_EQ(baitLinesForSpecies(store, "Атлантический Осетр"), Lines{"Мотыль  --  1 шт"});
+    EXPECT_EQ(speciesLinesForBait(store, "Живец"), Lines{"Щука  --  1 шт"});
+    EXPECT_EQ(speciesLinesForBait(store, "мотыль"), Lines{"Окунь  --  1 шт"});
+}
+
+TEST(BaitTally, ExactlyOneChooserAsksAQuestion) {
+    struct Case {
+        bool species, bait;
+        BaitChoice choice;
+        std::string_view notice;
+    };
+    const Case cases[] = {
+        {true, false, BaitChoice::Species, ""},
+        {false, true, BaitChoice::Bait, ""},
+        {true, true, BaitChoice::Both, "Выберите только один критерий!"},
+        {false, false, BaitChoice::Neither, "Выберите хотя бы один критерий!"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(baitChoice(c.species, c.bait), c.choice) << c.species << c.bait;
+        EXPECT_EQ(baitChoiceNotice(c.choice), c.notice) << c.species << c.bait;
+    }
 }
 
 TEST(BaitTally, RepeatedRunsGiveTheSameList) {
@@ -106,7 +136,9 @@ TEST(BaitTally, NameLeftByAStoppedLoadIsIgnored) {
 
 TEST(BaitTally, LargeCountsArePlainDigits) {
     BaitQuestion question = BaitQuestion::baitsForSpecies("Щука");
-    for (int i = 0; i < 1234567; ++i) question.add("Щука", "Мотыль");
-    question.add("Щука", "Червь");
+    readLogText("Щука:1:Мотыль:a:b:c:d:e\nЩука:2:Червь:a:b:c:d:e\n", [&](const CatchLine& line, std::int32_t weight) {
+        const ReadRow row(line, weight);
+        for (int i = 0; i < (weight == 1 ? 1234567 : 1); ++i) question.add(row);
+    });
     EXPECT_EQ(question.lines(), (Lines{"Мотыль  --  1234567 шт", "Червь  --  1 шт"}));
 }

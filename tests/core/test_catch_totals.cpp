@@ -438,7 +438,7 @@ TEST(CatchTotals, DatesAndNamesThatNeverRepeatAndDatesTheStoreStoppedNumbering) 
     for (const std::uint32_t row : rows) {
         const Part& p = parts[row];
         byText.add(p.species, p.weight, p.date);
-        daysByText.add(p.date);
+        daysByText.addDate(p.date);
     }
     const CatchTotals fromText = byText.totals();
     const CatchTotals fromStore = catchTotals(store, rows);

@@ -293,3 +293,11 @@ TEST(HourEdit, KeepsAnHourOfTheDay) {
     for (const auto& [typed, kept] : cases) EXPECT_EQ(kl::hourEditText(typed), kept) << typed;
     EXPECT_THROW(kl::hourEditText("x7"), kl::ConversionError);
 }
+
+TEST(CriteriaEdit, TakesDigitsOnly) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"0", true},    {"0042", true}, {"9999999", true}, {"", false},  {" 5", false},  {"5 ", false},
+        {"+5", false},  {"-5", false},  {"1,5", false},    {"x", false}, {"٣", false},   {"５", false},
+    };
+    for (const auto& [text, taken] : cases) EXPECT_EQ(kl::onlyDigits(text), taken) << text;
+}

@@ -26,12 +26,9 @@ int runBait(const Args& args) {
     }
     if (!log) throw UsageError("не указан журнал улова");
     // The window's own notices, as its choosers would give them.
-    if (species && bait) {
-        printError(std::string(kl::kOnlyOneCriterion));
-        return kUsageError;
-    }
-    if (!species && !bait) {
-        printError(std::string(kl::kAtLeastOneCriterion));
+    if (const std::string_view notice = kl::baitChoiceNotice(kl::baitChoice(species.has_value(), bait.has_value()));
+        !notice.empty()) {
+        printError(std::string(notice));
         return kUsageError;
     }
     // The window offers only list entries; anything else could never be chosen there.
@@ -40,7 +37,7 @@ int runBait(const Args& args) {
 
     kl::BaitQuestion question = species ? kl::BaitQuestion::baitsForSpecies(*species)
                                         : kl::BaitQuestion::speciesForBait(*bait);
-    if (!scanLog(*log, [&](const kl::CatchLine& line) { question.add(line.field(0), line.field(2)); })) {
+    if (!baitLog(*log, question)) {
         return kDataError;
     }
     const auto lines = question.lines();

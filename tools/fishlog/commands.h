@@ -50,10 +50,11 @@ void printError(const std::string& message);
 // the same whatever the log's length. LOG "-" is standard input; a pipe or a
 // FIFO is read to its end. A file that cannot be opened prints the window's
 // notice and gives nothing; a bad weight throws, as it ends in the window's
-// error report. tallyLog and scanLog give the number of rows.
+// error report. tallyLog gives the number of rows.
 std::optional<std::uint64_t> tallyLog(const std::string& path, kl::CatchTally& tally);
-std::optional<std::uint64_t> scanLog(const std::string& path,
-                                     const std::function<void(const kl::CatchLine&)>& eachRow);
+// For bait: asks question of every line while the log is read (see
+// kl::askWhileReading); nothing when the log cannot be opened.
+std::optional<std::uint64_t> baitLog(const std::string& path, kl::BaitQuestion& question);
 
 // For select: runs the query while the log is read, handing each selected
 // line to selected as it is found. The same notice as tallyLog; a bad weight

@@ -11,10 +11,7 @@ namespace {
 // The edits take digits only, up to their length limit; anything else could
 // not have been typed into the window.
 std::string editText(const std::string& value, int maxDigits, const std::string& option) {
-    const bool digits = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    });
-    if (!digits) throw UsageError(option + ": '" + value + "' — нужны только цифры");
+    if (!kl::onlyDigits(value)) throw UsageError(option + ": '" + value + "' — нужны только цифры");
     if (value.size() > static_cast<std::size_t>(maxDigits)) {
         throw UsageError(option + ": '" + value + "' — не больше " + std::to_string(maxDigits) + " цифр");
     }

@@ -29,14 +29,8 @@ std::optional<std::uint64_t> tallyLog(const std::string& path, kl::CatchTally& t
     return withLog(path, [&](kl::LogSource& source) { return kl::tallyCatchLog(source, tally); });
 }
 
-std::optional<std::uint64_t> scanLog(const std::string& path,
-                                     const std::function<void(const kl::CatchLine&)>& eachRow) {
-    struct Sink {
-        const std::function<void(const kl::CatchLine&)>& eachRow;
-        void row(const kl::CatchLine& line, std::int32_t) { eachRow(line); }
-        void badWeight(std::string_view) {}
-    } sink{eachRow};
-    return withLog(path, [&](kl::LogSource& source) { return kl::scanCatchLog(source, sink); });
+std::optional<std::uint64_t> baitLog(const std::string& path, kl::BaitQuestion& question) {
+    return withLog(path, [&](kl::LogSource& source) { return kl::askWhileReading(source, question); });
 }
 
 std::optional<kl::ReadSelection> selectFromLog(const std::string& path, const kl::SelectionCriteria& criteria,
