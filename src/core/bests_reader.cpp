@@ -30,14 +30,14 @@ bool readCounted(LogSource& source, const SelectionCriteria* criteria, const Cat
         const CatchPeriod& period;
         Take& take;
         std::exception_ptr stopped = nullptr;
+        PositionMemo memo{};
 
         void row(const CatchLine& line, std::int32_t weight) {
             if (!scans) return;
             if (query) {
                 try {
-                    if (!query->matchesFields(weight, [&line](Field f) { return line.field(static_cast<int>(f)); })) {
-                        return;
-                    }
+                    std::int32_t matched = 0;
+                    if (!query->matches(ReadRow(line, weight, &memo), matched)) return;
                 } catch (const Error&) {
                     stopped = std::current_exception();
                     scans = false;
