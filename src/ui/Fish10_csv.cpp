@@ -4,19 +4,12 @@
 
 #include "Fish10.h"
 
-#include "app_state.h"
 #include "catch_csv.h"
-#include "dialogs.h"
-#include "file_io.h"
+#include "csv_save_dialog.h"
 #include "text.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 
-const QString kCsvFilter = QStringLiteral("CSV (*.csv);;All files (*)");
-const QString kSuggestedName = QStringLiteral("Выборка.csv");
 // As «Сохранить как» refuses it: the same file, the same words.
 const QString kOpenLogNotSaved = QStringLiteral("Выборка не сохранена: это открытый журнал.");
 const QString kOpenLogNotSavedWhy =
@@ -26,22 +19,12 @@ const QString kOpenLogNotSavedWhy =
 }  // namespace
 
 void TForm1::SaveCsvClick() {
-    Dialogs::FileRequest request;
-    request.filter = kCsvFilter;
-    request.directory = lastSavedCsv_.isEmpty() ? appState().workingFolder : QFileInfo(lastSavedCsv_).path();
-    request.selectedFile = lastSavedCsv_.isEmpty() ? QDir(request.directory).filePath(kSuggestedName) : lastSavedCsv_;
-    request.defaultSuffix = QStringLiteral("csv");
-    request.confirmOverwrite = true;
-    const QString chosen = Dialogs::getSaveFileName(this, request);
+    const QString chosen =
+        chooseCsvTarget(this, {QStringLiteral("Выборка.csv"), lastSavedCsv_,
+                               shownLog_.isEmpty() ? std::filesystem::path() : kl::qt::toPath(shownLog_),
+                               kOpenLogNotSaved, kOpenLogNotSavedWhy});
     if (chosen.isEmpty()) return;
-    // Told by the file, not its name, as «Сохранить как» tells it: a link to
-    // the log is the log.
-    if (!shownLog_.isEmpty() && kl::sameFile(kl::qt::toPath(chosen), kl::qt::toPath(shownLog_))) {
-        fileNotice(kOpenLogNotSaved, chosen, kOpenLogNotSavedWhy);
-        return;
-    }
     lastSavedCsv_ = chosen;
-    appState().workingFolder = folderText(QFileInfo(chosen).absolutePath());
     // An empty selection is still a table: its header tells what it is.
     kl::saveSelectionCsv(kl::qt::toPath(chosen), document_.log().catches(), document_.log().selection());
 }

@@ -21,6 +21,7 @@ void LogDocument::announceReset() {
 
 void LogDocument::clear() {
     log_.clear();
+    shownLog_.clear();
     counted_ = false;
     announceReset();
 }
@@ -28,11 +29,27 @@ void LogDocument::clear() {
 void LogDocument::load(const std::filesystem::path& path, kl::UnendedLine lastLine,
                        const kl::LoadProgress& progress) {
     counted_ = false;
+    shownLog_ = path;
+    // What the lines before a bad one gave is shown, without counts, and
+    // their file stays the log shown; a file that could not be read, a line
+    // too long or a cancelled load leaves no log at all.
+    const auto failed = [this](bool rowsShown) {
+        if (!rowsShown) shownLog_.clear();
+        announceReset();
+    };
     try {
         log_.load(path, lastLine, progress);
+    } catch (const kl::CannotOpenFile&) {
+        failed(false);
+        throw;
+    } catch (const kl::LineTooLong&) {
+        failed(false);
+        throw;
+    } catch (const kl::LoadCancelled&) {
+        failed(false);
+        throw;
     } catch (...) {
-        // What the lines before a bad one gave is shown, without counts.
-        announceReset();
+        failed(true);
         throw;
     }
     counted_ = true;

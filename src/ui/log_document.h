@@ -33,6 +33,9 @@ public:
     // (and what was appended to it since); not after a clear or a load
     // that stopped early, which show no counts at all.
     bool hasCounts() const { return counted_; }
+    // The file the rows shown were read from, empty when none are: a save
+    // must never replace it.
+    const std::filesystem::path& shownLog() const { return shownLog_; }
 
     // Each announces reset(), whatever it meets.
     void clear();
@@ -91,6 +94,7 @@ private:
     void announceStopped();
 
     kl::LoadedLog log_;
+    std::filesystem::path shownLog_;
     LogFollower* follower_ = nullptr;
     std::function<void()> reload_;
     bool counted_ = false;

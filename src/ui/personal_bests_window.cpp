@@ -1,6 +1,9 @@
 #include "personal_bests_window.h"
 
+#include "application.h"
+#include "bests_csv.h"
 #include "controls.h"
+#include "csv_save_dialog.h"
 #include "fonts.h"
 #include "int_text.h"
 #include "log_document.h"
@@ -33,6 +36,12 @@ namespace {
 
 // The columns, as fishlog bests prints its fields; the heaviest catches of
 // one species have no count.
+// As the main window's saves refuse it.
+const QString kOpenLogNotSaved = QStringLiteral("Рекорды не сохранены: это открытый журнал.");
+const QString kOpenLogNotSavedWhy =
+    QStringLiteral("Журнал заменился бы таблицей рекордов, и всё, что игра запишет в него потом, пропало бы. "
+                   "Выберите другой файл.");
+
 const QStringList kHeaders = {QStringLiteral("Вид"),         QStringLiteral("Вес, гр"), QStringLiteral("Наживка"),
                               QStringLiteral("База"),        QStringLiteral("Локация"), QStringLiteral("Дата"),
                               QStringLiteral("Время"),       QStringLiteral("Глубина"), QStringLiteral("Уловов")};
@@ -74,6 +83,8 @@ constexpr Control kControls[] = {
      "Десять самых тяжёлых уловов вида, выбранного в таблице рекордов; Ctrl+C копирует таблицу"},
     {Kind::List, "MissingList", "", 6, 3, 1, 1, "Ещё не пойманы",
      "Виды рыб из списка игры, которых нет среди уловов; Ctrl+C копирует список"},
+    {Kind::Button, "SaveBestsCsv", "Со&хранить в CSV…", 7, 2, 1, 1, "Сохранить рекорды в CSV",
+     "Сохраняет таблицу рекордов по видам рыб, как она показана, файлом для Excel и LibreOffice Calc"},
     {Kind::Button, "CloseBests", "&Выход", 7, 3, 1, 1, "", ""},
 };
 
@@ -257,6 +268,7 @@ PersonalBestsWindow::PersonalBestsWindow(QWidget* owner, const LogDocument& docu
     HeaviestTable = findChild<QTableView*>(QStringLiteral("HeaviestTable"));
     MissingCaption = findChild<QLabel*>(QStringLiteral("MissingCaption"));
     MissingList = findChild<QListWidget*>(QStringLiteral("MissingList"));
+    SaveBestsCsv = findChild<QPushButton*>(QStringLiteral("SaveBestsCsv"));
     CloseBests = findChild<QPushButton*>(QStringLiteral("CloseBests"));
 
     auto* scope = new QButtonGroup(this);
@@ -293,6 +305,7 @@ PersonalBestsWindow::PersonalBestsWindow(QWidget* owner, const LogDocument& docu
     connect(Period, &PeriodChooser::periodChanged, this, &PersonalBestsWindow::Recount);
     connect(BestsTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &PersonalBestsWindow::ShowHeaviest);
+    connect(SaveBestsCsv, &QPushButton::clicked, this, guardedSlot(this, &PersonalBestsWindow::SaveCsvClick));
     connect(CloseBests, &QPushButton::clicked, this, &QDialog::close);
 
     // While it is open the log may grow or be read again: counted here at once.
@@ -427,4 +440,18 @@ void PersonalBestsWindow::copyMissing() {
     QString text = QStringLiteral("Вид\n");
     for (int row = 0; row < MissingList->count(); ++row) text += MissingList->item(row)->text() + QChar('\n');
     QApplication::clipboard()->setText(text);
+}
+
+void PersonalBestsWindow::SaveCsvClick() {
+    const QString chosen = chooseCsvTarget(this, {QStringLiteral("Личные рекорды.csv"), lastSavedCsv_,
+                                                  document_.shownLog(), kOpenLogNotSaved, kOpenLogNotSavedWhy});
+    if (chosen.isEmpty()) return;
+    lastSavedCsv_ = chosen;
+    // The rows in the order the player sorted them to, as Ctrl+C copies them.
+    std::vector<kl::SpeciesBest> rows;
+    rows.reserve(static_cast<std::size_t>(bestsSorted_->rowCount()));
+    for (int row = 0; row < bestsSorted_->rowCount(); ++row) {
+        rows.push_back(bests_->row(bestsSorted_->mapToSource(bestsSorted_->index(row, 0)).row()));
+    }
+    kl::saveBestsCsv(kl::qt::toPath(chosen), rows);
 }

@@ -77,6 +77,7 @@ public:
     QTableView* HeaviestTable = nullptr;
     QLabel* MissingCaption = nullptr;
     QListWidget* MissingList = nullptr;
+    QPushButton* SaveBestsCsv = nullptr;  // the bests table as shown, as a spreadsheet opens it
     QPushButton* CloseBests = nullptr;
 
     BestsTableModel* bestsModel() const { return bests_; }
@@ -92,6 +93,7 @@ protected:
 
 private:
     void ShowHeaviest();
+    void SaveCsvClick();
     void copyTable(QTableView* table);
     void copyMissing();
     // The species of the bests table's current row, or nothing.
@@ -104,4 +106,5 @@ private:
     BestsSortModel* bestsSorted_ = nullptr;
     BestsSortModel* heaviestSorted_ = nullptr;
     std::optional<kl::CatchPeriod> counted_;  // the period the tables show
+    QString lastSavedCsv_;
 };

@@ -1,10 +1,13 @@
 #include "cli_runner.h"
 
+#include "../csv_read_back.h"
+
 #include "reference_lists.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -133,7 +136,7 @@ TEST(FishlogBests, UsageErrors) {
         {log, "--to", "вчера"},
         {log, "--from", "02.01.2024", "--to", "01.01.2024"}, // the wrong way round
         {log, "--from", "01.01.2024", "--from", "02.01.2024"},
-        {log, "--csv"},                                      // not yet
+        {log, "--csv", "--csv"},
         {log, "--by", "day"},
         {log, "--weight", "5"},
         {log, "extra.txt"},
@@ -155,4 +158,90 @@ TEST(FishlogBests, HelpNamesTheCommand) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("bests ЖУРНАЛ [--species НАЗВАНИЕ] [--missing] [условия] [--from ДАТА] [--to ДАТА]"),
               std::string::npos);
+}
+
+namespace {
+
+// Fields a spreadsheet would take apart or run: ";", '"', a bait that reads
+// as a formula; a species twice, so that its count is 2.
+const std::string kCsvLog = "Щука:2500:Жив;ец:Волга:Островки:03.05.2024:22-05:7\n"
+                            "Щука:900:=1+1:Волга:Остр\"овки:04.05.2024:23-40:4\n"
+                            "Лещ:900:Червь:Озеро:Берег:05.05.2024:06-00:012\n";
+const std::string kBom = "\xEF\xBB\xBF";
+
+}  // namespace
+
+TEST(FishlogBests, CsvTablesOfTheBestsTheHeaviestAndTheMissing) {
+    TempFolder folder;
+    const auto log = folder.write("Fishlog.txt", kCsvLog);
+    struct Case {
+        std::vector<std::string> args;
+        std::string table;
+    };
+    std::string missing = kBom + "Вид\r\n";
+    for (const std::string_view name : kl::speciesList()) {
+        if (name != "Щука" && name != "Лещ") missing += std::string(name) + "\r\n";
+    }
+    const Case cases[] = {
+        {{log, "--csv"},
+         kBom + "Вид;Вес, гр;Наживка;База;Локация;Дата;Время;Глубина;Уловов\r\n"
+                "Лещ;900;Червь;Озеро;Берег;05.05.2024;06-00;012;1\r\n"
+                "Щука;2500;\"Жив;ец\";Волга;Островки;03.05.2024;22-05;7;2\r\n"},
+        {{"--csv", log, "--species", "Щука"},
+         kBom + "Вид;Вес, гр;Наживка;База;Локация;Дата;Время;Глубина\r\n"
+                "Щука;2500;\"Жив;ец\";Волга;Островки;03.05.2024;22-05;7\r\n"
+                "Щука;900;'=1+1;Волга;\"Остр\"\"овки\";04.05.2024;23-40;4\r\n"},
+        {{log, "--missing", "--csv"}, missing},
+        // Nothing counted is still a table: the header says what it is.
+        {{log, "--csv", "--from", "01.01.2030"}, kBom + "Вид;Вес, гр;Наживка;База;Локация;Дата;Время;Глубина;Уловов\r\n"},
+        {{log, "--csv", "--species", "Сазан"}, kBom + "Вид;Вес, гр;Наживка;База;Локация;Дата;Время;Глубина\r\n"},
+        {{log, "--csv", "--base", "Волга", "--missing"}, [&] {
+             std::string text = kBom + "Вид\r\n";
+             for (const std::string_view name : kl::speciesList()) {
+                 if (name != "Щука") text += std::string(name) + "\r\n";
+             }
+             return text;
+         }()},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (const auto& arg : c.args) label += arg + " ";
+        const CliResult result = runBests(c.args);
+        EXPECT_EQ(result.exitCode, 0) << label << result.err;
+        EXPECT_EQ(result.out, c.table) << label;
+        EXPECT_EQ(result.err, "") << label;
+    }
+
+    // A refused query prints no part of a table.
+    const CliResult reversed = runBests({log, "--csv", "--weight", "500", "100"});
+    EXPECT_EQ(reversed.exitCode, 1);
+    EXPECT_EQ(reversed.out, "");
+
+    KLEVORA_NEEDS_CSV_READER();
+    const auto printed = folder / "heaviest.csv";
+    std::ofstream(printed, std::ios::binary) << runBests({log, "--species", "Щука", "--csv"}).out;
+    const CsvReadBack back = readCsvBack(printed);
+    ASSERT_EQ(back.exitCode, 0) << back.errors;
+    EXPECT_TRUE(back.byteOrderMark);
+    EXPECT_EQ(back.rows, (CsvRows{
+                             {"Вид", "Вес, гр", "Наживка", "База", "Локация", "Дата", "Время", "Глубина"},
+                             {"Щука", "2500", "Жив;ец", "Волга", "Островки", "03.05.2024", "22-05", "7"},
+                             {"Щука", "900", "'=1+1", "Волга", "Остр\"овки", "04.05.2024", "23-40", "4"},
+                         }));
+    const auto bests = folder / "bests.csv";
+    std::ofstream(bests, std::ios::binary) << runBests({log, "--csv"}).out;
+    const CsvReadBack bestsBack = readCsvBack(bests);
+    ASSERT_EQ(bestsBack.exitCode, 0) << bestsBack.errors;
+    ASSERT_EQ(bestsBack.rows.size(), 3u);
+    EXPECT_EQ(bestsBack.rows[0].back(), "Уловов");
+    EXPECT_EQ(bestsBack.rows[2], (std::vector<std::string>{"Щука", "2500", "Жив;ец", "Волга", "Островки", "03.05.2024",
+                                                           "22-05", "7", "2"}));
+}
+
+TEST(FishlogBests, HelpTellsOfTheTable) {
+    const CliResult help = runFishlog({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("[--csv]"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("bests --csv"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("Вид;Вес, гр;Наживка;База;Локация;Дата;Время;Глубина;Уловов"), std::string::npos) << help.out;
 }

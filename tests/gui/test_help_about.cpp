@@ -35,7 +35,7 @@ TEST(HelpWindow, ShowsTheDescriptionInTwentyOneParagraphs) {
     EXPECT_TRUE(window.Memo1->isReadOnly());
 
     const QStringList lines = window.Memo1->toPlainText().split(QLatin1Char('\n'));
-    EXPECT_EQ(lines.size(), 65);
+    EXPECT_EQ(lines.size(), 67);
     int paragraphs = 0;
     for (const QString& line : lines) {
         EXPECT_LE(line.size(), 95) << line.toStdString();
@@ -62,7 +62,7 @@ TEST(HelpWindow, TellsOfEveryWayToOpenAndWatchALog) {
                               "командной строке", "перетащить файл", "Недавние журналы", "Ctrl+C",
                               "Двойной щелчок по найденному журналу", "Enter на ней", "Ctrl+O", "Ctrl+S",
                               "Ctrl+Q", "F1", "Esc закрывает", "Сохранить выборку в CSV", "Личные рекорды",
-                              "ещё не пойманы"}) {
+                              "ещё не пойманы", "\"Сохранить в CSV…\""}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(topic))) << topic;
     }
 }

@@ -1,3 +1,4 @@
+#include "../cli/cli_runner.h"
 #include "../log_text.h"
 #include "personal_bests_window.h"
 #include "period_chooser.h"
@@ -301,7 +302,9 @@ TEST_F(PersonalBestsWindowTest, KeyboardAndScreenReaders) {
             order.push_back(window.focusWidget());
         }
         EXPECT_EQ(order, (std::vector<QWidget*>{window.WholeLogScope, window.Period->PeriodKind, window.BestsTable,
-                                                window.HeaviestTable, window.MissingList, window.CloseBests}));
+                                                window.HeaviestTable, window.MissingList, window.SaveBestsCsv}));
+        QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(window.focusWidget(), window.CloseBests);
         // A caption's access letter reaches its control; a Cyrillic key has no ASCII name, so it goes with its text.
         const auto pressAlt = [&](QChar letter) {
             const auto key = static_cast<Qt::Key>(letter.toUpper().unicode());
@@ -358,4 +361,145 @@ TEST_F(PersonalBestsWindowTest, CellsAreWhatFishlogBestsPrintsOnRandomLogs) {
             }
         });
     }
+}
+
+namespace {
+
+// Fields a spreadsheet would take apart or run; a species twice.
+const std::string kCsvLog = "Щука:2500:Жив;ец:Волга:Островки:03.05.2024:22-05:7\r\n"
+                            "Щука:900:=1+1:Волга:Остр\"овки:04.05.2024:23-40:4\r\n"
+                            "Лещ:900:Червь:Озеро:Берег:05.05.2024:06-00:012\r\n"
+                            "Окунь:120:\"Блесна\" №3:Волга:Затон:06.05.2024:06-00:3\r\n";
+
+const std::string kBestsHeader = "\xEF\xBB\xBFВид;Вес, гр;Наживка;База;Локация;Дата;Время;Глубина;Уловов\r\n";
+
+class BestsCsvTest : public PersonalBestsWindowTest {
+protected:
+    static void save(PersonalBestsWindow& window, const std::filesystem::path& file) {
+        Dialogs::queueFile(kl::qt::fromPath(file));
+        window.SaveBestsCsv->click();
+    }
+    static std::string fishlogCsv(std::vector<std::string> args) {
+        args.insert(args.begin(), "bests");
+        args.emplace_back("--csv");
+        const CliResult printed = runFishlog(args);
+        EXPECT_EQ(printed.exitCode, 0) << printed.err;
+        return printed.out;
+    }
+};
+
+}  // namespace
+
+// The window's table and fishlog's are one table, byte for byte, over the
+// whole log and over the selection.
+TEST_F(BestsCsvTest, SavesWhatFishlogBestsPrintsForTheSameScope) {
+    const QString log = write("Игрок/Fishlog.txt", kCsvLog);
+    open(log);
+    const auto whole = path("Таблицы/Рекорды.csv");
+    const auto selected = path("Таблицы/Выборка.csv");
+    std::filesystem::create_directories(whole.parent_path());
+    combo("ComboBox4")->setCurrentIndex(combo("ComboBox4")->findText(QStringLiteral("Волга")));
+    button("Button3")->click();
+    withBests([&](PersonalBestsWindow& window) {
+        EXPECT_EQ(window.SaveBestsCsv->text(), QStringLiteral("Со&хранить в CSV…"));
+        EXPECT_FALSE(window.SaveBestsCsv->accessibleName().isEmpty());
+        save(window, whole);
+        const auto* dialog = lastShown(Dialogs::Kind::SaveFile);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->request.filter, QStringLiteral("CSV (*.csv);;All files (*)"));
+        EXPECT_EQ(dialog->request.defaultSuffix, QStringLiteral("csv"));
+        EXPECT_TRUE(dialog->request.selectedFile.endsWith(QStringLiteral("Личные рекорды.csv")))
+            << dialog->request.selectedFile.toStdString();
+        EXPECT_EQ(appState().workingFolder, kl::qt::fromPath(whole.parent_path()));
+
+        window.SelectionScope->setChecked(true);
+        save(window, selected);
+        // The next save offers the file chosen last.
+        Dialogs::queueFile({});
+        window.SaveBestsCsv->click();
+        EXPECT_EQ(lastShown(Dialogs::Kind::SaveFile)->request.selectedFile, kl::qt::fromPath(selected));
+    });
+    EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+    EXPECT_EQ(read(whole), kBestsHeader + "Лещ;900;Червь;Озеро;Берег;05.05.2024;06-00;012;1\r\n"
+                                          "Окунь;120;\"\"\"Блесна\"\" №3\";Волга;Затон;06.05.2024;06-00;3;1\r\n"
+                                          "Щука;2500;\"Жив;ец\";Волга;Островки;03.05.2024;22-05;7;2\r\n");
+    EXPECT_EQ(read(whole), fishlogCsv({kl::qt::toUtf8(log)}));
+    EXPECT_EQ(read(selected), fishlogCsv({kl::qt::toUtf8(log), "--base", "Волга"}));
+    EXPECT_NE(read(selected), read(whole));
+}
+
+// Sorted by a header, the table is saved as the player sees it.
+TEST_F(BestsCsvTest, SavesTheRowsInTheOrderShown) {
+    open(write("Fishlog.txt", kCsvLog));
+    const auto file = path("sorted.csv");
+    withBests([&](PersonalBestsWindow& window) {
+        clickHeader(window.BestsTable, 1);
+        save(window, file);
+    });
+    EXPECT_EQ(read(file), kBestsHeader + "Окунь;120;\"\"\"Блесна\"\" №3\";Волга;Затон;06.05.2024;06-00;3;1\r\n"
+                                         "Лещ;900;Червь;Озеро;Берег;05.05.2024;06-00;012;1\r\n"
+                                         "Щука;2500;\"Жив;ец\";Волга;Островки;03.05.2024;22-05;7;2\r\n");
+}
+
+// The dialog asks before it replaces a file; a cancelled dialog touches
+// nothing; the open log is refused, by the file, not its name; a file that
+// cannot be written is told in the error report.
+TEST_F(BestsCsvTest, ReplacingIsAskedAndTheOpenLogAndAFailureAreRefused) {
+    const QString log = write("Игрок/Fishlog.txt", kCsvLog);
+    open(log);
+    const QString earlier = write("earlier.csv", "earlier\r\n");
+    const auto nowhere = path("нет такой папки/Рекорды.csv");
+    withBests([&](PersonalBestsWindow& window) {
+        Dialogs::queueFile({});
+        window.SaveBestsCsv->click();
+        EXPECT_EQ(read(kl::qt::toPath(earlier)), "earlier\r\n");
+        save(window, kl::qt::toPath(earlier));
+        const auto* dialog = lastShown(Dialogs::Kind::SaveFile);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->request.confirmOverwrite);
+
+        Dialogs::clearShown();
+        save(window, path("Игрок/../Игрок/Fishlog.txt"));
+        const auto* shown = lastShown(Dialogs::Kind::Notice);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->text.startsWith(QStringLiteral("Рекорды не сохранены: это открытый журнал.\n")))
+            << shown->text.toStdString();
+
+        EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+        save(window, nowhere);
+        EXPECT_NE(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+        EXPECT_TRUE(window.isVisible());
+    });
+    EXPECT_EQ(read(kl::qt::toPath(earlier)), fishlogCsv({kl::qt::toUtf8(log)}));
+    EXPECT_EQ(read(kl::qt::toPath(log)), kCsvLog);
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+// A log stopped by a bad line still shows the rows before it, so it is
+// still the log a save must not replace; one that could not be opened is no
+// log at all, and a file of its name may be saved.
+TEST_F(BestsCsvTest, ALogStoppedByABadLineIsStillTheOpenLog) {
+    const std::string stopped = kCsvLog + "Щука:12 :Живец:Волга:Затон:07.05.2024:06-00:3\r\n";
+    const QString log = write("Игрок/Fishlog.txt", stopped);
+    open(log);
+    ASSERT_NE(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+    withBests([&](PersonalBestsWindow& window) {
+        Dialogs::clearShown();
+        save(window, kl::qt::toPath(log));
+        const auto* shown = lastShown(Dialogs::Kind::Notice);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->text.startsWith(QStringLiteral("Рекорды не сохранены: это открытый журнал.\n")))
+            << shown->text.toStdString();
+    });
+    EXPECT_EQ(read(kl::qt::toPath(log)), stopped);
+
+    const auto gone = path("Ушёл/Fishlog.txt");
+    open(kl::qt::fromPath(gone));
+    std::filesystem::create_directories(gone.parent_path());
+    withBests([&](PersonalBestsWindow& window) {
+        Dialogs::clearShown();
+        save(window, gone);
+        EXPECT_EQ(lastShown(Dialogs::Kind::Notice), nullptr);
+    });
+    EXPECT_EQ(read(gone), kBestsHeader);
 }

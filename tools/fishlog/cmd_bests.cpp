@@ -1,6 +1,7 @@
 #include "args.h"
 #include "commands.h"
 
+#include "bests_csv.h"
 #include "criteria_options.h"
 #include "period_options.h"
 #include "personal_bests.h"
@@ -29,6 +30,7 @@ int runBests(const Args& args) {
     std::optional<std::string> logPath;
     std::optional<int> species;
     bool missing = false;
+    bool csv = false;
     kl::SelectionCriteria criteria;
     bool anyCriterion = false;
     PeriodOptions period;
@@ -42,6 +44,9 @@ int runBests(const Args& args) {
         } else if (arg == "--missing") {
             if (missing) throw UsageError("--missing указан дважды");
             missing = true;
+        } else if (arg == "--csv") {
+            values.take(i, 0);  // told twice is a slip, as any option is
+            csv = true;
         } else if (takePeriodEnd(i, values, arg, period)) {
             continue;
         } else if (takeCriterion(args, i, values, criteria)) {
@@ -57,20 +62,29 @@ int runBests(const Args& args) {
     // With criteria, the rows select would print, refused or stopped exactly as there.
     const kl::SelectionCriteria* counted = anyCriterion ? &criteria : nullptr;
     std::string out;
+    const kl::CsvTable::Sink table = [&out](std::string_view bytes) { out.append(bytes); };
     if (species) {
         const auto heaviest = heaviestLog(*logPath, *species, counted, period.period());
         if (!heaviest) return kDataError;
         if (refusedAsReversed(heaviest->status)) return kDataError;
-        for (const kl::BestCatch& best : heaviest->catches) put(out, kl::bestFields(best));
+        if (csv) {
+            kl::writeHeaviestCsv(table, heaviest->catches);
+        } else {
+            for (const kl::BestCatch& best : heaviest->catches) put(out, kl::bestFields(best));
+        }
     } else {
         const auto bests = bestsLog(*logPath, counted, period.period());
         if (!bests) return kDataError;
         if (refusedAsReversed(bests->status)) return kDataError;
-        if (missing) {
+        if (missing && csv) {
+            kl::writeMissingCsv(table, bests->bests.missing);
+        } else if (missing) {
             for (const int at : bests->bests.missing) {
                 out += kl::speciesList()[static_cast<std::size_t>(at)];
                 out += '\n';
             }
+        } else if (csv) {
+            kl::writeBestsCsv(table, bests->bests.species);
         } else {
             for (const kl::SpeciesBest& best : bests->bests.species) put(out, kl::bestFields(best));
         }
