@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 #include <tuple>
 
@@ -38,7 +39,8 @@ std::string joined(const std::vector<std::string>& fields) {
 }  // namespace
 
 std::string WeightSum::text() const {
-    if (value_ == 0) return "0";
+    // Nearly every sum fits 64 bits, whose division is far cheaper.
+    if (value_ >= INT64_MIN && value_ <= INT64_MAX) return intToText(static_cast<std::int64_t>(value_));
     const bool negative = value_ < 0;
     // Digits taken from the negative side, which has room for the smallest value.
     WeightSumValue rest = negative ? value_ : -value_;
@@ -123,10 +125,10 @@ std::vector<std::uint32_t> CatchDays::inDateOrder(bool newestOnTop) const {
     return order;
 }
 
-void TotalsCounter::Sum::add(std::int32_t w, std::uint32_t species) {
+void TotalsSum::add(std::int32_t w, std::uint32_t name) {
     if (catches == 0 || w > heaviest) {
         heaviest = w;
-        heaviestSpecies = species;
+        heaviestName = name;
     }
     ++catches;
     // The weight added as the 128-bit sum would add it: sign-extended, with the carry.
@@ -262,9 +264,9 @@ void TotalsCounter::fill(TotalsRow& row, const Sum& sum, std::string_view key, T
     row.weight = WeightSum::fromHalves(sum.weightHigh, sum.weightLow);
     row.heaviest = sum.heaviest;
     if (heaviestNamed && sum.catches > 0) {
-        row.heaviestSpecies = speciesCounted_ ? (kindsPooled_ ? kinds_[sum.heaviestSpecies].name
-                                                              : held(kinds_[sum.heaviestSpecies].name))
-                                              : held(heaviestNames_[sum.heaviestSpecies]);
+        row.heaviestSpecies = speciesCounted_ ? (kindsPooled_ ? kinds_[sum.heaviestName].name
+                                                              : held(kinds_[sum.heaviestName].name))
+                                              : held(heaviestNames_[sum.heaviestName]);
     } else {
         row.heaviestSpecies = {};
     }
@@ -307,6 +309,82 @@ void TotalsCounter::eachRow(TotalsTables table, TextPool* pool,
     }
 }
 
+TotalsRow TotalsRows::operator[](std::size_t i) const {
+    const TotalsSum& sum = sums(i);
+    TotalsRow row;
+    row.key = key(i);
+    row.date = date(i);
+    row.catches = sum.catches;
+    row.weight = sum.weight();
+    row.heaviest = sum.heaviest;
+    row.heaviestSpecies = heaviestSpecies(i);
+    return row;
+}
+
+TotalsRow TotalsRows::at(std::size_t i) const {
+    if (i >= size()) throw std::out_of_range("no such totals row");
+    return (*this)[i];
+}
+
+void TotalsCounter::reserve(std::size_t days, std::size_t kinds) {
+    if (daysCounted_ && !options_.day && days > 0) {
+        days_.reserve(days_.size() + days);
+        daySums_.reserve(daySums_.size() + days);
+    }
+    if (speciesCounted_ && !options_.day && kinds > 0) {
+        kindNumbers_.reserve(kinds_.size() + kinds);
+        kinds_.reserve(kinds_.size() + kinds);
+        speciesSums_.reserve(speciesSums_.size() + kinds);
+    }
+}
+
+TotalsRows::Texts TotalsCounter::kindNames(TextPool& pool) const {
+    auto names = std::make_shared<std::vector<std::string_view>>();
+    names->reserve(kinds_.size());
+    for (const Kind& kind : kinds_) names->push_back(kindsPooled_ ? kind.name : pool.keep(kind.name));
+    return names;
+}
+
+TotalsRows::Texts TotalsCounter::heaviestNames(TextPool& pool) const {
+    auto names = std::make_shared<std::vector<std::string_view>>();
+    names->reserve(heaviestNames_.size());
+    for (const std::string_view name : heaviestNames_) names->push_back(pool.keep(name));
+    return names;
+}
+
+namespace {
+
+// The order, or none when it is the records' own: a log's days and names
+// are nearly always in order already.
+std::vector<std::uint32_t> unlessInOrder(std::vector<std::uint32_t> order) {
+    bool inOrder = true;
+    for (std::uint32_t i = 0; i < order.size() && inOrder; ++i) inOrder = order[i] == i;
+    if (inOrder) order = {};
+    return order;
+}
+
+}  // namespace
+
+void TotalsCounter::dayRows(TotalsRows& rows, TextPool& pool, TotalsRows::Texts names, std::vector<Sum> sums,
+                            std::vector<std::int32_t> dates, std::vector<std::uint32_t> order) const {
+    auto keys = std::make_shared<std::vector<std::string_view>>();
+    keys->reserve(days_.size());
+    for (std::uint32_t day = 0; day < days_.size(); ++day) keys->push_back(pool.keep(days_.text(day)));
+    rows.records_ = std::move(sums);
+    rows.keys_ = std::move(keys);
+    rows.dates_ = std::move(dates);
+    rows.names_ = std::move(names);
+    rows.order_ = unlessInOrder(std::move(order));
+}
+
+void TotalsCounter::speciesRows(TotalsRows& rows, TotalsRows::Texts names, std::vector<Sum> sums,
+                                std::vector<std::uint32_t> order) {
+    rows.records_ = std::move(sums);
+    // Its heaviest is of the species itself: no table shows the name twice.
+    rows.keys_ = std::move(names);
+    rows.order_ = unlessInOrder(std::move(order));
+}
+
 CatchTotals TotalsCounter::takeTotals() {
     days_.stopAdding();
     kindNumbers_.clear();
@@ -315,37 +393,45 @@ CatchTotals TotalsCounter::takeTotals() {
     auto pool = std::make_shared<TextPool>(kResultPiece);
     // A species' name is its row's key and the heaviest's name of its
     // days: copied once for all of them.
-    for (Kind& kind : kinds_) kind.name = pool->keep(kind.name);
+    const TotalsRows::Texts kinds = kindNames(*pool);
+    for (std::size_t kind = 0; kind < kinds_.size(); ++kind) kinds_[kind].name = (*kinds)[kind];
     kindsPooled_ = true;
     fill(totals.all, all_, {}, pool.get());
-    dayRows(totals, pool.get());
+    if (daysCounted_) {
+        std::vector<std::uint32_t> order = days_.newestFirst();
+        dayRows(totals.days, *pool, speciesCounted_ ? kinds : heaviestNames(*pool), std::move(daySums_),
+                days_.takeDates(), std::move(order));
+    }
     // The days' sums and texts go before the species rows take their room;
     // their heaviest's names are the species', which stay.
     days_ = CatchDays(copied_ ? CountedTexts::Copied : CountedTexts::Outlive);
     daySums_ = {};
     dayOfNumber_ = {};
     daysCounted_ = false;
-    speciesRows(totals, pool.get());
+    heaviestNames_ = {};
+    kindTexts_ = TextPool();
+    if (speciesCounted_) {
+        std::vector<std::uint32_t> order = speciesOrder();
+        speciesRows(totals.species, kinds, std::move(speciesSums_), std::move(order));
+    }
+    speciesSums_ = {};
     totals.texts = std::move(pool);
     return totals;
-}
-
-void TotalsCounter::dayRows(CatchTotals& totals, TextPool* pool) const {
-    totals.days.reserve(daysCounted_ ? days_.size() : 0);
-    eachRow(TotalsTables::Days, pool, [&totals](const TotalsRow& row) { totals.days.push_back(row); });
-}
-
-void TotalsCounter::speciesRows(CatchTotals& totals, TextPool* pool) const {
-    totals.species.reserve(speciesCounted_ ? kinds_.size() : 0);
-    eachRow(TotalsTables::Species, pool, [&totals](const TotalsRow& row) { totals.species.push_back(row); });
 }
 
 CatchTotals TotalsCounter::totals() const {
     CatchTotals totals;
     auto pool = std::make_shared<TextPool>(kResultPiece);
     fill(totals.all, all_, {}, pool.get());
-    dayRows(totals, pool.get());
-    speciesRows(totals, pool.get());
+    const TotalsRows::Texts kinds = kindNames(*pool);
+    if (daysCounted_) {
+        std::vector<std::int32_t> dates;
+        dates.reserve(days_.size());
+        for (std::uint32_t day = 0; day < days_.size(); ++day) dates.push_back(days_.date(day).value_or(0));
+        dayRows(totals.days, *pool, speciesCounted_ ? kinds : heaviestNames(*pool), daySums_, std::move(dates),
+                days_.newestFirst());
+    }
+    if (speciesCounted_) speciesRows(totals.species, kinds, speciesSums_, speciesOrder());
     totals.texts = std::move(pool);
     return totals;
 }
@@ -372,6 +458,8 @@ std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total,
     static_assert(kProgressRows % kBlock == 0);
     std::array<TotalsCounter::Ahead, kAheadRows> ahead;
     bool hashing = true;
+    bool daysReserved = false;
+    bool kindsReserved = false;
     for (std::size_t start = 0; start < total; start += kBlock) {
         const std::size_t end = std::min(total, start + kBlock);
         std::size_t byText = 0;
@@ -384,6 +472,14 @@ std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total,
                 const TotalsCounter::Ahead now = slot;
                 if (i + kAheadRows < end) counter.lookAhead(store, rowAt(i + kAheadRows), slot);
                 byText += now.dateHashed || now.speciesHashed;
+                // The first row found by its text makes room for every row
+                // left to be one: a bound that costs nothing where unused.
+                if ((now.dateHashed && !daysReserved) || (now.speciesHashed && !kindsReserved)) {
+                    counter.reserve(now.dateHashed && !daysReserved ? total - i : 0,
+                                    now.speciesHashed && !kindsReserved ? total - i : 0);
+                    daysReserved = daysReserved || now.dateHashed;
+                    kindsReserved = kindsReserved || now.speciesHashed;
+                }
                 counter.addRow(store, rowAt(i), now);
             }
         } else {
@@ -434,6 +530,63 @@ std::vector<std::string> dayTotalsFields(const TotalsRow& row) {
 std::vector<std::string> speciesTotalsFields(const TotalsRow& row) {
     return {std::string(row.key), intToText(static_cast<std::int64_t>(row.catches)), row.weight.text(), intToText(row.average()),
             intToText(row.heaviest)};
+}
+
+std::vector<std::string> dayTotalsLines(const TotalsRows& rows) {
+    std::vector<std::string> lines;
+    lines.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) lines.push_back(joined(dayTotalsFields(rows[i])));
+    return lines;
+}
+
+std::vector<std::string> speciesTotalsLines(const TotalsRows& rows) {
+    std::vector<std::string> lines;
+    lines.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) lines.push_back(joined(speciesTotalsFields(rows[i])));
+    return lines;
+}
+
+namespace {
+
+void appendNumber(std::string& out, std::int64_t value) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    // From the negative side, which holds the smallest value too.
+    std::int64_t rest = value < 0 ? value : -value;
+    do {
+        *--at = static_cast<char>('0' - rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0) *--at = '-';
+    out.append(at, end);
+}
+
+void appendSums(std::string& out, const TotalsRow& row) {
+    out += row.key;
+    out += '\t';
+    appendNumber(out, static_cast<std::int64_t>(row.catches));
+    out += '\t';
+    out += row.weight.text();
+    out += '\t';
+    appendNumber(out, row.average());
+    out += '\t';
+}
+
+}  // namespace
+
+void appendDayTotalsLine(std::string& out, const TotalsRow& row) {
+    appendSums(out, row);
+    out += row.heaviestSpecies;
+    out += '\t';
+    appendNumber(out, row.heaviest);
+    out += '\n';
+}
+
+void appendSpeciesTotalsLine(std::string& out, const TotalsRow& row) {
+    appendSums(out, row);
+    appendNumber(out, row.heaviest);
+    out += '\n';
 }
 
 std::vector<std::string> dayTotalsLines(std::span<const TotalsRow> rows) {

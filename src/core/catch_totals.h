@@ -84,6 +84,17 @@ public:
         adding_ = false;
     }
 
+    // Room for count days in all, counted from now on without growing.
+    void reserve(std::size_t count) {
+        numbers_.reserve(count);
+        texts_.reserve(count);
+        dates_.reserve(count);
+    }
+    // Once the days have stopped: their texts and dates by number, for
+    // rows that keep them instead of copies.
+    std::vector<std::string_view> takeTexts() { return std::move(texts_); }
+    std::vector<std::int32_t> takeDates() { return std::move(dates_); }
+
     std::size_t size() const { return texts_.size(); }
     std::string_view text(std::uint32_t day) const { return texts_[day]; }
     std::optional<std::int32_t> date(std::uint32_t day) const {
@@ -123,6 +134,55 @@ struct TotalsRow {
     std::int32_t average() const { return weight.average(catches); }
 };
 
+// A day's or a species' sums as they are counted: a WeightSum in two
+// halves, as without the 128-bit integer's alignment they take 32 bytes, not 48.
+struct TotalsSum {
+    std::uint64_t catches = 0;
+    std::uint64_t weightLow = 0;
+    std::int64_t weightHigh = 0;
+    std::int32_t heaviest = 0;
+    std::uint32_t heaviestName = 0;  // the heaviest's species, by its number in the names of TotalsRows
+    void add(std::int32_t w, std::uint32_t name);
+    WeightSum weight() const { return WeightSum::fromHalves(weightHigh, weightLow); }
+    std::int32_t average() const { return weight().average(catches); }
+};
+static_assert(sizeof(TotalsSum) == 32);
+
+// The rows of one totals table in their order, kept as the counter's own
+// sums with their texts beside them and made into a TotalsRow when asked
+// for: a log whose dates or names never repeat has a row for every catch,
+// and a second, wider copy of each would more than double what it costs.
+class TotalsRows {
+public:
+    std::size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    // The row at place i, its texts the totals'.
+    TotalsRow operator[](std::size_t i) const;
+    // The same, checked: std::out_of_range past the end.
+    TotalsRow at(std::size_t i) const;
+    // Its parts alone, for comparing rows without making them.
+    const TotalsSum& sums(std::size_t i) const { return records_[recordOf(i)]; }
+    std::string_view key(std::size_t i) const { return (*keys_)[recordOf(i)]; }
+    std::optional<std::int32_t> date(std::size_t i) const {
+        const std::int32_t date = dates_.empty() ? 0 : dates_[recordOf(i)];
+        return date != 0 ? std::optional<std::int32_t>(date) : std::nullopt;
+    }
+    std::string_view heaviestSpecies(std::size_t i) const {
+        const TotalsSum& sum = sums(i);
+        return names_ && sum.catches > 0 ? (*names_)[sum.heaviestName] : std::string_view();
+    }
+
+private:
+    friend class TotalsCounter;
+    using Texts = std::shared_ptr<const std::vector<std::string_view>>;
+    std::size_t recordOf(std::size_t i) const { return order_.empty() ? i : order_[i]; }
+    std::vector<TotalsSum> records_;  // by the counter's numbering
+    Texts keys_;                      // by record
+    std::vector<std::int32_t> dates_;  // by record, day rows only: readCatchDate's, 0 when it does not read
+    Texts names_;                      // the heaviest's species, null when rows do not name it
+    std::vector<std::uint32_t> order_;  // the records in the table's order; empty when it is theirs
+};
+
 struct CatchTotals {
     // Holds the texts of every row below, copied from wherever they were
     // counted: whatever keeps a row beyond these totals keeps this too. A
@@ -130,10 +190,10 @@ struct CatchTotals {
     // large pieces rather than a string each.
     std::shared_ptr<const TextPool> texts;
     // Newest date first; dates that do not read as DD.MM.YYYY last, in log order.
-    std::vector<TotalsRow> days;
+    TotalsRows days;
     // Most catches first; equal counts in species list order, names the
     // list lacks after the listed ones, in log order.
-    std::vector<TotalsRow> species;
+    TotalsRows species;
     // Every catch counted: the tables' totals line. Its key is empty.
     TotalsRow all;
 };
@@ -183,6 +243,9 @@ public:
     }
     // addRow, with what lookAhead found of the same row.
     void addRow(const CatchStore& store, std::size_t row, const Ahead& ahead) { addRow(store, row, &ahead); }
+    // Room for days and kinds more days and species found by their texts
+    // (an upper bound will do), counted from now on without growing.
+    void reserve(std::size_t days, std::size_t kinds);
     CatchTotals totals() const;
     // The same, once nothing more is to be counted: the tables that found
     // the days and the species go first, and the days' sums once their rows
@@ -194,17 +257,8 @@ public:
     void eachRow(TotalsTables table, const std::function<void(const TotalsRow&)>& take) const;
 
 private:
-    // A WeightSum in two halves: without the 128-bit integer's alignment a
-    // day's sums take 32 bytes, not 48.
-    struct Sum {
-        std::uint64_t catches = 0;
-        std::uint64_t weightLow = 0;
-        std::int64_t weightHigh = 0;
-        std::int32_t heaviest = 0;
-        std::uint32_t heaviestSpecies = 0;  // a species slot, or of heaviestNames_ when no species are counted
-        void add(std::int32_t w, std::uint32_t species);
-    };
-    static_assert(sizeof(Sum) == 32);
+    // Its heaviestName is a species slot, or of heaviestNames_ when no species are counted.
+    using Sum = TotalsSum;
     struct Kind {  // a species as the log writes it
         std::string_view name;
         int listIndex;  // -1: not in the list
@@ -223,8 +277,15 @@ private:
     void eachRow(TotalsTables table, TextPool* pool,
                  const std::function<void(const TotalsRow&)>& take) const;
     std::vector<std::uint32_t> speciesOrder() const;
-    void dayRows(CatchTotals& totals, TextPool* pool) const;
-    void speciesRows(CatchTotals& totals, TextPool* pool) const;
+    // The texts, copied into pool.
+    TotalsRows::Texts kindNames(TextPool& pool) const;
+    TotalsRows::Texts heaviestNames(TextPool& pool) const;
+    // The tables' rows, of the sums given (the counter's, copied or taken)
+    // in the order given (newestFirst, speciesOrder).
+    void dayRows(TotalsRows& rows, TextPool& pool, TotalsRows::Texts names, std::vector<Sum> sums,
+                 std::vector<std::int32_t> dates, std::vector<std::uint32_t> order) const;
+    static void speciesRows(TotalsRows& rows, TotalsRows::Texts names, std::vector<Sum> sums,
+                            std::vector<std::uint32_t> order);
 
     TotalsOptions options_;
     bool copied_;
@@ -265,5 +326,12 @@ std::vector<std::string> speciesTotalsFields(const TotalsRow& row);
 // Each row's fields joined by tabs, one text per row.
 std::vector<std::string> dayTotalsLines(std::span<const TotalsRow> rows);
 std::vector<std::string> speciesTotalsLines(std::span<const TotalsRow> rows);
+std::vector<std::string> dayTotalsLines(const TotalsRows& rows);
+std::vector<std::string> speciesTotalsLines(const TotalsRows& rows);
+
+// The same line, tab-separated and ended by a newline, added to out: for a
+// command printing millions of them, without a string for every field.
+void appendDayTotalsLine(std::string& out, const TotalsRow& row);
+void appendSpeciesTotalsLine(std::string& out, const TotalsRow& row);
 
 }  // namespace kl

@@ -227,7 +227,7 @@ TEST(CatchTotals, SpeciesOfOneDay) {
         const CatchTotals alone = catchTotals(store, {.day = std::string(totals.days[day].key)});
         EXPECT_EQ(speciesTotalsLines(alone.species), expected[day]) << totals.days[day].key;
         // The day's own row, from the totals of every day.
-        EXPECT_EQ(dayTotalsLines(alone.days), dayTotalsLines(std::span(&totals.days[day], 1)));
+        EXPECT_EQ(dayTotalsLines(alone.days), dayTotalsLines(std::vector{totals.days[day]}));
         EXPECT_EQ(alone.all.weight, totals.days[day].weight);
     }
     EXPECT_TRUE(catchTotals(store, {.day = "03.06.2024"}).species.empty());
@@ -273,7 +273,7 @@ TEST(CatchTotals, ReadingAgreesWithTheLoadedStoreOnRandomLogs) {
                 ASSERT_EQ(status, SelectionStatus::Done);
                 const CatchTotals alone = given ? catchTotals(store, selected.rows, {.day = std::nullopt, .tables = table})
                                                 : catchTotals(store, {.day = std::nullopt, .tables = table});
-                const std::vector<TotalsRow>& whole = table == TotalsTables::Days ? expected.days : expected.species;
+                const TotalsRows& whole = table == TotalsTables::Days ? expected.days : expected.species;
                 EXPECT_EQ(rows, dayTotalsLines(whole)) << round;
                 EXPECT_EQ(dayTotalsLines(table == TotalsTables::Days ? alone.days : alone.species), dayTotalsLines(whole))
                     << round;
@@ -403,14 +403,14 @@ TEST(CatchTotals, DatesAndNamesThatNeverRepeatAndDatesTheStoreStoppedNumbering) 
     const CatchTotals loaded = catchTotals(store);
     for (const CatchTotals* totals : {&loaded, &read.totals}) {
         ASSERT_EQ(totals->days.size(), 6002u);
-        EXPECT_EQ(dayTotalsLines(std::span(totals->days).first(2)),
+        EXPECT_EQ(dayTotalsLines(std::vector{totals->days[0], totals->days[1]}),
                   (Lines{"02.06.2024\t3048\t4447056\t1459\tЩука\t4194", "01.06.2024\t4048\t4499104\t1111\tЩука\t4195"}));
         // The dates that are no dates follow in log order, one catch each.
         EXPECT_EQ(totals->days[2].key, "день 0");
         EXPECT_EQ(totals->days[6001].key, "день 5999");
         EXPECT_EQ(dayTotalsFields(totals->days[1002]), (Lines{"день 1000", "1", "6", "6", "Рыба 1000", "6"}));
         ASSERT_EQ(totals->species.size(), 6002u);
-        EXPECT_EQ(speciesTotalsLines(std::span(totals->species).first(2)),
+        EXPECT_EQ(speciesTotalsLines(std::vector{totals->species[0], totals->species[1]}),
                   (Lines{"Щука\t4096\t8796160\t2148\t4195", "Окунь\t3000\t150000\t50\t50"}));
         EXPECT_EQ(totals->species[2].key, "Рыба 0");
         EXPECT_EQ(totals->all.catches, parts.size());
