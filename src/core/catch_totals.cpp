@@ -146,13 +146,13 @@ TotalsCounter::TotalsCounter(TotalsOptions options, CountedTexts texts)
     kindOfPosition_.fill(TextNumbers::kNone);
 }
 
-std::uint32_t TotalsCounter::speciesSlot(std::string_view name, std::optional<std::uint32_t> given) {
+std::uint32_t TotalsCounter::speciesSlot(std::string_view name, std::optional<std::uint32_t> given, bool unlisted) {
     if (lastKind_ && kinds_[*lastKind_].name == name) return *lastKind_;
     const std::uint32_t hash = given ? *given : keyedTextHash(name);
     std::uint32_t slot = kindNumbers_.find(name, hash, [this](std::uint32_t k) { return kinds_[k].name; });
     if (slot == TextNumbers::kNone) {
         slot = static_cast<std::uint32_t>(kinds_.size());
-        kinds_.push_back({copied_ ? kindTexts_.keep(name) : name, speciesIndex(name)});
+        kinds_.push_back({copied_ ? kindTexts_.keep(name) : name, unlisted ? -1 : speciesIndex(name)});
         if (speciesCounted_) speciesSums_.emplace_back();
         kindNumbers_.add(hash, slot);
     }
@@ -249,9 +249,9 @@ void TotalsCounter::addRow(const CatchStore& store, std::size_t row, const Ahead
         if (known == TextNumbers::kNone) known = speciesSlot(speciesList()[keys.species]);
         kind = known;
     } else if (ahead && ahead->speciesHashed) {
-        kind = speciesSlot(ahead->species, ahead->speciesHash);
+        kind = speciesSlot(ahead->species, ahead->speciesHash, true);
     } else {
-        kind = speciesSlot(store.field(row, Field::FishName));
+        kind = speciesSlot(store.field(row, Field::FishName), {}, true);
     }
     count(kind, store.weight(row, keys), day);
 }

@@ -267,7 +267,8 @@ private:
     static constexpr std::uint32_t kOtherDay = 0xFFFFFFFDu;  // a date other than options_.day
     // The hash, when given, is the text's keyedTextHash.
     void addRow(const CatchStore& store, std::size_t row, const Ahead* ahead);
-    std::uint32_t speciesSlot(std::string_view name, std::optional<std::uint32_t> hash = {});
+    // unlisted: the store found the name in no list, which need not be searched again.
+    std::uint32_t speciesSlot(std::string_view name, std::optional<std::uint32_t> hash = {}, bool unlisted = false);
     std::uint32_t daySlot(std::string_view date, std::optional<std::uint32_t> hash = {});
     void count(std::uint32_t kind, std::int32_t weight, std::uint32_t day);
     void countDayOnly(std::string_view species, std::int32_t weight, std::uint32_t day);

@@ -75,6 +75,15 @@ QString TotalsTableModel::rowText(int row) const {
     return cells.join(QChar('\t'));
 }
 
+QModelIndex TotalsTableModel::index(int row, int column, const QModelIndex& parent) const {
+    const int columns = table_ == Table::Days ? 6 : 5;
+    if (parent.isValid() || row < 0 || static_cast<std::size_t>(row) >= rows_->size() || column < 0 ||
+        column >= columns) {
+        return {};
+    }
+    return createIndex(row, column);
+}
+
 int TotalsTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_->size());
 }
@@ -148,12 +157,24 @@ int TotalsSortModel::rowOf(const std::string& key) const {
 
 QString TotalsSortModel::rowText(int row) const { return totals_->rowText(sourceRow(row)); }
 
-void TotalsSortModel::sort(int column, Qt::SortOrder order) { QSortFilterProxyModel::sort(column, order); }
+void TotalsSortModel::sort(int column, Qt::SortOrder order) {
+    // The totals come newest day first and most caught species first,
+    // equal ones in their own order: that order asked for is the rows' own,
+    // shown as they are given rather than sorted again, which on a log of
+    // millions of days would cost the opening far more than the count.
+    const int ownColumn = totals_->table() == TotalsTableModel::Table::Days ? 0 : 1;
+    descending_ = order == Qt::DescendingOrder;
+    if (column == ownColumn && order == Qt::DescendingOrder) {
+        QSortFilterProxyModel::sort(-1, Qt::AscendingOrder);
+        return;
+    }
+    QSortFilterProxyModel::sort(column, order);
+}
 
 bool TotalsSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
     // The sort asks whether left goes before right, and in a descending
     // order whether right goes before left: first is the row asked about.
-    const bool descending = sortOrder() == Qt::DescendingOrder;
+    const bool descending = descending_;
     const kl::TotalsRows& rows = givenRows();
     const auto first = static_cast<std::size_t>((descending ? right : left).row());
     const auto second = static_cast<std::size_t>((descending ? left : right).row());

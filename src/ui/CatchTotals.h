@@ -43,6 +43,9 @@ public:
     // The cells of row, as `fishlog totals` prints them.
     QString rowText(int row) const;
 
+    // Without the virtual calls of hasIndex: a sort asks for two indexes
+    // at every compare, millions of times on a large table.
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -89,6 +92,7 @@ protected:
 
 private:
     TotalsTableModel* totals_;
+    bool descending_ = false;  // of the sort asked for last, read at every compare
 };
 
 // A totals table: Ctrl+C copies the chosen rows as tab-separated lines.
