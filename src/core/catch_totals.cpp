@@ -174,13 +174,60 @@ void TotalsCounter::count(std::uint32_t kind, std::int32_t weight, std::uint32_t
 }
 
 void TotalsCounter::add(std::string_view species, std::int32_t weight, std::string_view date) {
-    if (options_.day && date != *options_.day) return;
-    if (!speciesCounted_) {
-        countDayOnly(species, weight, daySlot(date));
+    if (options_.day) {
+        // One day's catches are few: their texts are compared, never looked up.
+        if (date == *options_.day) countNow(species, weight, date, std::nullopt, std::nullopt);
         return;
     }
-    const std::uint32_t kind = speciesSlot(species);
-    count(kind, weight, daySlot(date));
+    // Tables the cache holds gain nothing by waiting: a game's log names a
+    // few thousand days and a few hundred species. The tables only grow,
+    // so once a catch waits, every later one does.
+    if (days_.size() < kCachedTexts && kinds_.size() < kCachedTexts) {
+        countNow(species, weight, date, std::nullopt, std::nullopt);
+        return;
+    }
+    if (queued_ - served_ == kWaiting) countWaiting();
+    Waiting& next = waiting_[queued_ % kWaiting];
+    const Waiting* before = queued_ > served_ ? &waiting_[(queued_ - 1) % kWaiting] : nullptr;
+    const auto held = [this](std::string& copy, std::string_view text) -> std::string_view {
+        if (!copied_) return text;
+        copy.assign(text);
+        return copy;
+    };
+    // A log runs in outings: a text the catch before has is found without a
+    // look-up, by the counter's last day and species, and is not hashed.
+    const bool sameDate = before ? before->date == date : lastDateIs(date);
+    const bool sameSpecies = before ? before->species == species : lastKindIs(species);
+    next.species = held(next.speciesCopy, species);
+    next.date = held(next.dateCopy, date);
+    next.weight = weight;
+    next.dateHash.reset();
+    next.speciesHash.reset();
+    if (daysCounted_ && !sameDate) {
+        next.dateHash = keyedTextHash(date);
+        if (const void* slot = days_.slotOf(*next.dateHash)) __builtin_prefetch(slot);
+    }
+    if (speciesCounted_ && !sameSpecies) {
+        next.speciesHash = keyedTextHash(species);
+        if (const void* slot = kindNumbers_.slotOf(*next.speciesHash)) __builtin_prefetch(slot);
+    }
+    ++queued_;
+}
+
+void TotalsCounter::countWaiting() {
+    const Waiting& next = waiting_[served_ % kWaiting];
+    ++served_;
+    countNow(next.species, next.weight, next.date, next.speciesHash, next.dateHash);
+}
+
+void TotalsCounter::countNow(std::string_view species, std::int32_t weight, std::string_view date,
+                             std::optional<std::uint32_t> speciesHash, std::optional<std::uint32_t> dateHash) {
+    if (!speciesCounted_) {
+        countDayOnly(species, weight, daySlot(date, dateHash));
+        return;
+    }
+    const std::uint32_t kind = speciesSlot(species, speciesHash);
+    count(kind, weight, daySlot(date, dateHash));
 }
 
 void TotalsCounter::countDayOnly(std::string_view species, std::int32_t weight, std::uint32_t day) {
@@ -217,6 +264,7 @@ void TotalsCounter::lookAhead(const CatchStore& store, std::size_t row, Ahead& a
 }
 
 void TotalsCounter::addRow(const CatchStore& store, std::size_t row, const Ahead* ahead) {
+    countAllWaiting();
     const CatchStore::RowKeys& keys = store.keys(row);
     std::uint32_t day = 0;
     if (keys.day != CatchStore::kNoDay) {
@@ -287,7 +335,8 @@ std::vector<std::uint32_t> TotalsCounter::speciesOrder() const {
     return kinds;
 }
 
-void TotalsCounter::eachRow(TotalsTables table, const std::function<void(const TotalsRow&)>& take) const {
+void TotalsCounter::eachRow(TotalsTables table, const std::function<void(const TotalsRow&)>& take) {
+    countAllWaiting();
     eachRow(table, nullptr, take);
 }
 
@@ -386,6 +435,7 @@ void TotalsCounter::speciesRows(TotalsRows& rows, TotalsRows::Texts names, std::
 }
 
 CatchTotals TotalsCounter::takeTotals() {
+    countAllWaiting();
     days_.stopAdding();
     kindNumbers_.clear();
     lastKind_.reset();
@@ -419,7 +469,8 @@ CatchTotals TotalsCounter::takeTotals() {
     return totals;
 }
 
-CatchTotals TotalsCounter::totals() const {
+CatchTotals TotalsCounter::totals() {
+    countAllWaiting();
     CatchTotals totals;
     auto pool = std::make_shared<TextPool>(kResultPiece);
     fill(totals.all, all_, {}, pool.get());

@@ -74,6 +74,8 @@ public:
     std::uint32_t dayOf(std::string_view text);
     // The same, given the text's keyedTextHash.
     std::uint32_t dayOf(std::string_view text, std::uint32_t hash);
+    // Whether text is the day dayOf gave last, which it finds without a look-up.
+    bool isLast(std::string_view text) const { return last_ && texts_[*last_] == text; }
     // Where a look-up of the hash starts (see TextNumbers::slotOf).
     const void* slotOf(std::uint32_t hash) const { return numbers_.slotOf(hash); }
     // Once every date is in: the days keep their texts and numbers, and the
@@ -218,6 +220,9 @@ class TotalsCounter {
 public:
     explicit TotalsCounter(TotalsOptions options = {}, CountedTexts texts = CountedTexts::Copied);
 
+    // A catch read from a line, counted a few catches later: its texts are
+    // hashed now, so that the slots that find them are read from memory
+    // meanwhile (they are held till then, copied when they were said to be).
     void add(std::string_view species, std::int32_t weight, std::string_view date);
     // The store's row, by the keys it keeps: a day or a listed species is
     // then looked up once for all its rows, not by its text on every row.
@@ -246,7 +251,7 @@ public:
     // Room for days and kinds more days and species found by their texts
     // (an upper bound will do), counted from now on without growing.
     void reserve(std::size_t days, std::size_t kinds);
-    CatchTotals totals() const;
+    CatchTotals totals();
     // The same, once nothing more is to be counted: the tables that found
     // the days and the species go first, and the days' sums once their rows
     // are made. The counter holds no days afterwards.
@@ -254,7 +259,7 @@ public:
     // The rows of one table (Days or Species) in their order, one at a
     // time, each row given only for the call: a log whose dates never
     // repeat has as many as it has catches.
-    void eachRow(TotalsTables table, const std::function<void(const TotalsRow&)>& take) const;
+    void eachRow(TotalsTables table, const std::function<void(const TotalsRow&)>& take);
 
 private:
     // Its heaviestName is a species slot, or of heaviestNames_ when no species are counted.
@@ -263,6 +268,32 @@ private:
         std::string_view name;
         int listIndex;  // -1: not in the list
     };
+    // A catch that add took and has not counted yet.
+    struct Waiting {
+        std::string speciesCopy;  // the texts, when they are copied
+        std::string dateCopy;
+        std::string_view species;
+        std::string_view date;
+        std::int32_t weight = 0;
+        std::optional<std::uint32_t> speciesHash;  // none when the catch before has the same text
+        std::optional<std::uint32_t> dateHash;
+    };
+    // Enough catches for the slots asked for to come from memory before they are read.
+    static constexpr std::size_t kWaiting = 16;
+    // Below this many days and species, a catch is counted as it comes.
+    static constexpr std::size_t kCachedTexts = std::size_t{1} << 15;
+    void countWaiting();
+    // Counts every catch add holds, before anything is read of the counts.
+    void countAllWaiting() {
+        while (served_ < queued_) countWaiting();
+    }
+    bool lastDateIs(std::string_view date) const { return days_.isLast(date); }
+    bool lastKindIs(std::string_view species) const { return lastKind_ && kinds_[*lastKind_].name == species; }
+    void countNow(std::string_view species, std::int32_t weight, std::string_view date,
+                  std::optional<std::uint32_t> speciesHash, std::optional<std::uint32_t> dateHash);
+    std::array<Waiting, kWaiting> waiting_;
+    std::size_t queued_ = 0;  // catches add took
+    std::size_t served_ = 0;  // of them, counted
     static constexpr std::uint32_t kSkipped = 0xFFFFFFFEu;   // days not counted
     static constexpr std::uint32_t kOtherDay = 0xFFFFFFFDu;  // a date other than options_.day
     // The hash, when given, is the text's keyedTextHash.

@@ -320,6 +320,51 @@ TEST(CatchTotals, RowsKeepTheirTextsWhenTheStoreAndTheCounterAreGone) {
     }
 }
 
+// Past some tens of thousands of days and names, a catch read from a line
+// waits a few catches for its slots: the counts, their order and the
+// heaviest's names stay the store's, whatever the tables counted.
+TEST(CatchTotals, ManyNewTextsCountedAsTheyAreReadAgreeWithTheStore) {
+    constexpr int kLines = 90000;
+    const auto speciesOf = [](int i) {
+        return i % 4 == 0 ? std::string("Щука") : i % 4 == 1 ? std::string("Окунь") : "Рыба " + std::to_string(i);
+    };
+    const auto dateOf = [](int i) { return i % 7 == 0 ? std::string("01.06.2024") : "день " + std::to_string(i / 2); };
+    const auto weightOf = [](int i) { return (i * 7919) % 1000; };
+    std::string log;
+    for (int i = 0; i < kLines; ++i) log += line(speciesOf(i), std::to_string(weightOf(i)), dateOf(i));
+    const CatchStore store = load(log);
+    const CatchTotals expected = catchTotals(store);
+    ASSERT_GT(expected.days.size(), 40000u);
+    ASSERT_GT(expected.species.size(), 40000u);
+
+    TotalsCounter counter;
+    // Texts that are gone once counted: the counter keeps its own copies.
+    for (int i = 0; i < kLines; ++i) counter.add(speciesOf(i), weightOf(i), dateOf(i));
+    const CatchTotals counted = counter.takeTotals();
+    EXPECT_EQ(dayTotalsLines(counted.days), dayTotalsLines(expected.days));
+    EXPECT_EQ(speciesTotalsLines(counted.species), speciesTotalsLines(expected.species));
+    EXPECT_EQ(dayTotalsLines(std::vector{counted.all}), dayTotalsLines(std::vector{expected.all}));
+
+    for (const TotalsTables table : {TotalsTables::Days, TotalsTables::Species}) {
+        LogSource source = sourceOf(log);
+        Lines rows;
+        const auto status = totalsWhileReading(source, {.day = std::nullopt, .tables = table}, nullptr,
+                                               [&](const TotalsRow& row) {
+                                                   std::string text;
+                                                   if (table == TotalsTables::Days) {
+                                                       appendDayTotalsLine(text, row);
+                                                   } else {
+                                                       appendSpeciesTotalsLine(text, row);
+                                                   }
+                                                   text.pop_back();
+                                                   rows.push_back(text);
+                                               });
+        ASSERT_EQ(status, SelectionStatus::Done);
+        EXPECT_EQ(rows, table == TotalsTables::Days ? dayTotalsLines(expected.days)
+                                                    : speciesTotalsLines(expected.species));
+    }
+}
+
 TEST(CatchTotals, ReadingEndsAsSelectDoes) {
     const std::string log = line("Щука", "100", "01.06.2024") + "Щука:100:a:b:c:01.06.2024:xx-00:1\n";
     SelectionCriteria reversed;
