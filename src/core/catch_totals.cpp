@@ -110,18 +110,23 @@ std::uint32_t CatchDays::numbered(std::string_view text, std::uint32_t hash) {
 }
 
 std::vector<std::uint32_t> CatchDays::inDateOrder(bool newestOnTop) const {
-    std::vector<std::uint32_t> order(texts_.size());
-    for (std::uint32_t day = 0; day < order.size(); ++day) order[day] = day;
-    // Unreadable dates keep their first-seen numbers, which are their log order.
+    // The dates that read, by date; then the others in their first-seen
+    // numbers, which are their log order. Sorting the first alone: a log
+    // whose dates never repeat writes most of them in no form that reads.
+    std::vector<std::uint32_t> order;
+    order.reserve(texts_.size());
+    for (std::uint32_t day = 0; day < texts_.size(); ++day) {
+        if (dates_[day] != kNoDate) order.push_back(day);
+    }
     const auto before = [this, newestOnTop](std::uint32_t a, std::uint32_t b) {
-        const std::int32_t da = dates_[a];
-        const std::int32_t db = dates_[b];
-        if ((da != kNoDate) != (db != kNoDate)) return da != kNoDate;
-        return da != kNoDate && (newestOnTop ? da > db : da < db);
+        return newestOnTop ? dates_[a] > dates_[b] : dates_[a] < dates_[b];
     };
-    // A log whose dates never repeat is nearly always in order already: one
-    // pass over it costs far less than sorting millions of days.
+    // ...and are nearly always in order already: one pass over them costs
+    // far less than sorting millions of days.
     if (!std::is_sorted(order.begin(), order.end(), before)) std::stable_sort(order.begin(), order.end(), before);
+    for (std::uint32_t day = 0; day < texts_.size(); ++day) {
+        if (dates_[day] == kNoDate) order.push_back(day);
+    }
     return order;
 }
 
@@ -415,10 +420,11 @@ std::vector<std::uint32_t> unlessInOrder(std::vector<std::uint32_t> order) {
 }  // namespace
 
 void TotalsCounter::dayRows(TotalsRows& rows, TextPool& pool, TotalsRows::Texts names, std::vector<Sum> sums,
-                            std::vector<std::int32_t> dates, std::vector<std::uint32_t> order) const {
-    auto keys = std::make_shared<std::vector<std::string_view>>();
-    keys->reserve(days_.size());
-    for (std::uint32_t day = 0; day < days_.size(); ++day) keys->push_back(pool.keep(days_.text(day)));
+                            std::vector<std::string_view> texts, std::vector<std::int32_t> dates,
+                            std::vector<std::uint32_t> order) {
+    auto keys = std::make_shared<std::vector<std::string_view>>(std::move(texts));
+    // Kept in the totals' own pieces, in the room of the views they replace.
+    for (std::string_view& key : *keys) key = pool.keep(key);
     rows.records_ = std::move(sums);
     rows.keys_ = std::move(keys);
     rows.dates_ = std::move(dates);
@@ -450,7 +456,7 @@ CatchTotals TotalsCounter::takeTotals() {
     if (daysCounted_) {
         std::vector<std::uint32_t> order = days_.newestFirst();
         dayRows(totals.days, *pool, speciesCounted_ ? kinds : heaviestNames(*pool), std::move(daySums_),
-                days_.takeDates(), std::move(order));
+                days_.takeTexts(), days_.takeDates(), std::move(order));
     }
     // The days' sums and texts go before the species rows take their room;
     // their heaviest's names are the species', which stay.
@@ -462,6 +468,10 @@ CatchTotals TotalsCounter::takeTotals() {
     kindTexts_ = TextPool();
     if (speciesCounted_) {
         std::vector<std::uint32_t> order = speciesOrder();
+        // The names are the rows' now, and the rest of each kind goes.
+        kinds_ = {};
+        lastKind_.reset();
+        kindOfPosition_.fill(TextNumbers::kNone);
         speciesRows(totals.species, kinds, std::move(speciesSums_), std::move(order));
     }
     speciesSums_ = {};
@@ -478,9 +488,14 @@ CatchTotals TotalsCounter::totals() {
     if (daysCounted_) {
         std::vector<std::int32_t> dates;
         dates.reserve(days_.size());
-        for (std::uint32_t day = 0; day < days_.size(); ++day) dates.push_back(days_.date(day).value_or(0));
-        dayRows(totals.days, *pool, speciesCounted_ ? kinds : heaviestNames(*pool), daySums_, std::move(dates),
-                days_.newestFirst());
+        std::vector<std::string_view> texts;
+        texts.reserve(days_.size());
+        for (std::uint32_t day = 0; day < days_.size(); ++day) {
+            dates.push_back(days_.date(day).value_or(0));
+            texts.push_back(days_.text(day));
+        }
+        dayRows(totals.days, *pool, speciesCounted_ ? kinds : heaviestNames(*pool), daySums_, std::move(texts),
+                std::move(dates), days_.newestFirst());
     }
     if (speciesCounted_) speciesRows(totals.species, kinds, speciesSums_, speciesOrder());
     totals.texts = std::move(pool);

@@ -314,8 +314,9 @@ private:
     TotalsRows::Texts heaviestNames(TextPool& pool) const;
     // The tables' rows, of the sums given (the counter's, copied or taken)
     // in the order given (newestFirst, speciesOrder).
-    void dayRows(TotalsRows& rows, TextPool& pool, TotalsRows::Texts names, std::vector<Sum> sums,
-                 std::vector<std::int32_t> dates, std::vector<std::uint32_t> order) const;
+    static void dayRows(TotalsRows& rows, TextPool& pool, TotalsRows::Texts names, std::vector<Sum> sums,
+                        std::vector<std::string_view> texts, std::vector<std::int32_t> dates,
+                        std::vector<std::uint32_t> order);
     static void speciesRows(TotalsRows& rows, TotalsRows::Texts names, std::vector<Sum> sums,
                             std::vector<std::uint32_t> order);
 
