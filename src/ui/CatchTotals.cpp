@@ -168,7 +168,38 @@ void TotalsSortModel::sort(int column, Qt::SortOrder order) {
         QSortFilterProxyModel::sort(-1, Qt::AscendingOrder);
         return;
     }
+    const bool numbered = numbersOf(column);
     QSortFilterProxyModel::sort(column, order);
+    // Sorts that follow a change of the rows compare the rows themselves.
+    if (numbered) numbers_ = {};
+}
+
+bool TotalsSortModel::numbersOf(int column) {
+    const kl::TotalsRows& rows = givenRows();
+    const bool days = totals_->table() == TotalsTableModel::Table::Days;
+    if (column < 1 || column > (days ? 5 : 4) || (days && column == 4)) return false;
+    numbers_.resize(rows.size());
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        const kl::TotalsSum& sums = rows.sums(at);
+        std::int64_t value = 0;
+        switch (column) {
+            case 1: value = static_cast<std::int64_t>(sums.catches); break;
+            case 2: {
+                // A sum past 64 bits, which no real log reaches, is compared whole.
+                const bool fits = sums.weightHigh == (static_cast<std::int64_t>(sums.weightLow) < 0 ? -1 : 0);
+                if (!fits) {
+                    numbers_ = {};
+                    return false;
+                }
+                value = static_cast<std::int64_t>(sums.weightLow);
+                break;
+            }
+            case 3: value = sums.average(); break;
+            default: value = sums.heaviest; break;
+        }
+        numbers_[at] = value;
+    }
+    return true;
 }
 
 bool TotalsSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
@@ -178,6 +209,12 @@ bool TotalsSortModel::lessThan(const QModelIndex& left, const QModelIndex& right
     const kl::TotalsRows& rows = givenRows();
     const auto first = static_cast<std::size_t>((descending ? right : left).row());
     const auto second = static_cast<std::size_t>((descending ? left : right).row());
+    if (!numbers_.empty()) {
+        const std::int64_t a = numbers_[first];
+        const std::int64_t b = numbers_[second];
+        if (a != b) return descending ? a > b : a < b;
+        return first < second;
+    }
     const int column = left.column();
     const bool days = totals_->table() == TotalsTableModel::Table::Days;
     if (days && column == 0) {

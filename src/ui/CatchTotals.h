@@ -91,8 +91,12 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    // The numbers of a number column by source row, while a sort asked
+    // for runs: compares then read 8 bytes a row, not a row's sums.
+    bool numbersOf(int column);
     TotalsTableModel* totals_;
     bool descending_ = false;  // of the sort asked for last, read at every compare
+    std::vector<std::int64_t> numbers_;
 };
 
 // A totals table: Ctrl+C copies the chosen rows as tab-separated lines.
