@@ -152,12 +152,13 @@ TotalsCounter::TotalsCounter(TotalsOptions options, CountedTexts texts)
 }
 
 std::uint32_t TotalsCounter::speciesSlot(std::string_view name, std::optional<std::uint32_t> given, bool unlisted) {
-    if (lastKind_ && kinds_[*lastKind_].name == name) return *lastKind_;
+    if (lastKind_ && kindNames_[*lastKind_] == name) return *lastKind_;
     const std::uint32_t hash = given ? *given : keyedTextHash(name);
-    std::uint32_t slot = kindNumbers_.find(name, hash, [this](std::uint32_t k) { return kinds_[k].name; });
+    std::uint32_t slot = kindNumbers_.find(name, hash, [this](std::uint32_t k) { return kindNames_[k]; });
     if (slot == TextNumbers::kNone) {
-        slot = static_cast<std::uint32_t>(kinds_.size());
-        kinds_.push_back({copied_ ? kindTexts_.keep(name) : name, unlisted ? -1 : speciesIndex(name)});
+        slot = static_cast<std::uint32_t>(kindNames_.size());
+        kindNames_.push_back(copied_ ? kindTexts_.keep(name) : name);
+        kindLists_.push_back(static_cast<std::int16_t>(unlisted ? -1 : speciesIndex(name)));
         if (speciesCounted_) speciesSums_.emplace_back();
         kindNumbers_.add(hash, slot);
     }
@@ -187,7 +188,7 @@ void TotalsCounter::add(std::string_view species, std::int32_t weight, std::stri
     // Tables the cache holds gain nothing by waiting: a game's log names a
     // few thousand days and a few hundred species. The tables only grow,
     // so once a catch waits, every later one does.
-    if (days_.size() < kCachedTexts && kinds_.size() < kCachedTexts) {
+    if (days_.size() < kCachedTexts && kindNames_.size() < kCachedTexts) {
         countNow(species, weight, date, std::nullopt, std::nullopt);
         return;
     }
@@ -317,8 +318,8 @@ void TotalsCounter::fill(TotalsRow& row, const Sum& sum, std::string_view key, T
     row.weight = WeightSum::fromHalves(sum.weightHigh, sum.weightLow);
     row.heaviest = sum.heaviest;
     if (heaviestNamed && sum.catches > 0) {
-        row.heaviestSpecies = speciesCounted_ ? (kindsPooled_ ? kinds_[sum.heaviestName].name
-                                                              : held(kinds_[sum.heaviestName].name))
+        row.heaviestSpecies = speciesCounted_ ? (kindsPooled_ ? kindNames_[sum.heaviestName]
+                                                              : held(kindNames_[sum.heaviestName]))
                                               : held(heaviestNames_[sum.heaviestName]);
     } else {
         row.heaviestSpecies = {};
@@ -328,10 +329,10 @@ void TotalsCounter::fill(TotalsRow& row, const Sum& sum, std::string_view key, T
 std::vector<std::uint32_t> TotalsCounter::speciesOrder() const {
     // Most caught first, then list order; names the list lacks after the
     // listed ones, in the order the log first has them (their slot order).
-    std::vector<std::uint32_t> kinds(kinds_.size());
+    std::vector<std::uint32_t> kinds(kindLists_.size());
     for (std::uint32_t kind = 0; kind < kinds.size(); ++kind) kinds[kind] = kind;
     const auto rank = [this](std::uint32_t kind) {
-        const int listIndex = kinds_[kind].listIndex;
+        const int listIndex = kindLists_[kind];
         return std::make_tuple(~speciesSums_[kind].catches, listIndex < 0, listIndex, kind);
     };
     const auto before = [&](std::uint32_t a, std::uint32_t b) { return rank(a) < rank(b); };
@@ -357,7 +358,7 @@ void TotalsCounter::eachRow(TotalsTables table, TextPool* pool,
     } else if (table == TotalsTables::Species && speciesCounted_) {
         for (const std::uint32_t kind : speciesOrder()) {
             // Its heaviest is of the species itself: no table shows the name twice.
-            fill(row, speciesSums_[kind], kinds_[kind].name, kindsPooled_ ? nullptr : pool, false);
+            fill(row, speciesSums_[kind], kindNames_[kind], kindsPooled_ ? nullptr : pool, false);
             take(row);
         }
     }
@@ -386,16 +387,17 @@ void TotalsCounter::reserve(std::size_t days, std::size_t kinds) {
         daySums_.reserve(daySums_.size() + days);
     }
     if (speciesCounted_ && !options_.day && kinds > 0) {
-        kindNumbers_.reserve(kinds_.size() + kinds);
-        kinds_.reserve(kinds_.size() + kinds);
+        kindNumbers_.reserve(kindNames_.size() + kinds);
+        kindNames_.reserve(kindNames_.size() + kinds);
+        kindLists_.reserve(kindLists_.size() + kinds);
         speciesSums_.reserve(speciesSums_.size() + kinds);
     }
 }
 
 TotalsRows::Texts TotalsCounter::kindNames(TextPool& pool) const {
     auto names = std::make_shared<std::vector<std::string_view>>();
-    names->reserve(kinds_.size());
-    for (const Kind& kind : kinds_) names->push_back(kindsPooled_ ? kind.name : pool.keep(kind.name));
+    names->reserve(kindNames_.size());
+    for (const std::string_view name : kindNames_) names->push_back(kindsPooled_ ? name : pool.keep(name));
     return names;
 }
 
@@ -449,10 +451,13 @@ CatchTotals TotalsCounter::takeTotals() {
     auto pool = std::make_shared<TextPool>(kResultPiece);
     // A species' name is its row's key and the heaviest's name of its
     // days: copied once for all of them.
-    const TotalsRows::Texts kinds = kindNames(*pool);
-    for (std::size_t kind = 0; kind < kinds_.size(); ++kind) kinds_[kind].name = (*kinds)[kind];
+    for (std::string_view& name : kindNames_) name = pool->keep(name);
     kindsPooled_ = true;
     fill(totals.all, all_, {}, pool.get());
+    // The names become the rows', and nothing here reads them any more.
+    const TotalsRows::Texts kinds = std::make_shared<const std::vector<std::string_view>>(std::move(kindNames_));
+    kindNames_ = {};
+    lastKind_.reset();
     if (daysCounted_) {
         std::vector<std::uint32_t> order = days_.newestFirst();
         dayRows(totals.days, *pool, speciesCounted_ ? kinds : heaviestNames(*pool), std::move(daySums_),
@@ -468,9 +473,8 @@ CatchTotals TotalsCounter::takeTotals() {
     kindTexts_ = TextPool();
     if (speciesCounted_) {
         std::vector<std::uint32_t> order = speciesOrder();
-        // The names are the rows' now, and the rest of each kind goes.
-        kinds_ = {};
-        lastKind_.reset();
+        // What is left of each species goes before its rows are made.
+        kindLists_ = {};
         kindOfPosition_.fill(TextNumbers::kNone);
         speciesRows(totals.species, kinds, std::move(speciesSums_), std::move(order));
     }

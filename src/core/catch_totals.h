@@ -264,10 +264,6 @@ public:
 private:
     // Its heaviestName is a species slot, or of heaviestNames_ when no species are counted.
     using Sum = TotalsSum;
-    struct Kind {  // a species as the log writes it
-        std::string_view name;
-        int listIndex;  // -1: not in the list
-    };
     // A catch that add took and has not counted yet.
     struct Waiting {
         std::string speciesCopy;  // the texts, when they are copied
@@ -288,7 +284,7 @@ private:
         while (served_ < queued_) countWaiting();
     }
     bool lastDateIs(std::string_view date) const { return days_.isLast(date); }
-    bool lastKindIs(std::string_view species) const { return lastKind_ && kinds_[*lastKind_].name == species; }
+    bool lastKindIs(std::string_view species) const { return lastKind_ && kindNames_[*lastKind_] == species; }
     void countNow(std::string_view species, std::int32_t weight, std::string_view date,
                   std::optional<std::uint32_t> speciesHash, std::optional<std::uint32_t> dateHash);
     std::array<Waiting, kWaiting> waiting_;
@@ -326,13 +322,17 @@ private:
     bool daysCounted_;
     CatchDays days_;
     std::vector<Sum> daySums_;
-    std::vector<Kind> kinds_;
+    // The species as the log writes them, by slot, and where each stands in
+    // the species list (-1: in none); apart, so that the names can become
+    // the rows' without a copy.
+    std::vector<std::string_view> kindNames_;
+    std::vector<std::int16_t> kindLists_;
     std::vector<Sum> speciesSums_;
     TextNumbers kindNumbers_;
     TextPool kindTexts_;
     std::vector<std::string_view> heaviestNames_;
     std::optional<std::uint32_t> lastKind_;
-    bool kindsPooled_ = false;  // kinds_' names are the totals' own copies already
+    bool kindsPooled_ = false;  // kindNames_ are the totals' own copies already
     // By the store's day number and species list position: the slot, once met.
     std::vector<std::uint32_t> dayOfNumber_;
     std::array<std::uint32_t, 256> kindOfPosition_;
