@@ -6,18 +6,19 @@
 // per-pair ratios with their min and max. The aim is 0.2 s.
 //
 //   bench_totals_gui [LINES [PAIRS]]
-//   bench_totals_gui --open CatchTotals|CatchCharts|Days LOG   (one process of a pair)
+//   bench_totals_gui --open CatchTotals|CatchCharts|Days|Sort LOG   (one process of a pair)
 //
 // With two logs of the same lines and bytes, a game-like one and one whose
 // names and dates never repeat (bench_unique_names --write makes both), it
 // opens «Итоги», and «По дням» in the chart window, over each, the two logs
 // alternating: processor seconds, the process's peak memory against the
 // file, and what it still holds once the window is closed beyond what it
-// held with the log loaded.
+// held with the log loaded; and a sort of the species table by a header.
 //
 //   bench_totals_gui --logs GAME UNIQUE [PAIRS]
 
 #include "CatchCharts.h"
+#include "CatchTotals.h"
 #include "Fish10.h"
 #include "app_state.h"
 #include "application.h"
@@ -51,6 +52,7 @@ int openOnce(int argc, char** argv, const QString& item, const std::filesystem::
     if (!run.open(log)) return 1;
 
     const bool days = item == QStringLiteral("Days");
+    const bool sorting = item == QStringLiteral("Sort");
     const std::uint64_t loadedKiB = bench::statusKiB("VmRSS:").value_or(0);
     double seconds = -1;
     std::clock_t start = 0;
@@ -70,13 +72,19 @@ int openOnce(int argc, char** argv, const QString& item, const std::filesystem::
             start = std::clock();
             charts->kindChooser->setCurrentIndex(4);
         }
+        if (sorting) {
+            // The species table sorted by its total weight, as a click on that header does.
+            auto* totals = qobject_cast<TCatchTotals*>(modal);
+            start = std::clock();
+            totals->SpeciesTable->sortByColumn(2, Qt::DescendingOrder);
+        }
         modal->repaint();
         seconds = bench::cpuSince(start);
         modal->close();
     });
     poll.start();
     start = std::clock();
-    window.findChild<QAction*>(days ? QStringLiteral("CatchCharts") : item)->trigger();
+    window.findChild<QAction*>(days ? QStringLiteral("CatchCharts") : QStringLiteral("CatchTotals"))->trigger();
     if (seconds < 0) {
         std::cerr << "the window did not open\n";
         return 1;
@@ -125,7 +133,7 @@ int compareLogs(char** argv, const std::string& game, const std::string& unique,
         std::snprintf(text, sizeof text, "%.*f (%.*f-%.*f)", decimals, s.median, decimals, s.min, decimals, s.max);
         return std::string(text);
     };
-    for (const char* item : {"CatchTotals", "Days"}) {
+    for (const char* item : {"CatchTotals", "Days", "Sort"}) {
         std::vector<double> seconds[2], peak[2], kept[2], ratio;
         for (int pair = 0; pair < pairs; ++pair) {
             Opened runs[2];
@@ -141,7 +149,10 @@ int compareLogs(char** argv, const std::string& game, const std::string& unique,
             }
             ratio.push_back(runs[1].seconds / std::max(runs[0].seconds, 1e-6));
         }
-        std::printf("%s\n", item == std::string("Days") ? "«По дням» in «Графики улова»" : "«Итоги»");
+        const std::string name = item;
+        std::printf("%s\n", name == "Days"   ? "«По дням» in «Графики улова»"
+                            : name == "Sort" ? "«Итоги», the species sorted by total weight (the sort alone)"
+                                             : "«Итоги»");
         for (int side = 0; side < 2; ++side) {
             std::printf("  %-9s processor s %s, peak/file %s, kept after closing MiB %s\n",
                         side == 0 ? "game-like" : "unique", spread(seconds[side], 3).c_str(),

@@ -115,10 +115,10 @@ TEST_F(CatchTotalsWindow, MenuOpensAFreshModalWindowWithBothTables) {
                       QStringLiteral("Итого за все дни: видов: 4, уловов: 7, общий вес: 14120 гр, средний вес: 2017 "
                                      "гр, самая тяжёлая: 9000 гр."));
             // Nothing chosen in the first open survives into the second.
-            EXPECT_TRUE(window.RadioButton3->isChecked());
-            EXPECT_FALSE(window.RadioButton4->isEnabled());
+            EXPECT_TRUE(window.AllDays->isChecked());
+            EXPECT_FALSE(window.ChosenDay->isEnabled());
             chooseDay(window, 1);
-            window.RadioButton4->click();
+            window.ChosenDay->click();
             clickHeader(window.DayTable, 2);
             window.CloseTotals->click();
         });
@@ -130,12 +130,12 @@ TEST_F(CatchTotalsWindow, SpeciesOfTheChosenDayAndHeadersSortAsDatesAndNumbers) 
     open(write("Fishlog.txt", kLog));
     withTotals([&](TCatchTotals& window) {
         chooseDay(window, 0);
-        EXPECT_TRUE(window.RadioButton4->isEnabled());
-        EXPECT_TRUE(window.RadioButton3->isChecked());  // choosing a day alone changes nothing below
+        EXPECT_TRUE(window.ChosenDay->isEnabled());
+        EXPECT_TRUE(window.AllDays->isChecked());  // choosing a day alone changes nothing below
         EXPECT_EQ(window.speciesModel()->rowCount(), 4);
-        window.RadioButton4->click();
+        window.ChosenDay->click();
         EXPECT_EQ(cells(*window.speciesModel()), (QStringList{"Окунь\t2\t601\t301\t301", "Щука\t1\t2500\t2500\t2500"}));
-        EXPECT_EQ(window.Label3->text(), QStringLiteral("По видам рыб за 01.01.2024"));
+        EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за 01.01.2024"));
         EXPECT_EQ(window.SpeciesTotal->text(),
                   QStringLiteral("Итого за 01.01.2024: видов: 2, уловов: 3, общий вес: 3101 гр, средний вес: 1034 гр, "
                                  "самая тяжёлая: 2500 гр."));
@@ -164,11 +164,11 @@ TEST_F(CatchTotalsWindow, SpeciesOfTheChosenDayAndHeadersSortAsDatesAndNumbers) 
         }
         // The chosen day stays chosen however the rows move.
         EXPECT_EQ(window.dayModel()->rowAt(window.DayTable->currentIndex().row())->key, "31.12.2023");
-        EXPECT_EQ(window.Label3->text(), QStringLiteral("По видам рыб за 31.12.2023"));
+        EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за 31.12.2023"));
 
         clickHeader(window.SpeciesTable, 2);
         EXPECT_EQ(columnOf(*window.speciesModel(), 2), (QStringList{"1000", "999"}));
-        window.RadioButton3->click();
+        window.AllDays->click();
         // The sorting chosen holds for all days too.
         EXPECT_EQ(columnOf(*window.speciesModel(), 2), (QStringList{"9000", "3500", "1600", "20"}));
     });
@@ -197,19 +197,19 @@ TEST_F(CatchTotalsWindow, CtrlCCopiesTheChosenRowsAsTabSeparatedText) {
 TEST_F(CatchTotalsWindow, SelectionScopeAndEmptyLogs) {
     open(write("Fishlog.txt", kLog));
     withTotals([&](TCatchTotals& window) {
-        EXPECT_FALSE(window.RadioButton2->isEnabled());  // the selection table is empty
-        EXPECT_EQ(window.RadioButton1->text(), QStringLiteral("Весь &журнал"));
-        EXPECT_EQ(window.RadioButton2->text(), QStringLiteral("Вы&борка"));
+        EXPECT_FALSE(window.SelectedCatches->isEnabled());  // the selection table is empty
+        EXPECT_EQ(window.WholeLog->text(), QStringLiteral("Весь &журнал"));
+        EXPECT_EQ(window.SelectedCatches->text(), QStringLiteral("Вы&борка"));
     });
     selectSpecies("Щука");
     withTotals([&](TCatchTotals& window) {
-        EXPECT_TRUE(window.RadioButton1->isChecked());
-        window.RadioButton2->click();
+        EXPECT_TRUE(window.WholeLog->isChecked());
+        window.SelectedCatches->click();
         EXPECT_EQ(cells(*window.dayModel()),
                   (QStringList{"01.01.2024\t1\t2500\t2500\tЩука\t2500", "31.12.2023\t1\t1000\t1000\tЩука\t1000"}));
         EXPECT_EQ(cells(*window.speciesModel()), QStringList{"Щука\t2\t3500\t1750\t2500"});
         EXPECT_TRUE(window.DayTotal->text().startsWith(QStringLiteral("Итого по выборке: дней: 2, уловов: 2,")));
-        window.RadioButton1->click();
+        window.WholeLog->click();
         EXPECT_EQ(window.dayModel()->rowCount(), 4);
     });
     // An empty log, and no log at all: empty tables that say so.
@@ -224,8 +224,8 @@ TEST_F(CatchTotalsWindow, SelectionScopeAndEmptyLogs) {
             EXPECT_EQ(window.speciesModel()->rowCount(), 0) << load;
             EXPECT_EQ(window.DayTotal->text(), QStringLiteral("Итого по всему журналу: уловов нет.")) << load;
             EXPECT_EQ(window.SpeciesTotal->text(), QStringLiteral("Итого: уловов нет.")) << load;
-            EXPECT_FALSE(window.RadioButton2->isEnabled());
-            EXPECT_FALSE(window.RadioButton4->isEnabled());
+            EXPECT_FALSE(window.SelectedCatches->isEnabled());
+            EXPECT_FALSE(window.ChosenDay->isEnabled());
         });
     }
 }
@@ -259,17 +259,17 @@ TEST_F(CatchTotalsWindow, CellsAreTheCoreTotalsOnRandomLogs) {
 
         withTotals([&](TCatchTotals& window) {
             for (const bool onSelection : {false, true}) {
-                (onSelection ? window.RadioButton2 : window.RadioButton1)->click();
+                (onSelection ? window.SelectedCatches : window.WholeLog)->click();
                 const auto count = [&](const kl::TotalsOptions& options) {
                     return onSelection ? kl::catchTotals(store, selected, options) : kl::catchTotals(store, options);
                 };
                 const kl::CatchTotals totals = count({});
                 EXPECT_EQ(cells(*window.dayModel()), kl::qt::toQ(kl::dayTotalsLines(totals.days))) << round;
-                window.RadioButton3->click();
+                window.AllDays->click();
                 EXPECT_EQ(cells(*window.speciesModel()), kl::qt::toQ(kl::speciesTotalsLines(totals.species))) << round;
                 for (std::size_t day = 0; day < totals.days.size(); ++day) {
                     chooseDay(window, static_cast<int>(day));
-                    window.RadioButton4->click();
+                    window.ChosenDay->click();
                     EXPECT_EQ(cells(*window.speciesModel()),
                               kl::qt::toQ(kl::speciesTotalsLines(count({.day = std::string(totals.days[day].key)}).species)))
                         << round << " " << totals.days[day].key;
@@ -286,11 +286,11 @@ TEST_F(CatchTotalsWindow, FollowsTheLogWhileItIsOpen) {
     child<QAction>("Follow")->trigger();
     ASSERT_TRUE(child<QAction>("Follow")->isChecked());
     withTotals([&](TCatchTotals& window) {
-        window.RadioButton2->click();
+        window.SelectedCatches->click();
         EXPECT_EQ(window.dayModel()->rowCount(), 1);
-        window.RadioButton1->click();
+        window.WholeLog->click();
         chooseDay(window, 0);
-        window.RadioButton4->click();
+        window.ChosenDay->click();
 
         // A catch of a new day, and one more of the chosen day.
         std::ofstream(path("Fishlog.txt"), std::ios::binary | std::ios::app)
@@ -299,26 +299,26 @@ TEST_F(CatchTotalsWindow, FollowsTheLogWhileItIsOpen) {
         EXPECT_EQ(columnOf(*window.dayModel(), 0), (QStringList{"02.01.2024", "01.01.2024", "31.12.2023", "10.06.2023",
                                                               "вчера"}));
         // The day chosen stays chosen, and its species count the new catch.
-        EXPECT_EQ(window.Label3->text(), QStringLiteral("По видам рыб за 01.01.2024"));
+        EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за 01.01.2024"));
         EXPECT_EQ(cells(*window.speciesModel()), (QStringList{"Окунь\t3\t651\t217\t301", "Щука\t1\t2500\t2500\t2500"}));
 
         // Rewritten: read again, so the selection is gone and the whole log counts.
-        window.RadioButton3->click();
-        window.RadioButton2->setEnabled(true);
-        window.RadioButton2->click();
+        window.AllDays->click();
+        window.SelectedCatches->setEnabled(true);
+        window.SelectedCatches->click();
         std::ofstream(path("Fishlog.txt"), std::ios::binary | std::ios::trunc) << line("Щука", "1", "05.05.2025");
         ASSERT_TRUE(QTest::qWaitFor([&] { return columnOf(*window.dayModel(), 0) == QStringList{"05.05.2025"}; }, 10000));
         EXPECT_EQ(cells(*window.dayModel()), QStringList{"05.05.2025\t1\t1\t1\tЩука\t1"});
-        EXPECT_TRUE(window.RadioButton1->isChecked());
-        EXPECT_FALSE(window.RadioButton2->isEnabled());
+        EXPECT_TRUE(window.WholeLog->isChecked());
+        EXPECT_FALSE(window.SelectedCatches->isEnabled());
     });
 }
 
 TEST_F(CatchTotalsWindow, KeyboardAndScreenReaders) {
     open(write("Fishlog.txt", kLog));
     withTotals([&](TCatchTotals& window) {
-        for (QWidget* w : std::initializer_list<QWidget*>{window.DayTable, window.SpeciesTable, window.RadioButton1,
-                                                          window.RadioButton2, window.RadioButton3, window.RadioButton4,
+        for (QWidget* w : std::initializer_list<QWidget*>{window.DayTable, window.SpeciesTable, window.WholeLog,
+                                                          window.SelectedCatches, window.AllDays, window.ChosenDay,
                                                           window.CloseTotals}) {
             EXPECT_FALSE(w->accessibleName().isEmpty() && w->property("text").toString().isEmpty())
                 << w->objectName().toStdString();
@@ -329,13 +329,13 @@ TEST_F(CatchTotalsWindow, KeyboardAndScreenReaders) {
 
         // Tab walks the controls; disabled ones are passed by.
         window.activateWindow();
-        window.RadioButton1->setFocus();
+        window.WholeLog->setFocus();
         std::vector<QWidget*> order = {window.focusWidget()};
         for (int press = 0; press < 4; ++press) {
             QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
             order.push_back(window.focusWidget());
         }
-        EXPECT_EQ(order, (std::vector<QWidget*>{window.RadioButton1, window.DayTable, window.RadioButton3,
+        EXPECT_EQ(order, (std::vector<QWidget*>{window.WholeLog, window.DayTable, window.AllDays,
                                                 window.SpeciesTable, window.CloseTotals}));
         QTest::keyClick(&window, Qt::Key_Escape);
         EXPECT_FALSE(window.isVisible());
@@ -382,8 +382,8 @@ TEST_F(CatchTotalsWindow, ALongDateIsShownCutInTheTablesAndTheChart) {
         EXPECT_EQ(window.dayModel()->index(0, 0).data().toString(), shownDate);
         EXPECT_EQ(window.dayModel()->index(0, 4).data().toString(), QStringLiteral("Щука"));
         chooseDay(window, 0);
-        window.RadioButton4->click();
-        EXPECT_EQ(window.Label3->text(), QStringLiteral("По видам рыб за ") + shownDate);
+        window.ChosenDay->click();
+        EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за ") + shownDate);
     });
 
     bool ran = false;
@@ -462,36 +462,36 @@ TEST_F(CatchTotalsWindow, ACancelledCountLeavesTheWindowAsItWas) {
         EXPECT_TRUE(days[0].startsWith(QStringLiteral("02.06.2024\t50000\t")));
         CancelCounts cancel;
         // Another scope: the whole log's tables stay, and so does its button.
-        window.RadioButton2->click();
+        window.SelectedCatches->click();
         EXPECT_EQ(cancel.shown, 1);
-        EXPECT_TRUE(window.RadioButton1->isChecked());
-        EXPECT_FALSE(window.RadioButton2->isChecked());
+        EXPECT_TRUE(window.WholeLog->isChecked());
+        EXPECT_FALSE(window.SelectedCatches->isChecked());
         EXPECT_EQ(cells(*window.dayModel()), days);
         EXPECT_EQ(window.DayTotal->text(), dayTotal);
         // One day's species: every day's stay.
         chooseDay(window, 0);
-        window.RadioButton4->click();
+        window.ChosenDay->click();
         EXPECT_EQ(cancel.shown, 2);
-        EXPECT_TRUE(window.RadioButton3->isChecked());
+        EXPECT_TRUE(window.AllDays->isChecked());
         EXPECT_EQ(cells(*window.speciesModel()), species);
-        EXPECT_EQ(window.Label3->text(), QStringLiteral("По видам рыб за все дни"));
+        EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за все дни"));
     });
     withTotals([&](TCatchTotals& window) {
         chooseDay(window, 0);
-        window.RadioButton4->click();  // counted: no answer waits for it
+        window.ChosenDay->click();  // counted: no answer waits for it
         const QStringList species = cells(*window.speciesModel());
-        EXPECT_EQ(window.Label3->text(), QStringLiteral("По видам рыб за 02.06.2024"));
+        EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за 02.06.2024"));
         CancelCounts cancel;
         // Another day: the day whose species are shown stays the chosen one.
         chooseDay(window, 1);
         EXPECT_EQ(cancel.shown, 1);
         EXPECT_EQ(window.DayTable->selectionModel()->currentIndex().row(), 0);
         EXPECT_EQ(cells(*window.speciesModel()), species);
-        EXPECT_EQ(window.Label3->text(), QStringLiteral("По видам рыб за 02.06.2024"));
+        EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за 02.06.2024"));
         // Once the count is let run, the scope changes.
         LoadProgress::setTestAnswer({});
-        window.RadioButton2->click();
-        EXPECT_TRUE(window.RadioButton2->isChecked());
+        window.SelectedCatches->click();
+        EXPECT_TRUE(window.SelectedCatches->isChecked());
         EXPECT_TRUE(window.DayTotal->text().startsWith(QStringLiteral("Итого по выборке: дней: 2, уловов: 66666,")))
             << window.DayTotal->text().toStdString();
     });

@@ -43,21 +43,18 @@ int runTotals(const Args& args) {
     // Written a piece at a time as the rows come: a log whose dates never
     // repeat has as many lines to print as it has catches.
     std::string out;
-    const auto put = [&out](const std::vector<std::string>& fields) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) out += '\t';
-            out += fields[i];
+    // With criteria, the rows select would print, refused or stopped exactly as there.
+    const auto status = totalsLog(*logPath, options, anyCriterion ? &criteria : nullptr, [&](const kl::TotalsRow& row) {
+        if (*byDay) {
+            kl::appendDayTotalsLine(out, row);
+        } else {
+            kl::appendSpeciesTotalsLine(out, row);
         }
-        out += '\n';
         // A failed write is reported once, for every command, by main.
         if (out.size() >= (std::size_t{1} << 20)) {
             std::cout << out;
             out.clear();
         }
-    };
-    // With criteria, the rows select would print, refused or stopped exactly as there.
-    const auto status = totalsLog(*logPath, options, anyCriterion ? &criteria : nullptr, [&](const kl::TotalsRow& row) {
-        put(*byDay ? kl::dayTotalsFields(row) : kl::speciesTotalsFields(row));
     });
     if (!status) return kDataError;
     if (refusedAsReversed(*status)) return kDataError;
