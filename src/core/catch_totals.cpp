@@ -1,6 +1,7 @@
 #include "catch_totals.h"
 
 #include "int_text.h"
+#include "period_rows.h"
 #include "reference_lists.h"
 #include "text_dictionary.h"
 
@@ -567,14 +568,47 @@ std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total,
 
 }  // namespace
 
+namespace {
+
+// The rows of a period, found before they are counted: each date is read
+// once for its day, so a period switch over a million rows costs a pass of
+// their keys, and the count then runs over the rows it keeps as over a
+// selection.
+template <class RowAt>
+std::vector<std::uint32_t> rowsInPeriod(const CatchStore& store, std::size_t total, const RowAt& rowAt,
+                                        const CatchPeriod& period) {
+    PeriodOfRows inPeriod(store, period);
+    std::vector<std::uint32_t> kept;
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::size_t row = rowAt(i);
+        if (inPeriod.contains(row, store.keys(row))) kept.push_back(static_cast<std::uint32_t>(row));
+    }
+    return kept;
+}
+
+}  // namespace
+
 std::optional<CatchTotals> catchTotals(const CatchStore& store, const TotalsOptions& options,
                                        const CountProgress& progress) {
+    if (!options.period.wholeLog()) {
+        const auto kept = rowsInPeriod(store, store.rowCount(), [](std::size_t i) { return i; }, options.period);
+        TotalsOptions inKept = options;
+        inKept.period = {};
+        return catchTotals(store, kept, inKept, progress);
+    }
     return countRows(
         store, store.rowCount(), [](std::size_t i) { return i; }, options, progress ? &progress : nullptr);
 }
 
 std::optional<CatchTotals> catchTotals(const CatchStore& store, std::span<const std::uint32_t> rows,
                                        const TotalsOptions& options, const CountProgress& progress) {
+    if (!options.period.wholeLog()) {
+        const auto kept = rowsInPeriod(
+            store, rows.size(), [rows](std::size_t i) { return std::size_t{rows[i]}; }, options.period);
+        TotalsOptions inKept = options;
+        inKept.period = {};
+        return catchTotals(store, kept, inKept, progress);
+    }
     return countRows(
         store, rows.size(), [rows](std::size_t i) { return std::size_t{rows[i]}; }, options,
         progress ? &progress : nullptr);

@@ -4,6 +4,7 @@
 // average and the heaviest, for the «Итоги» window and `fishlog totals`
 // alike, so both show the same numbers.
 
+#include "catch_period.h"
 #include "catch_store.h"
 #include "text_dictionary.h"
 
@@ -209,6 +210,9 @@ struct TotalsOptions {
     // Count only the catches of this date text: one day's species table.
     std::optional<std::string> day;
     TotalsTables tables = TotalsTables::Both;
+    // Count only the catches whose date lies in it. The counter itself never
+    // reads it: catchTotals and totalsWhileReading hand it only such rows.
+    CatchPeriod period = CatchPeriod();
 };
 
 // Told how many of the rows to count have been counted now and then; false

@@ -122,9 +122,13 @@ namespace {
 
 // Counts the log, or with criteria the rows select would give; false when
 // the query was refused.
-bool countTotals(LogSource& source, TotalsCounter& counter, const SelectionCriteria* criteria) {
-    const auto count = [&counter](const CatchLine& line, std::int32_t weight) {
-        counter.add(line.field(static_cast<int>(Field::FishName)), weight, line.field(static_cast<int>(Field::Date)));
+bool countTotals(LogSource& source, TotalsCounter& counter, const TotalsOptions& options,
+                 const SelectionCriteria* criteria) {
+    const CatchPeriod& period = options.period;
+    // The period after the criteria, to the rows they select.
+    const auto count = [&counter, &period](const CatchLine& line, std::int32_t weight) {
+        const std::string_view date = line.field(static_cast<int>(Field::Date));
+        if (period.contains(date)) counter.add(line.field(static_cast<int>(Field::FishName)), weight, date);
     };
     if (!criteria) {
         struct Counting {
@@ -143,7 +147,7 @@ bool countTotals(LogSource& source, TotalsCounter& counter, const SelectionCrite
 ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria) {
     TotalsCounter counter(options);
     ReadTotals result;
-    if (!countTotals(source, counter, criteria)) {
+    if (!countTotals(source, counter, options, criteria)) {
         result.status = SelectionStatus::ReversedBounds;
         return result;
     }
@@ -154,7 +158,7 @@ ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, c
 SelectionStatus totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria,
                                    const std::function<void(const TotalsRow&)>& take) {
     TotalsCounter counter(options);
-    if (!countTotals(source, counter, criteria)) return SelectionStatus::ReversedBounds;
+    if (!countTotals(source, counter, options, criteria)) return SelectionStatus::ReversedBounds;
     counter.eachRow(options.tables, take);
     return SelectionStatus::Done;
 }
