@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -490,4 +492,77 @@ TEST(CatchTotals, DatesAndNamesThatNeverRepeatAndDatesTheStoreStoppedNumbering) 
     EXPECT_EQ(dayTotalsLines(fromStore.days), dayTotalsLines(fromText.days));
     EXPECT_EQ(speciesTotalsLines(fromStore.species), speciesTotalsLines(fromText.species));
     EXPECT_EQ(chartSeriesLines(chartSeries(store, ChartKind::Day, rows)), chartSeriesLines(daysByText.series()));
+}
+
+// A period takes the days that lie in it, both ends included, across the
+// ends of months and years; dates the program cannot read lie in none, and
+// the whole log takes them too. The store's count and the reader's agree,
+// and with criteria the period takes the rows they select.
+TEST(CatchTotals, APeriodCountsOnlyItsDays) {
+    using namespace std::chrono;
+    const std::string log = line("Щука", "100", "30.11.2023") + line("Окунь", "200", "01.12.2023") +
+                            line("Щука", "300", "31.12.2023", "23-50") + line("Окунь", "400", "01.01.2024", "00-10") +
+                            line("Щука", "500", "31.01.2024") + line("Окунь", "600", "01.02.2024") +
+                            line("Щука", "700", "29.02.2024") + line("Рак", "10", "вчера") +
+                            line("Рак", "20", "31.02.2024") + line("Рак", "30", "1.1.2024") +
+                            line("Окунь", "800", "31.12.2023", "05-00");
+    const CatchStore store = load(log);
+    const auto day = [](int d, unsigned m, int y) { return std::optional(year{y} / month{m} / d); };
+    struct Case {
+        CatchPeriod period;
+        Lines days;  // the day rows' dates, newest first
+        std::uint64_t catches;
+    };
+    const Case cases[] = {
+        {CatchPeriod(),
+         {"29.02.2024", "01.02.2024", "31.01.2024", "01.01.2024", "31.12.2023", "01.12.2023", "30.11.2023", "вчера",
+          "31.02.2024", "1.1.2024"},
+         11},
+        {CatchPeriod::between(day(1, 12, 2023), day(31, 12, 2023)), {"31.12.2023", "01.12.2023"}, 3},
+        {CatchPeriod::between(day(31, 12, 2023), day(1, 1, 2024)), {"01.01.2024", "31.12.2023"}, 3},
+        {CatchPeriod::between(day(1, 1, 2024), day(1, 1, 2024)), {"01.01.2024"}, 1},
+        {CatchPeriod::between(std::nullopt, day(31, 1, 2024)),
+         {"31.01.2024", "01.01.2024", "31.12.2023", "01.12.2023", "30.11.2023"},
+         6},
+        {CatchPeriod::between(day(1, 2, 2024), std::nullopt), {"29.02.2024", "01.02.2024"}, 2},
+        {CatchPeriod::between(std::nullopt, std::nullopt),
+         {"29.02.2024", "01.02.2024", "31.01.2024", "01.01.2024", "31.12.2023", "01.12.2023", "30.11.2023"},
+         8},
+        {CatchPeriod::between(day(2, 1, 2024), day(30, 1, 2024)), {}, 0},
+    };
+    SelectionCriteria criteria;
+    criteria.species = speciesIndex("Окунь");
+    const SelectionResult perch = runSelection(store, criteria);
+    for (const Case& c : cases) {
+        TotalsOptions options;
+        options.period = c.period;
+        const CatchTotals totals = catchTotals(store, options);
+        Lines keys;
+        for (std::size_t i = 0; i < totals.days.size(); ++i) keys.emplace_back(totals.days.key(i));
+        EXPECT_EQ(keys, c.days);
+        EXPECT_EQ(totals.all.catches, c.catches);
+        std::uint64_t bySpecies = 0;
+        for (std::size_t i = 0; i < totals.species.size(); ++i) bySpecies += totals.species.sums(i).catches;
+        EXPECT_EQ(bySpecies, c.catches);
+
+        LogSource source = sourceOf(log);
+        const ReadTotals read = totalsWhileReading(source, options, nullptr);
+        EXPECT_EQ(dayTotalsLines(read.totals.days), dayTotalsLines(totals.days));
+        EXPECT_EQ(speciesTotalsLines(read.totals.species), speciesTotalsLines(totals.species));
+
+        // After the criteria: the perch of the period alone, whichever way counted.
+        const CatchTotals selected = catchTotals(store, perch.rows, options);
+        LogSource again = sourceOf(log);
+        const ReadTotals readSelected = totalsWhileReading(again, options, &criteria);
+        EXPECT_EQ(dayTotalsLines(readSelected.totals.days), dayTotalsLines(selected.days));
+        for (std::size_t i = 0; i < selected.days.size(); ++i) {
+            EXPECT_EQ(selected.days[i].heaviestSpecies, "Окунь");
+            EXPECT_NE(std::find(c.days.begin(), c.days.end(), selected.days.key(i)), c.days.end());
+        }
+        // A day's species, counted within the period: a day outside it has none.
+        options.day = "01.01.2024";
+        options.tables = TotalsTables::Species;
+        const bool inPeriod = std::find(c.days.begin(), c.days.end(), "01.01.2024") != c.days.end();
+        EXPECT_EQ(catchTotals(store, options).all.catches, inPeriod ? 1u : 0u);
+    }
 }
