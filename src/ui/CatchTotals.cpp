@@ -1,22 +1,28 @@
 #include "CatchTotals.h"
 
 #include "log_document.h"
+#include "application.h"
 #include "catch_store.h"
 #include "controls.h"
+#include "csv_save_dialog.h"
 #include "fonts.h"
 #include "int_text.h"
 #include "load_progress.h"
 #include "log_follower.h"
+#include "period_chooser.h"
 #include "text.h"
+#include "totals_csv.h"
 #include "window_size.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSortFilterProxyModel>
@@ -275,28 +281,36 @@ namespace {
 
 // The window's controls, where each stands in its 760×600 client area, in
 // the order they are made, which is the order Tab visits those it stops at.
-enum class Kind { Caption, Choice, Table, Sum, Button };
+enum class Kind { Caption, Choice, Period, Table, Sum, Button };
 struct Control {
     Kind kind;
     const char* name;
-    const char* text;  // the caption; a table's spoken name
+    const char* text;  // the caption; a table's or a button's spoken name when spoken is not given
     QRect place;
     const char* description = nullptr;  // for a screen reader, where the text does not say it all
     const char* buddy = nullptr;        // a caption's: the control it names
     int sortColumn = 0;                 // a table's: where its sort indicator starts, largest first
+    const char* spoken = nullptr;       // a screen reader's name, where the text is not one
 };
 const Control kControls[] = {
     {Kind::Caption, "ScopeCaption", "Какие уловы", {16, 10, 200, 16}},
     {Kind::Choice, "WholeLog", "Весь &журнал", {16, 28, 120, 21}, "Все уловы загруженного журнала"},
     {Kind::Choice, "SelectedCatches", "Вы&борка", {144, 28, 120, 21}},
+    {Kind::Period, "Period", "", {272, 26, 472, 25}},
     {Kind::Caption, "DayCaption", "По дням", {16, 58, 300, 16}, nullptr, "DayTable"},
     {Kind::Table, "DayTable", "Итоги по дням", {16, 76, 728, 200}, nullptr, nullptr, 0},
+    {Kind::Button, "SaveDaysCsv", "Со&хранить дни в CSV…", {584, 53, 160, 22},
+     "Сохраняет таблицу по дням, как она показана, файлом для Excel и LibreOffice Calc", nullptr, 0,
+     "Сохранить итоги по дням в CSV"},
     {Kind::Sum, "DayTotal", "", {16, 280, 728, 32}},
     {Kind::Caption, "SpeciesCaption", "По видам рыб", {16, 318, 300, 16}, nullptr, "SpeciesTable"},
     {Kind::Choice, "AllDays", "За все д&ни", {320, 316, 120, 21}},
     {Kind::Choice, "ChosenDay", "За выбранный &день", {448, 316, 200, 21}, "Виды рыб дня, выбранного в таблице по дням"},
     {Kind::Table, "SpeciesTable", "Итоги по видам рыб", {16, 340, 728, 200}, nullptr, nullptr, 1},
-    {Kind::Sum, "SpeciesTotal", "", {16, 544, 600, 32}},
+    {Kind::Sum, "SpeciesTotal", "", {16, 544, 472, 32}},
+    {Kind::Button, "SaveSpeciesCsv", "Сохранить в&иды в CSV…", {496, 562, 160, 25},
+     "Сохраняет таблицу по видам рыб, как она показана, файлом для Excel и LibreOffice Calc", nullptr, 0,
+     "Сохранить итоги по видам рыб в CSV"},
     {Kind::Button, "CloseTotals", "&Выход", {663, 562, 81, 25}},
 };
 
@@ -341,6 +355,7 @@ TCatchTotals::TCatchTotals(QWidget* owner, const kl::CatchStore& catches, const 
         switch (control.kind) {
             case Kind::Caption: made = controls::label(this, control.name, text, captionFont, control.place); break;
             case Kind::Choice: made = new QRadioButton(text, this); break;
+            case Kind::Period: made = new PeriodChooser(this); break;
             case Kind::Table:
                 made = makeTable(this, control, std::string_view(control.name) == "DayTable"
                                                     ? static_cast<QAbstractItemModel*>(days_)
@@ -358,7 +373,9 @@ TCatchTotals::TCatchTotals(QWidget* owner, const kl::CatchStore& catches, const 
         made->setObjectName(QString::fromLatin1(control.name));
         made->setGeometry(control.place);
         if (control.description) made->setAccessibleDescription(QString::fromUtf8(control.description));
-        if (made->focusPolicy() & Qt::TabFocus) visited << made;
+        if (control.spoken) made->setAccessibleName(QString::fromUtf8(control.spoken));
+        // The chooser takes the focus through its parts, in their own order.
+        if ((made->focusPolicy() & Qt::TabFocus) || control.kind == Kind::Period) visited << made;
     }
     const auto placed = [this]<class Widget>(Widget*& member, const char* name) {
         member = findChild<Widget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
@@ -367,14 +384,17 @@ TCatchTotals::TCatchTotals(QWidget* owner, const kl::CatchStore& catches, const 
     placed(ScopeCaption, "ScopeCaption");
     placed(WholeLog, "WholeLog");
     placed(SelectedCatches, "SelectedCatches");
+    placed(Period, "Period");
     placed(DayCaption, "DayCaption");
     placed(DayTable, "DayTable");
+    placed(SaveDaysCsv, "SaveDaysCsv");
     placed(DayTotal, "DayTotal");
     placed(SpeciesCaption, "SpeciesCaption");
     placed(AllDays, "AllDays");
     placed(ChosenDay, "ChosenDay");
     placed(SpeciesTable, "SpeciesTable");
     placed(SpeciesTotal, "SpeciesTotal");
+    placed(SaveSpeciesCsv, "SaveSpeciesCsv");
     placed(CloseTotals, "CloseTotals");
     for (const Control& control : kControls) {
         if (!control.buddy) continue;
@@ -420,6 +440,9 @@ TCatchTotals::TCatchTotals(QWidget* owner, const kl::CatchStore& catches, const 
                 revertingDay_ = false;
                 ChosenDay->setEnabled(chosenDay() >= 0);
             });
+    connect(Period, &PeriodChooser::periodChanged, this, &TCatchTotals::Recount);
+    connect(SaveDaysCsv, &QPushButton::clicked, this, [this] { guarded([this] { SaveCsv(days_); }); });
+    connect(SaveSpeciesCsv, &QPushButton::clicked, this, [this] { guarded([this] { SaveCsv(species_); }); });
     connect(CloseTotals, &QPushButton::clicked, this, &QDialog::close);
     Recount();
     WholeLog->setFocus();
@@ -431,6 +454,7 @@ TCatchTotals::TCatchTotals(QWidget* owner, const LogDocument& document)
     // this is open, and it is counted here at once.
     connect(&document, &LogDocument::catchesChanged, this, &TCatchTotals::Recount);
     setProperty(LogFollower::kFollowingWindow, true);
+    openLog_ = document.shownLog();
 }
 
 bool TCatchTotals::selectionChosen() const { return SelectedCatches->isChecked() && !selection_.empty(); }
@@ -452,24 +476,34 @@ void TCatchTotals::Recount() {
         WholeLog->setChecked(true);
         return;
     }
+    const std::optional<kl::CatchPeriod> period = Period->period();
+    if (!period) {
+        // The tables stay as they were until the dates make a period.
+        controls::setLineText(DayTotal, Period->problem());
+        return;
+    }
     const int before = chosenDay();
     const std::string chosenKey = before >= 0 ? std::string(dayRow(before).key) : std::string();
 
-    std::optional<kl::CatchTotals> totals = counted({});
+    kl::TotalsOptions options;
+    options.period = *period;
+    std::optional<kl::CatchTotals> totals = counted(options);
     if (!totals) {
         if (!isVisible()) {
             openingCancelled_ = true;
             return;
         }
-        // The tables stay as they were, and so does the scope they are of.
+        // The tables stay as they were, and so do the scope and the period they are of.
         if (countedSelection_ != SelectedCatches->isChecked() && (!countedSelection_ || !selection_.empty())) {
             const QSignalBlocker quiet(WholeLog);
             const QSignalBlocker still(SelectedCatches);
             (countedSelection_ ? SelectedCatches : WholeLog)->setChecked(true);
         }
+        showPeriod(countedPeriod_);
         return;
     }
     countedSelection_ = selectionChosen();
+    countedPeriod_ = periodShown();
     all_ = totals->all;
     allSpecies_ = std::make_shared<const kl::TotalsRows>(std::move(totals->species));
     allTexts_ = totals->texts;
@@ -489,7 +523,8 @@ void TCatchTotals::Recount() {
         AllDays->setChecked(true);
     }
 
-    const QString scope = countedSelection_ ? QStringLiteral("по выборке") : QStringLiteral("по всему журналу");
+    QString scope = countedSelection_ ? QStringLiteral("по выборке") : QStringLiteral("по всему журналу");
+    if (!period->wholeLog()) scope += QChar(' ') + Period->description();
     if (all_.catches == 0) {
         controls::setLineText(DayTotal, QStringLiteral("Итого ") + scope + QStringLiteral(": уловов нет."));
     } else {
@@ -543,4 +578,33 @@ bool TCatchTotals::ShowSpecies() {
                                                 QStringLiteral(", ") + sumText(sums) + QStringLiteral("."));
     }
     return true;
+}
+
+TCatchTotals::PeriodShown TCatchTotals::periodShown() const {
+    return {Period->PeriodKind->currentIndex(), Period->FromDate->text(), Period->ToDate->text()};
+}
+
+void TCatchTotals::showPeriod(const PeriodShown& shown) {
+    // Put back without counting again: the tables show this period already.
+    const QSignalBlocker quiet(Period);
+    Period->PeriodKind->setCurrentIndex(shown.kind);
+    Period->FromDate->setText(shown.from);
+    Period->ToDate->setText(shown.to);
+}
+
+void TCatchTotals::SaveCsv(const TotalsSortModel* model) {
+    const bool days = model == days_;
+    const QString chosen = chooseCsvTarget(
+        this, {days ? QStringLiteral("Итоги по дням.csv") : QStringLiteral("Итоги по видам рыб.csv"), lastSavedCsv_,
+               openLog_, QStringLiteral("Итоги не сохранены: это открытый журнал."),
+               QStringLiteral("Журнал заменился бы таблицей итогов, и всё, что игра запишет в него потом, "
+                              "пропало бы. Выберите другой файл.")});
+    if (chosen.isEmpty()) return;
+    lastSavedCsv_ = chosen;
+    // The rows in the order the player sorted them to, as they are shown.
+    std::vector<std::size_t> order;
+    order.reserve(static_cast<std::size_t>(model->rowCount()));
+    for (int row = 0; row < model->rowCount(); ++row) order.push_back(static_cast<std::size_t>(model->sourceRow(row)));
+    kl::saveTotalsCsv(kl::qt::toPath(chosen), days ? kl::TotalsTables::Days : kl::TotalsTables::Species,
+                      model->givenRows(), order);
 }

@@ -9,11 +9,13 @@
 #include <QTableView>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class LogDocument;
+class PeriodChooser;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -111,7 +113,8 @@ protected:
 };
 
 // «Итоги»: the catches of each day and of each species, their total and
-// average weight and the heaviest, over the whole log or the selection.
+// average weight and the heaviest, over the whole log or the selection,
+// within a period.
 class TCatchTotals : public QDialog {
     Q_OBJECT
 public:
@@ -126,20 +129,23 @@ public:
     QLabel* ScopeCaption = nullptr;  // "Какие уловы"
     QRadioButton* WholeLog = nullptr;
     QRadioButton* SelectedCatches = nullptr;
+    PeriodChooser* Period = nullptr;
     QLabel* DayCaption = nullptr;  // "По дням"
     TotalsTableView* DayTable = nullptr;
+    QPushButton* SaveDaysCsv = nullptr;  // the day table as shown, as a spreadsheet opens it
     QLabel* DayTotal = nullptr;
     QLabel* SpeciesCaption = nullptr;  // "По видам рыб" and for which days
     QRadioButton* AllDays = nullptr;
     QRadioButton* ChosenDay = nullptr;  // the day chosen above
     TotalsTableView* SpeciesTable = nullptr;
     QLabel* SpeciesTotal = nullptr;
+    QPushButton* SaveSpeciesCsv = nullptr;  // the species table as shown
     QPushButton* CloseTotals = nullptr;
 
     TotalsSortModel* dayModel() const { return days_; }
     TotalsSortModel* speciesModel() const { return species_; }
 
-    // Counts again what the scope holds, keeping the chosen day and sorting.
+    // Counts again what the scope and the period hold, keeping the chosen day and sorting.
     // A long count shows the load's progress bar; cancelled, it leaves the
     // window as it was (at the opening, the window does not open).
     void Recount();
@@ -149,6 +155,15 @@ public:
 private:
     // False when its count was cancelled, with the table as it was.
     bool ShowSpecies();
+    // Saves the table of model, in the order shown, as CSV.
+    void SaveCsv(const TotalsSortModel* model);
+    // The period's choice as the tables show it, put back when a count is cancelled.
+    struct PeriodShown {
+        int kind = 0;
+        QString from, to;
+    };
+    PeriodShown periodShown() const;
+    void showPeriod(const PeriodShown& shown);
     bool selectionChosen() const;
     // The totals of the scope chosen: the whole log or the selection;
     // nothing when the count was cancelled.
@@ -163,6 +178,9 @@ private:
     std::shared_ptr<const kl::TotalsRows> allSpecies_;  // of every day
     std::shared_ptr<const void> allTexts_;  // of all_ and allSpecies_
     bool countedSelection_ = false;  // the scope the tables show
+    PeriodShown countedPeriod_;      // and the period
+    std::filesystem::path openLog_;  // the document's log, never a CSV's target; empty without one
+    QString lastSavedCsv_;
     bool openingCancelled_ = false;
     bool revertingDay_ = false;
     TotalsSortModel* days_ = nullptr;

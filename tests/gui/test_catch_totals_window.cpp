@@ -1,7 +1,10 @@
 #include "CatchCharts.h"
+#include "../cli/cli_runner.h"
 #include "../log_text.h"
 #include "CatchTotals.h"
 #include "load_progress.h"
+#include "period_chooser.h"
+#include "../csv_read_back.h"
 
 #include "main_window_fixture.h"
 
@@ -11,7 +14,9 @@
 #include "selection.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 
@@ -317,9 +322,10 @@ TEST_F(CatchTotalsWindow, FollowsTheLogWhileItIsOpen) {
 TEST_F(CatchTotalsWindow, KeyboardAndScreenReaders) {
     open(write("Fishlog.txt", kLog));
     withTotals([&](TCatchTotals& window) {
-        for (QWidget* w : std::initializer_list<QWidget*>{window.DayTable, window.SpeciesTable, window.WholeLog,
-                                                          window.SelectedCatches, window.AllDays, window.ChosenDay,
-                                                          window.CloseTotals}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 window.DayTable, window.SpeciesTable, window.WholeLog, window.SelectedCatches, window.AllDays,
+                 window.ChosenDay, window.Period->PeriodKind, window.Period->FromDate, window.Period->ToDate,
+                 window.SaveDaysCsv, window.SaveSpeciesCsv, window.CloseTotals}) {
             EXPECT_FALSE(w->accessibleName().isEmpty() && w->property("text").toString().isEmpty())
                 << w->objectName().toStdString();
         }
@@ -331,12 +337,25 @@ TEST_F(CatchTotalsWindow, KeyboardAndScreenReaders) {
         window.activateWindow();
         window.WholeLog->setFocus();
         std::vector<QWidget*> order = {window.focusWidget()};
-        for (int press = 0; press < 4; ++press) {
+        for (int press = 0; press < 7; ++press) {
             QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
             order.push_back(window.focusWidget());
         }
-        EXPECT_EQ(order, (std::vector<QWidget*>{window.WholeLog, window.DayTable, window.AllDays,
-                                                window.SpeciesTable, window.CloseTotals}));
+        // The period's dates are passed by until they are asked for.
+        EXPECT_EQ(order, (std::vector<QWidget*>{window.WholeLog, window.Period->PeriodKind, window.DayTable,
+                                                window.SaveDaysCsv, window.AllDays, window.SpeciesTable,
+                                                window.SaveSpeciesCsv, window.CloseTotals}));
+        window.Period->setKind(kl::PeriodKind::Between);
+        window.Period->PeriodKind->setFocus();
+        QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(window.focusWidget(), window.Period->FromDate);
+        QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(window.focusWidget(), window.Period->ToDate);
+        QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(window.focusWidget(), window.DayTable);
+        // The access letters reach the saves.
+        EXPECT_EQ(window.SaveDaysCsv->text(), QStringLiteral("Со&хранить дни в CSV…"));
+        EXPECT_EQ(window.SaveSpeciesCsv->text(), QStringLiteral("Сохранить в&иды в CSV…"));
         QTest::keyClick(&window, Qt::Key_Escape);
         EXPECT_FALSE(window.isVisible());
     });
@@ -475,6 +494,13 @@ TEST_F(CatchTotalsWindow, ACancelledCountLeavesTheWindowAsItWas) {
         EXPECT_TRUE(window.AllDays->isChecked());
         EXPECT_EQ(cells(*window.speciesModel()), species);
         EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за все дни"));
+        // Another period: the whole log's tables stay, and so does its choice.
+        window.Period->setKind(kl::PeriodKind::Between);
+        EXPECT_EQ(cancel.shown, 3);
+        EXPECT_EQ(window.Period->kind(), kl::PeriodKind::WholeLog);
+        EXPECT_FALSE(window.Period->FromDate->isEnabled());
+        EXPECT_EQ(cells(*window.dayModel()), days);
+        EXPECT_EQ(window.DayTotal->text(), dayTotal);
     });
     withTotals([&](TCatchTotals& window) {
         chooseDay(window, 0);
@@ -495,4 +521,243 @@ TEST_F(CatchTotalsWindow, ACancelledCountLeavesTheWindowAsItWas) {
         EXPECT_TRUE(window.DayTotal->text().startsWith(QStringLiteral("Итого по выборке: дней: 2, уловов: 66666,")))
             << window.DayTotal->text().toStdString();
     });
+}
+
+namespace {
+
+// The tables fishlog totals prints for the same log, scope and period.
+QStringList fishlogTotals(std::vector<std::string> args) {
+    args.insert(args.begin(), "totals");
+    const CliResult printed = runFishlog(args);
+    EXPECT_EQ(printed.exitCode, 0) << printed.err;
+    return kl::qt::toQ(splitLines(printed.out));
+}
+
+void choosePeriod(TCatchTotals& window, const QString& from, const QString& to) {
+    window.Period->setKind(kl::PeriodKind::Between);
+    window.Period->FromDate->setText(from);
+    window.Period->ToDate->setText(to);
+}
+
+class CatchTotalsPeriod : public CatchTotalsWindow {
+protected:
+    void TearDown() override {
+        kl::setPeriodToday(std::nullopt);
+        CatchTotalsWindow::TearDown();
+    }
+};
+
+}  // namespace
+
+// The period limits both tables and their totals, counted again at every
+// change; dates that make no period keep the tables and say why.
+TEST_F(CatchTotalsPeriod, ThePeriodLimitsBothTables) {
+    using namespace std::chrono;
+    kl::setPeriodToday(year{2024} / January / 3);
+    open(write("Fishlog.txt", kLog));
+    withTotals([&](TCatchTotals& window) {
+        EXPECT_EQ(window.Period->kind(), kl::PeriodKind::WholeLog);
+        EXPECT_EQ(window.dayModel()->rowCount(), 4);
+        // Seven days back, over the year's end.
+        window.Period->setKind(kl::PeriodKind::LastSevenDays);
+        EXPECT_EQ(columnOf(*window.dayModel(), 0), (QStringList{"01.01.2024", "31.12.2023"}));
+        EXPECT_EQ(cells(*window.speciesModel()), (QStringList{"Окунь\t3\t1600\t533\t999", "Щука\t2\t3500\t1750\t2500"}));
+        EXPECT_TRUE(window.DayTotal->text().startsWith(
+            QStringLiteral("Итого по всему журналу за последние 7 дней: дней: 2, уловов: 5,")))
+            << window.DayTotal->text().toStdString();
+        window.Period->setKind(kl::PeriodKind::ThisMonth);
+        EXPECT_EQ(columnOf(*window.dayModel(), 0), QStringList{"01.01.2024"});
+
+        choosePeriod(window, QStringLiteral("01.06.2023"), QStringLiteral("31.12.2023"));
+        EXPECT_EQ(columnOf(*window.dayModel(), 0), (QStringList{"31.12.2023", "10.06.2023"}));
+        const QStringList shown = cells(*window.dayModel());
+        EXPECT_TRUE(window.DayTotal->text().startsWith(
+            QStringLiteral("Итого по всему журналу с 01.06.2023 по 31.12.2023: дней: 2,")))
+            << window.DayTotal->text().toStdString();
+        window.Period->ToDate->setText(QStringLiteral("31.02.2023"));
+        EXPECT_EQ(window.DayTotal->text(), QStringLiteral("Конец периода — не дата вида ДД.ММ.ГГГГ."));
+        EXPECT_EQ(cells(*window.dayModel()), shown);
+        window.Period->ToDate->setText(QStringLiteral("31.05.2023"));
+        EXPECT_EQ(window.DayTotal->text(), QStringLiteral("Начало периода позже его конца."));
+        window.Period->FromDate->setText(QStringLiteral("01.06.2024"));
+        window.Period->ToDate->clear();
+        EXPECT_EQ(window.dayModel()->rowCount(), 0);
+        EXPECT_EQ(window.speciesModel()->rowCount(), 0);
+        EXPECT_EQ(window.DayTotal->text(), QStringLiteral("Итого по всему журналу с 01.06.2024: уловов нет."));
+
+        // Both ends open: every readable date, the unreadable one left out.
+        window.Period->FromDate->clear();
+        EXPECT_EQ(columnOf(*window.dayModel(), 0), (QStringList{"01.01.2024", "31.12.2023", "10.06.2023"}));
+        // The day chosen stays chosen, its species within the scope.
+        chooseDay(window, 1);
+        window.ChosenDay->click();
+        window.Period->ToDate->setText(QStringLiteral("31.12.2023"));
+        EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за 31.12.2023"));
+        EXPECT_EQ(cells(*window.speciesModel()), (QStringList{"Окунь\t1\t999\t999\t999", "Щука\t1\t1000\t1000\t1000"}));
+        window.Period->setKind(kl::PeriodKind::WholeLog);
+        EXPECT_EQ(window.dayModel()->rowCount(), 4);
+        EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за 31.12.2023"));
+    });
+}
+
+// On random logs the window's tables are what fishlog totals prints with
+// --from/--to, over the whole log and over the selection.
+TEST_F(CatchTotalsPeriod, TablesAreFishlogTotalsOfThePeriodOnRandomLogs) {
+    std::mt19937 random(5);
+    const std::vector<std::string> dates = {"30.11.2023", "01.12.2023", "31.12.2023", "01.01.2024", "31.01.2024",
+                                            "01.02.2024", "29.02.2024", "31.02.2024", "вчера",      ""};
+    const auto species = kl::speciesList();
+    const std::vector<std::pair<std::string, std::string>> periods = {
+        {"01.12.2023", "31.12.2023"}, {"31.12.2023", "01.02.2024"}, {"", "31.01.2024"}, {"29.02.2024", ""}, {"", ""}};
+    for (int round = 0; round < 2; ++round) {
+        std::string log;
+        const int lines = 100 + static_cast<int>(random() % 300);
+        for (int i = 0; i < lines; ++i) {
+            log += line(std::string(species[random() % 12]), std::to_string(random() % 9000),
+                        dates[random() % dates.size()], std::to_string(random() % 24) + "-00");
+        }
+        const QString file = write("random" + std::to_string(round) + ".txt", log);
+        open(file);
+        edit("MinTime")->setText(QStringLiteral("5"));
+        edit("MaxTime")->setText(QStringLiteral("17"));
+        button("Button3")->click();
+        withTotals([&](TCatchTotals& window) {
+            for (const bool onSelection : {false, true}) {
+                (onSelection ? window.SelectedCatches : window.WholeLog)->click();
+                for (const auto& [from, to] : periods) {
+                    // No end given is the whole log, the unreadable dates too.
+                    if (from.empty() && to.empty()) {
+                        window.Period->setKind(kl::PeriodKind::WholeLog);
+                    } else {
+                        choosePeriod(window, kl::qt::toQ(from), kl::qt::toQ(to));
+                    }
+                    std::vector<std::string> args = {kl::qt::toUtf8(file), "--by", "day"};
+                    if (!from.empty()) args.insert(args.end(), {"--from", from});
+                    if (!to.empty()) args.insert(args.end(), {"--to", to});
+                    if (onSelection) args.insert(args.end(), {"--time", "5", "17"});
+                    EXPECT_EQ(cells(*window.dayModel()), fishlogTotals(args)) << round << " " << from << "-" << to;
+                    args[2] = "species";
+                    EXPECT_EQ(cells(*window.speciesModel()), fishlogTotals(args)) << round << " " << from << "-" << to;
+                }
+            }
+        });
+    }
+}
+
+namespace {
+
+// Fields a spreadsheet would take apart: a name with ";", a date with '"'.
+const std::string kCsvLog = kLog + line("Щу;ка", "7", "01.0\"1.2024") + line("Окунь", "5", "02.01.2024");
+
+class TotalsCsvTest : public CatchTotalsWindow {
+protected:
+    static void save(QPushButton* button, const std::filesystem::path& file) {
+        Dialogs::queueFile(kl::qt::fromPath(file));
+        button->click();
+    }
+    static std::string fishlogCsv(std::vector<std::string> args) {
+        args.insert(args.begin(), "totals");
+        args.emplace_back("--csv");
+        const CliResult printed = runFishlog(args);
+        EXPECT_EQ(printed.exitCode, 0) << printed.err;
+        return printed.out;
+    }
+};
+
+}  // namespace
+
+// Unsorted, each table saved is fishlog totals --csv of the same log,
+// scope and period, byte for byte; a day's species are --day's.
+TEST_F(TotalsCsvTest, SavesWhatFishlogTotalsPrintsForTheSameScopeAndPeriod) {
+    const QString log = write("Игрок/Fishlog.txt", kCsvLog);
+    const std::string logArg = kl::qt::toUtf8(log);
+    open(log);
+    std::filesystem::create_directories(path("Таблицы"));
+    selectSpecies("Окунь");
+    withTotals([&](TCatchTotals& window) {
+        save(window.SaveDaysCsv, path("Таблицы/дни.csv"));
+        const auto* dialog = lastShown(Dialogs::Kind::SaveFile);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->request.filter, QStringLiteral("CSV (*.csv);;All files (*)"));
+        EXPECT_EQ(dialog->request.defaultSuffix, QStringLiteral("csv"));
+        EXPECT_TRUE(dialog->request.confirmOverwrite);
+        EXPECT_TRUE(dialog->request.selectedFile.endsWith(QStringLiteral("Итоги по дням.csv")))
+            << dialog->request.selectedFile.toStdString();
+        save(window.SaveSpeciesCsv, path("Таблицы/виды.csv"));
+        // The next save offers the file chosen last.
+        Dialogs::queueFile({});
+        window.SaveSpeciesCsv->click();
+        EXPECT_EQ(lastShown(Dialogs::Kind::SaveFile)->request.selectedFile,
+                  kl::qt::fromPath(path("Таблицы/виды.csv")));
+
+        choosePeriod(window, QStringLiteral("31.12.2023"), QStringLiteral("01.01.2024"));
+        window.SelectedCatches->click();
+        save(window.SaveDaysCsv, path("Таблицы/дни выборки.csv"));
+        save(window.SaveSpeciesCsv, path("Таблицы/виды выборки.csv"));
+        chooseDay(window, 0);
+        window.ChosenDay->click();
+        save(window.SaveSpeciesCsv, path("Таблицы/виды дня.csv"));
+    });
+    EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+    EXPECT_EQ(read(path("Таблицы/дни.csv")), fishlogCsv({logArg, "--by", "day"}));
+    EXPECT_EQ(read(path("Таблицы/виды.csv")), fishlogCsv({logArg, "--by", "species"}));
+    EXPECT_EQ(read(path("Таблицы/дни выборки.csv")),
+              fishlogCsv({logArg, "--by", "day", "--species", "Окунь", "--from", "31.12.2023", "--to", "01.01.2024"}));
+    EXPECT_EQ(read(path("Таблицы/дни выборки.csv")),
+              "\xEF\xBB\xBFДата;Уловов;Общий вес, гр;Средний вес, гр;Самая тяжёлая;Её вес, гр\r\n"
+              "01.01.2024;2;601;301;Окунь;301\r\n"
+              "31.12.2023;1;999;999;Окунь;999\r\n");
+    EXPECT_EQ(read(path("Таблицы/виды выборки.csv")),
+              fishlogCsv({logArg, "--by", "species", "--species", "Окунь", "--from", "31.12.2023", "--to", "01.01.2024"}));
+    EXPECT_EQ(read(path("Таблицы/виды дня.csv")),
+              fishlogCsv({logArg, "--by", "species", "--species", "Окунь", "--day", "01.01.2024"}));
+    const std::string days = read(path("Таблицы/дни.csv"));
+    EXPECT_NE(days.find("\"01.0\"\"1.2024\";1;7;7;\"Щу;ка\";7\r\n"), std::string::npos) << days;
+
+    KLEVORA_NEEDS_CSV_READER();
+    const CsvReadBack back = readCsvBack(path("Таблицы/виды.csv"));
+    ASSERT_EQ(back.exitCode, 0) << back.errors;
+    EXPECT_TRUE(back.byteOrderMark);
+    ASSERT_FALSE(back.rows.empty());
+    EXPECT_EQ(back.rows[0], (std::vector<std::string>{"Вид", "Уловов", "Общий вес, гр", "Средний вес, гр",
+                                                      "Самая тяжёлая, гр"}));
+    EXPECT_NE(std::find(back.rows.begin(), back.rows.end(), std::vector<std::string>{"Щу;ка", "1", "7", "7", "7"}),
+              back.rows.end());
+}
+
+// Sorted by a header, a table is saved as the player sees it; the open log
+// is refused by the file, a cancelled dialog touches nothing, and a file
+// that cannot be written is told in the error report.
+TEST_F(TotalsCsvTest, SavesTheOrderShownAndRefusesTheOpenLog) {
+    const QString log = write("Игрок/Fishlog.txt", kCsvLog);
+    open(log);
+    const QString earlier = write("earlier.csv", "earlier\r\n");
+    const auto nowhere = path("нет такой папки/Итоги.csv");
+    withTotals([&](TCatchTotals& window) {
+        clickHeader(window.SpeciesTable, 2);  // total weight, heaviest first
+        save(window.SaveSpeciesCsv, path("sorted.csv"));
+
+        Dialogs::queueFile({});
+        window.SaveDaysCsv->click();
+        EXPECT_EQ(read(kl::qt::toPath(earlier)), "earlier\r\n");
+
+        Dialogs::clearShown();
+        save(window.SaveDaysCsv, path("Игрок/../Игрок/Fishlog.txt"));
+        const auto* shown = lastShown(Dialogs::Kind::Notice);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->text.startsWith(QStringLiteral("Итоги не сохранены: это открытый журнал.\n")))
+            << shown->text.toStdString();
+        EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+        save(window.SaveDaysCsv, nowhere);
+        EXPECT_NE(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+        EXPECT_TRUE(window.isVisible());
+    });
+    EXPECT_EQ(read(path("sorted.csv")), "\xEF\xBB\xBFВид;Уловов;Общий вес, гр;Средний вес, гр;Самая тяжёлая, гр\r\n"
+                                        "Сом;1;9000;9000;9000\r\n"
+                                        "Щука;2;3500;1750;2500\r\n"
+                                        "Окунь;4;1605;401;999\r\n"
+                                        "Рак;1;20;20;20\r\n"
+                                        "\"Щу;ка\";1;7;7;7\r\n");
+    EXPECT_EQ(read(kl::qt::toPath(log)), kCsvLog);
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
