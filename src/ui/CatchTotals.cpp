@@ -285,7 +285,7 @@ enum class Kind { Caption, Choice, Period, Table, Sum, Button };
 struct Control {
     Kind kind;
     const char* name;
-    const char* text;  // the caption; a table's or a button's spoken name when spoken is not given
+    const char* text;  // the caption; a table's spoken name
     QRect place;
     const char* description = nullptr;  // for a screen reader, where the text does not say it all
     const char* buddy = nullptr;        // a caption's: the control it names
@@ -299,7 +299,7 @@ const Control kControls[] = {
     {Kind::Period, "Period", "", {272, 26, 472, 25}},
     {Kind::Caption, "DayCaption", "По дням", {16, 58, 300, 16}, nullptr, "DayTable"},
     {Kind::Table, "DayTable", "Итоги по дням", {16, 76, 728, 200}, nullptr, nullptr, 0},
-    {Kind::Button, "SaveDaysCsv", "Со&хранить дни в CSV…", {584, 53, 160, 22},
+    {Kind::Button, "SaveDaysCsv", "Со&хранить дни в CSV…", {564, 53, 180, 22},
      "Сохраняет таблицу по дням, как она показана, файлом для Excel и LibreOffice Calc", nullptr, 0,
      "Сохранить итоги по дням в CSV"},
     {Kind::Sum, "DayTotal", "", {16, 280, 728, 32}},
@@ -307,8 +307,8 @@ const Control kControls[] = {
     {Kind::Choice, "AllDays", "За все д&ни", {320, 316, 120, 21}},
     {Kind::Choice, "ChosenDay", "За выбранный &день", {448, 316, 200, 21}, "Виды рыб дня, выбранного в таблице по дням"},
     {Kind::Table, "SpeciesTable", "Итоги по видам рыб", {16, 340, 728, 200}, nullptr, nullptr, 1},
-    {Kind::Sum, "SpeciesTotal", "", {16, 544, 472, 32}},
-    {Kind::Button, "SaveSpeciesCsv", "Сохранить в&иды в CSV…", {496, 562, 160, 25},
+    {Kind::Sum, "SpeciesTotal", "", {16, 544, 452, 32}},
+    {Kind::Button, "SaveSpeciesCsv", "Сохранить в&иды в CSV…", {476, 562, 180, 25},
      "Сохраняет таблицу по видам рыб, как она показана, файлом для Excel и LibreOffice Calc", nullptr, 0,
      "Сохранить итоги по видам рыб в CSV"},
     {Kind::Button, "CloseTotals", "&Выход", {663, 562, 81, 25}},
