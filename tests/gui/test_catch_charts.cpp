@@ -1,5 +1,6 @@
 #include "CatchCharts.h"
 #include "load_progress.h"
+#include "period_chooser.h"
 
 #include "main_window_fixture.h"
 
@@ -123,12 +124,17 @@ TEST_F(CatchChartsWindow, KindsAndScopesRedrawAtOnce) {
     loadFixture();
     selectSpecies("Окунь");
     withChartWindow([&](TCatchCharts& window) {
-        EXPECT_EQ(window.kindChooser->count(), 5);
+        EXPECT_EQ(window.kindChooser->count(), 10);
         EXPECT_EQ(window.kindChooser->itemText(0), QStringLiteral("По часам"));
         EXPECT_EQ(window.kindChooser->itemText(1), QStringLiteral("По наживкам"));
         EXPECT_EQ(window.kindChooser->itemText(2), QStringLiteral("По базам"));
         EXPECT_EQ(window.kindChooser->itemText(3), QStringLiteral("По видам рыб"));
         EXPECT_EQ(window.kindChooser->itemText(4), QStringLiteral("По дням"));
+        EXPECT_EQ(window.kindChooser->itemText(5), QStringLiteral("По локациям"));
+        EXPECT_EQ(window.kindChooser->itemText(6), QStringLiteral("По глубине"));
+        EXPECT_EQ(window.kindChooser->itemText(7), QStringLiteral("По весу"));
+        EXPECT_EQ(window.kindChooser->itemText(8), QStringLiteral("По месяцам"));
+        EXPECT_EQ(window.kindChooser->itemText(9), QStringLiteral("По дням недели"));
         EXPECT_EQ(window.wholeLogChoice->text(), QStringLiteral("Весь &журнал"));
         EXPECT_EQ(window.selectionChoice->text(), QStringLiteral("Вы&борка"));
         EXPECT_TRUE(window.wholeLogChoice->isChecked());
@@ -317,9 +323,11 @@ TEST_F(CatchChartsWindow, ALongChartIsToldByItsCountAndItsFirstBars) {
             window.kindChooser->setCurrentIndex(window.kindChooser->findText(QStringLiteral("По дням")));
             ASSERT_EQ(window.chart->content().bars.size(), static_cast<std::size_t>(c.days));
             const QString description = window.chart->accessibleDescription();
-            const QString first = QDate(2020, 1, 1).toString(QStringLiteral("dd.MM.yyyy"));
-            const QString last200 = QDate(2020, 1, 1).addDays(199).toString(QStringLiteral("dd.MM.yyyy"));
-            const QString next = QDate(2020, 1, 1).addDays(200).toString(QStringLiteral("dd.MM.yyyy"));
+            // The latest day is told first.
+            const QDate latest = QDate(2020, 1, 1).addDays(c.days - 1);
+            const QString first = latest.toString(QStringLiteral("dd.MM.yyyy"));
+            const QString last200 = latest.addDays(-199).toString(QStringLiteral("dd.MM.yyyy"));
+            const QString next = latest.addDays(-200).toString(QStringLiteral("dd.MM.yyyy"));
             EXPECT_TRUE(description.contains(first + QStringLiteral(" — 1; "))) << c.days;
             EXPECT_TRUE(description.contains(last200 + QStringLiteral(" — 1."))) << c.days;
             EXPECT_FALSE(description.contains(next)) << c.days;
@@ -335,7 +343,7 @@ TEST_F(CatchChartsWindow, ALongChartIsToldByItsCountAndItsFirstBars) {
 TEST_F(CatchChartsWindow, LookKeyboardAndReaders) {
     loadFixture();
     withChartWindow([&](TCatchCharts& window) {
-        EXPECT_EQ(window.saveButton->text(), QStringLiteral("&Сохранить картинку"));
+        EXPECT_EQ(window.saveButton->text(), QStringLiteral("Сохранить &картинку"));
         EXPECT_EQ(window.closeButton->text(), QStringLiteral("&Выход"));
         EXPECT_EQ(window.font().pixelSize(), 11);
         for (QWidget* w : std::initializer_list<QWidget*>{window.kindCaption, window.scopeCaption, window.saveButton,
@@ -357,13 +365,16 @@ TEST_F(CatchChartsWindow, LookKeyboardAndReaders) {
         window.activateWindow();
         window.kindChooser->setFocus();
         std::vector<QWidget*> order = {window.focusWidget()};
-        for (int press = 0; press < 5; ++press) {
+        for (int press = 0; press < 7; ++press) {
             QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
             order.push_back(window.focusWidget());
         }
-        // "Выборка" is disabled here (no selection), so Tab passes it by.
-        EXPECT_EQ(order, (std::vector<QWidget*>{window.kindChooser, window.wholeLogChoice, window.chart,
-                                                window.saveButton, window.closeButton, window.kindChooser}));
+        // "Выборка" is disabled here (no selection), so Tab passes it by; of
+        // the order's choices the chosen one is visited, and of the period
+        // its drop-down, its date edits being hidden until "между датами".
+        EXPECT_EQ(order, (std::vector<QWidget*>{window.kindChooser, window.wholeLogChoice, window.listOrderChoice,
+                                                window.periodChooser->PeriodKind, window.chart, window.saveButton,
+                                                window.closeButton, window.kindChooser}));
 
         // The bars of a long list are scrolled from the keyboard on the chart itself.
         window.kindChooser->setCurrentIndex(1);
@@ -408,7 +419,7 @@ TEST_F(CatchChartsWindow, ACancelledCountOfDaysLeavesTheChartAsItWas) {
         window.kindChooser->setCurrentIndex(4);
         EXPECT_EQ(window.countLine->text(), QStringLiteral("Учтено уловов: 70000"));
         EXPECT_TRUE(window.chart->accessibleDescription().contains(
-            QStringLiteral("Столбцы: 01.06.2024 — 30000; 02.06.2024 — 40000.")))
+            QStringLiteral("Столбцы: 02.06.2024 — 40000; 01.06.2024 — 30000.")))
             << window.chart->accessibleDescription().toStdString();
     });
 }
