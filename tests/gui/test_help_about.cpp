@@ -62,7 +62,7 @@ TEST(HelpWindow, TellsOfEveryWayToOpenAndWatchALog) {
                               "командной строке", "перетащить файл", "Недавние журналы", "Ctrl+C",
                               "Двойной щелчок по найденному журналу", "Enter на ней", "Ctrl+O", "Ctrl+S",
                               "Ctrl+Q", "F1", "Esc закрывает", "Сохранить выборку в CSV", "Личные рекорды",
-                              "ещё не пойманы", "\"Сохранить в CSV…\""}) {
+                              "ещё не пойманы", "\"Сохранить в CSV…\"", "дням недели", "\"По числу\""}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(topic))) << topic;
     }
 }
