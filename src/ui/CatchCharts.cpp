@@ -261,14 +261,14 @@ void TCatchCharts::Redraw() {
     const KindRow& kind = kKinds[kindRow];
     const bool onSelection = selectionChosen();
     const QString scope = onSelection ? kSelection : kWholeLog;
-    const QString title = utf8(kind.title) + QStringLiteral(": ") + scope.toLower();
-
     const std::optional<kl::CatchPeriod> period = periodChooser->period();
     if (!period) {
         // The chart shown stays until the dates typed make a period.
         controls::setLineText(countLine, periodChooser->problem());
         return;
     }
+    QString title = utf8(kind.title) + QStringLiteral(": ") + scope.toLower();
+    if (!period->wholeLog()) title += QChar(' ') + periodChooser->description();
     if (period != countedPeriod_) {
         for (auto& series : counted_) series.reset();
         countedPeriod_ = *period;

@@ -547,6 +547,8 @@ TEST_F(CatchChartsWindow, OrderAndPeriodChoices) {
         window.periodChooser->FromDate->setText(QStringLiteral("02.01.2024"));
         EXPECT_EQ(shownLines(window), (QStringList{"Опарыш\t2"}));
         EXPECT_EQ(window.countLine->text(), QStringLiteral("Учтено уловов: 2"));
+        EXPECT_TRUE(window.chart->accessibleName().endsWith(window.periodChooser->description()))
+            << window.chart->accessibleName().toStdString();
         window.kindChooser->setCurrentIndex(4);
         EXPECT_EQ(shownLines(window), (QStringList{"03.01.2024\t1", "02.01.2024\t1"}));
         window.periodChooser->setKind(kl::PeriodKind::WholeLog);
