@@ -129,11 +129,20 @@ void ChartCounter::addRow(const Row& row) {
     switch (kind_) {
         case ChartKind::Day: countDate(row.field(Field::Date), 1); return;
         case ChartKind::Month:
-        case ChartKind::Weekday: addDay(readLogDate(row.field(Field::Date)), 1); return;
+        case ChartKind::Weekday: addDay(dateOf(row.field(Field::Date)), 1); return;
         case ChartKind::Depth: addValue(depthOf(row), 1); return;
         case ChartKind::Weight: addValue(row.weight(), 1); return;
         default: addAt(chartSlot(kind_, row), 1); return;
     }
+}
+
+std::optional<std::chrono::year_month_day> ChartCounter::dateOf(std::string_view text) {
+    // Logs run in outings: most lines have the date of the line before.
+    if (text != lastDateText_) {
+        lastDateText_.assign(text);
+        lastDate_ = readLogDate(text);
+    }
+    return lastDate_;
 }
 
 void ChartCounter::addDay(std::optional<std::chrono::year_month_day> date, std::int64_t times) {

@@ -134,6 +134,7 @@ private:
     template <class Row>
     void addRow(const Row& row);
     void countDate(std::string_view date, std::int64_t times);
+    std::optional<std::chrono::year_month_day> dateOf(std::string_view text);
 
     ChartKind kind_;
     std::span<const std::string_view> keys_;
@@ -145,6 +146,9 @@ private:
     // Depths and weights by band; months by year * 12 + month - 1.
     ChartBands bands_;
     std::map<std::int32_t, std::int64_t> months_;
+    // The last date text read, for months and weekdays, and what it read as.
+    std::string lastDateText_;
+    std::optional<std::chrono::year_month_day> lastDate_;
 };
 
 // The field a chart of the kind counts by.
