@@ -1,7 +1,8 @@
 // Opening «Графики улова» over a large catch log in the real main window
 // (offscreen), with the log loaded and a species selected: the processor
 // time from the menu item to the window shown and painted (the hours chart),
-// then of each switch of kind or scope and its painting (kSteps). Whole
+// then of each switch of kind, scope, order or period and its painting
+// (kSteps); each new kind's switch is to be read against the hours'. Whole
 // processes, each loading the log and opening the window once, in turn with
 // a reference build of this same program (for instance one built from an
 // older commit); min / median / max of each and the median of the per-pair
@@ -14,6 +15,7 @@
 #include "Fish10.h"
 #include "application.h"
 #include "dialogs.h"
+#include "period_chooser.h"
 #include "process_measure.h"
 #include "step_pairs.h"
 #include "window_run.h"
@@ -21,6 +23,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -34,8 +37,13 @@
 namespace {
 
 // What one process measures, in the order it prints them.
-const char* const kSteps[] = {"opening (hours)", "switch to baits", "switch to bases", "switch to species",
-                              "switch to days",  "back to hours",   "scope: selection", "selection: days"};
+const char* const kSteps[] = {"opening (hours)",      "switch to baits",      "switch to bases",
+                              "switch to species",    "switch to days",       "back to hours",
+                              "scope: selection",     "selection: days",      "scope: whole log",
+                              "switch to locations",  "switch to depths",     "switch to weights",
+                              "switch to months",     "switch to weekdays",   "weekdays by count",
+                              "locations by count",   "days by count",        "back to list order",
+                              "period from a date",   "hours in the period"};
 constexpr std::size_t kStepCount = std::size(kSteps);
 
 int openOnce(int argc, char** argv, const std::filesystem::path& log) {
@@ -63,6 +71,17 @@ int openOnce(int argc, char** argv, const std::filesystem::path& log) {
         for (const int kind : {1, 2, 3, 4, 0}) step([&] { charts->kindChooser->setCurrentIndex(kind); });
         step([&] { charts->selectionChoice->setChecked(true); });
         step([&] { charts->kindChooser->setCurrentIndex(4); });
+        step([&] { charts->wholeLogChoice->setChecked(true); });
+        // The new kinds, each against the hours' switch above.
+        for (const int kind : {5, 6, 7, 8, 9}) step([&] { charts->kindChooser->setCurrentIndex(kind); });
+        step([&] { charts->countOrderChoice->setChecked(true); });
+        step([&] { charts->kindChooser->setCurrentIndex(5); });
+        step([&] { charts->kindChooser->setCurrentIndex(4); });
+        step([&] { charts->listOrderChoice->setChecked(true); });
+        // The date typed first changes nothing while the whole log is chosen.
+        charts->periodChooser->FromDate->setText(QStringLiteral("01.06.2021"));
+        step([&] { charts->periodChooser->setKind(kl::PeriodKind::Between); });
+        step([&] { charts->kindChooser->setCurrentIndex(0); });
         charts->close();
     });
     start = std::clock();

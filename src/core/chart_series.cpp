@@ -1,8 +1,11 @@
 #include "chart_series.h"
 
+#include "catch_period.h"
+#include "period_rows.h"
 #include "int_text.h"
 #include "reference_lists.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kl {
@@ -16,15 +19,54 @@ constexpr std::array<std::string_view, kHours> kHourKeys = {
     "12", "13", "14", "15", "16", "17", "18", "19", "20", "21", "22", "23",
 };
 
+constexpr std::array<std::string_view, 7> kWeekdayKeys = {"пн", "вт", "ср", "чт", "пт", "сб", "вс"};
+
+constexpr std::int64_t kDepthBand = 100;
+constexpr std::int64_t kMostWeightBands = 20;
+
 std::span<const std::string_view> listOf(ChartKind kind) {
     switch (kind) {
         case ChartKind::Bait: return baitList();
         case ChartKind::Base: return baseList();
         case ChartKind::Species: return speciesList();
-        case ChartKind::Day: return {};
+        case ChartKind::Location: return locationList();
+        case ChartKind::Weekday: return kWeekdayKeys;
+        case ChartKind::Day:
+        case ChartKind::Depth:
+        case ChartKind::Weight:
+        case ChartKind::Month: return {};
         case ChartKind::Hour: break;
     }
     return kHourKeys;
+}
+
+// Monday 0 to Sunday 6.
+std::size_t weekdaySlot(std::chrono::year_month_day date) {
+    return std::chrono::weekday(std::chrono::sys_days(date)).iso_encoding() - 1;
+}
+
+std::int32_t monthNumber(std::chrono::year_month_day date) {
+    return static_cast<int>(date.year()) * 12 + static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+}
+
+std::string monthText(std::int32_t number) {
+    const int year = number / 12;
+    const int month = number % 12 + 1;
+    std::string text = "0000-00";
+    for (int at = 3, rest = year; at >= 0; --at, rest /= 10) text[static_cast<std::size_t>(at)] = static_cast<char>('0' + rest % 10);
+    text[5] = static_cast<char>('0' + month / 10);
+    text[6] = static_cast<char>('0' + month % 10);
+    return text;
+}
+
+// A depth as the query converts it; nothing for one that does not convert.
+template <class Row>
+std::optional<std::int64_t> depthOf(const Row& row) {
+    const std::int16_t key = row.depthKey();
+    if (RowKeys::holds(key)) return key;
+    std::int32_t number = 0;
+    if (key == RowKeys::kOutside16 && readInt32(row.field(Field::Depth), number)) return number;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -34,25 +76,93 @@ Field chartField(ChartKind kind) {
         case ChartKind::Bait: return Field::Bait;
         case ChartKind::Base: return Field::Base;
         case ChartKind::Species: return Field::FishName;
-        case ChartKind::Day: return Field::Date;
+        case ChartKind::Day:
+        case ChartKind::Month:
+        case ChartKind::Weekday: return Field::Date;
+        case ChartKind::Location: return Field::Location;
+        case ChartKind::Depth: return Field::Depth;
+        case ChartKind::Weight: return Field::Weight;
         case ChartKind::Hour: break;
     }
     return Field::Time;
 }
 
-ChartCounter::ChartCounter(ChartKind kind) : kind_(kind), keys_(listOf(kind)) {}
+void ChartBands::add(std::int64_t value, std::int64_t times) {
+    const std::int64_t band = value / width_;
+    if (counts_.empty()) {
+        first_ = band;
+        counts_.assign(1, 0);
+    } else if (band < first_) {
+        counts_.insert(counts_.begin(), static_cast<std::size_t>(first_ - band), 0);
+        first_ = band;
+    } else if (band - first_ >= static_cast<std::int64_t>(counts_.size())) {
+        counts_.resize(static_cast<std::size_t>(band - first_ + 1), 0);
+    }
+    counts_[static_cast<std::size_t>(band - first_)] += times;
+    // Bands ten times wider hold ten of these each, as values start from 0.
+    while (widens_ && counts_.size() > kFineBands) {
+        const std::int64_t wideFirst = first_ / 10;
+        std::vector<std::int64_t> wide(static_cast<std::size_t>((first_ + static_cast<std::int64_t>(counts_.size()) - 1) / 10 - wideFirst + 1), 0);
+        for (std::size_t at = 0; at < counts_.size(); ++at) {
+            wide[static_cast<std::size_t>((first_ + static_cast<std::int64_t>(at)) / 10 - wideFirst)] += counts_[at];
+        }
+        counts_ = std::move(wide);
+        first_ = wideFirst;
+        width_ *= 10;
+    }
+}
 
-namespace {
+std::int64_t weightBandWidth(std::int64_t lightest, std::int64_t heaviest) {
+    for (std::int64_t power = 1;; power *= 10) {
+        for (const std::int64_t step : {1, 2, 5}) {
+            const std::int64_t width = step * power;
+            if (heaviest / width - lightest / width + 1 <= kMostWeightBands) return width;
+        }
+    }
+}
 
-}  // namespace
+ChartCounter::ChartCounter(ChartKind kind)
+    : kind_(kind), keys_(listOf(kind)), bands_(kind == ChartKind::Depth ? kDepthBand : 1, kind == ChartKind::Weight) {}
 
 template <class Row>
 void ChartCounter::addRow(const Row& row) {
-    if (kind_ == ChartKind::Day) {
-        countDate(row.field(Field::Date), 1);
-    } else {
-        addAt(chartSlot(kind_, row), 1);
+    switch (kind_) {
+        case ChartKind::Day: countDate(row.field(Field::Date), 1); return;
+        case ChartKind::Month:
+        case ChartKind::Weekday: addDay(dateOf(row.field(Field::Date)), 1); return;
+        case ChartKind::Depth: addValue(depthOf(row), 1); return;
+        case ChartKind::Weight: addValue(row.weight(), 1); return;
+        default: addAt(chartSlot(kind_, row), 1); return;
     }
+}
+
+std::optional<std::chrono::year_month_day> ChartCounter::dateOf(std::string_view text) {
+    // Logs run in outings: most lines have the date of the line before.
+    if (text != lastDateText_) {
+        lastDateText_.assign(text);
+        lastDate_ = readLogDate(text);
+    }
+    return lastDate_;
+}
+
+void ChartCounter::addDay(std::optional<std::chrono::year_month_day> date, std::int64_t times) {
+    if (!date) {
+        addAt(kUnkeyedSlot, times);
+    } else if (kind_ == ChartKind::Weekday) {
+        addAt(weekdaySlot(*date), times);
+    } else {
+        counted_ += times;
+        months_[monthNumber(*date)] += times;
+    }
+}
+
+void ChartCounter::addValue(std::optional<std::int64_t> value, std::int64_t times) {
+    if (!value || *value < 0) {
+        addAt(kUnkeyedSlot, times);
+        return;
+    }
+    counted_ += times;
+    bands_.add(*value, times);
 }
 
 void ChartCounter::add(const StoreRow& row) { addRow(row); }
@@ -92,8 +202,34 @@ ChartSeries ChartCounter::series() const {
     series.counted = counted_;
     if (kind_ == ChartKind::Day) return daySeries(days_, dayCounts_, counted_);
     series.unkeyed = slots_[kUnkeyedSlot];
+    if (kind_ == ChartKind::Month || kind_ == ChartKind::Depth || kind_ == ChartKind::Weight) {
+        auto texts = std::make_shared<TextPool>();
+        const auto bar = [&](const std::string& key, std::int64_t count) { series.bars.push_back({texts->keep(key), count}); };
+        if (kind_ == ChartKind::Month) {
+            for (const auto& [month, count] : months_) bar(monthText(month), count);
+        } else if (!bands_.empty()) {
+            const std::int64_t held = bands_.width();
+            const std::int64_t first = bands_.first();
+            const std::int64_t last = first + static_cast<std::int64_t>(bands_.counts().size()) - 1;
+            // Depths keep their bands of 100; weights are added into the width that shows them.
+            const std::int64_t width = kind_ == ChartKind::Depth ? held : weightBandWidth(first * held, last * held);
+            const std::int64_t per = width / held;
+            for (std::int64_t band = first / per; band <= last / per; ++band) {
+                std::int64_t count = 0;
+                for (std::int64_t at = std::max(first, band * per); at <= std::min(last, band * per + per - 1); ++at) {
+                    count += bands_.counts()[static_cast<std::size_t>(at - first)];
+                }
+                bar(intToText(band * width) + "-" + intToText(band * width + width - 1), count);
+            }
+        }
+        series.keyTexts = std::move(texts);
+        return series;
+    }
     for (std::size_t i = 0; i < keys_.size(); ++i) {
-        if (kind_ == ChartKind::Hour || slots_[i] > 0) series.bars.push_back({keys_[i], slots_[i]});
+        const bool always = kind_ == ChartKind::Hour || kind_ == ChartKind::Weekday;
+        if (always || slots_[i] > 0) {
+            series.bars.push_back({kind_ == ChartKind::Location ? locationName(keys_[i]) : keys_[i], slots_[i]});
+        }
     }
     return series;
 }
@@ -184,6 +320,32 @@ std::optional<ChartSeries> keyedSeries(const CatchStore& store, ChartKind kind, 
         while (served < queued) countWaiting();
         return daySeries(days, counts, counted);
     }
+    if (kind == ChartKind::Month || kind == ChartKind::Weekday) {
+        // Each numbered date is read once for all its rows.
+        ChartCounter counter(kind);
+        std::vector<std::int64_t> byNumber;
+        const bool whole = each([&](std::size_t row) {
+            const std::uint16_t number = store.keys(row).day;
+            if (number == CatchStore::kNoDay) {
+                counter.addDay(readLogDate(store.field(row, Field::Date)), 1);
+                return;
+            }
+            if (number >= byNumber.size()) byNumber.resize(std::size_t{number} + 1, 0);
+            ++byNumber[number];
+        });
+        if (!whole) return std::nullopt;
+        for (std::size_t number = 0; number < byNumber.size(); ++number) {
+            if (byNumber[number] > 0) {
+                counter.addDay(readLogDate(store.dayText(static_cast<std::uint16_t>(number))), byNumber[number]);
+            }
+        }
+        return counter.series();
+    }
+    if (kind == ChartKind::Depth || kind == ChartKind::Weight) {
+        ChartCounter counter(kind);
+        if (!each([&](std::size_t row) { counter.add(StoreRow{store, row, store.keys(row)}); })) return std::nullopt;
+        return counter.series();
+    }
     // Counted here first, by the counter's own slots, and handed to it once.
     std::array<std::int64_t, kUnkeyedSlot + 1> counts{};
     const auto countBy = [&]<ChartKind kKind>() {
@@ -192,7 +354,8 @@ std::optional<ChartSeries> keyedSeries(const CatchStore& store, ChartKind kind, 
     const bool whole = kind == ChartKind::Hour   ? countBy.template operator()<ChartKind::Hour>()
                        : kind == ChartKind::Bait ? countBy.template operator()<ChartKind::Bait>()
                        : kind == ChartKind::Base ? countBy.template operator()<ChartKind::Base>()
-                                                 : countBy.template operator()<ChartKind::Species>();
+                       : kind == ChartKind::Location ? countBy.template operator()<ChartKind::Location>()
+                                                     : countBy.template operator()<ChartKind::Species>();
     if (!whole) return std::nullopt;
     ChartCounter counter(kind);
     for (std::size_t slot = 0; slot < counts.size(); ++slot) {
@@ -203,22 +366,27 @@ std::optional<ChartSeries> keyedSeries(const CatchStore& store, ChartKind kind, 
 
 }  // namespace
 
-std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, const CountProgress& progress) {
+std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, const CountProgress& progress,
+                                       const CatchPeriod& period) {
+    PeriodOfRows inPeriod(store, period);
     return keyedSeries(
         store, kind, store.rowCount(),
-        [&store](auto&& count) {
-            for (std::size_t row = 0; row < store.rowCount() && count(row); ++row) {
+        [&store, &inPeriod, whole = period.wholeLog()](auto&& count) {
+            for (std::size_t row = 0; row < store.rowCount(); ++row) {
+                if ((whole || inPeriod.contains(row, store.keys(row))) && !count(row)) break;
             }
         },
         progress ? &progress : nullptr);
 }
 
 std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, std::span<const std::uint32_t> rows,
-                                       const CountProgress& progress) {
+                                       const CountProgress& progress, const CatchPeriod& period) {
+    PeriodOfRows inPeriod(store, period);
     return keyedSeries(
         store, kind, rows.size(),
-        [rows](auto&& count) {
-            for (std::size_t i = 0; i < rows.size() && count(rows[i]); ++i) {
+        [rows, &store, &inPeriod, whole = period.wholeLog()](auto&& count) {
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if ((whole || inPeriod.contains(rows[i], store.keys(rows[i]))) && !count(rows[i])) break;
             }
         },
         progress ? &progress : nullptr);
@@ -236,7 +404,30 @@ std::optional<ChartKind> chartKindNamed(std::string_view name) {
     if (name == "base") return ChartKind::Base;
     if (name == "species") return ChartKind::Species;
     if (name == "day") return ChartKind::Day;
+    if (name == "location") return ChartKind::Location;
+    if (name == "depth") return ChartKind::Depth;
+    if (name == "weight") return ChartKind::Weight;
+    if (name == "month") return ChartKind::Month;
+    if (name == "weekday") return ChartKind::Weekday;
     return std::nullopt;
+}
+
+std::optional<ChartOrder> chartOrderNamed(std::string_view name) {
+    if (name == "list") return ChartOrder::List;
+    if (name == "count") return ChartOrder::Count;
+    return std::nullopt;
+}
+
+void orderBars(ChartSeries& series, ChartOrder order) {
+    if (order != ChartOrder::Count) return;
+    std::stable_sort(series.bars.begin(), series.bars.end(),
+                     [](const ChartBar& a, const ChartBar& b) { return a.count > b.count; });
+}
+
+void putNewestFirst(ChartSeries& series) {
+    const auto unreadable = std::find_if(series.bars.begin(), series.bars.end(),
+                                         [](const ChartBar& bar) { return !readLogDate(bar.key); });
+    std::reverse(series.bars.begin(), unreadable);
 }
 
 std::vector<std::string> chartSeriesLines(const ChartSeries& series) {

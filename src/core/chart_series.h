@@ -1,10 +1,13 @@
 #pragma once
 
+#include "catch_period.h"
 #include "catch_store.h"
 #include "catch_totals.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -15,7 +18,11 @@
 namespace kl {
 
 // What a chart counts the catches by.
-enum class ChartKind { Hour, Bait, Base, Species, Day };
+enum class ChartKind { Hour, Bait, Base, Species, Day, Location, Depth, Weight, Month, Weekday };
+
+// The order of a chart's bars: the kind's own, or largest count first (equal
+// counts keeping the kind's order). The catches without a key stay last.
+enum class ChartOrder { List, Count };
 
 // The key of the catches that have none of the kind's keys.
 inline constexpr std::string_view kNoChartKey = "-";
@@ -27,25 +34,56 @@ struct ChartBar {
 
 struct ChartSeries {
     ChartKind kind = ChartKind::Hour;
-    // Hours: all 24, 0 to 23, zeros included. Days: every date caught on,
-    // oldest first, the dates that do not read as DD.MM.YYYY last, in log
-    // order. Other kinds: the list's entries with a count above 0, in list order.
+    // Hours: all 24, 0 to 23, zeros included; weekdays all seven, Monday
+    // first. Days: every date caught on, oldest first, the dates that do not
+    // read as DD.MM.YYYY last, in log order. Months: those caught in, oldest
+    // first. Depths and weights: every band from the smallest's to the
+    // largest's. Other kinds: the list's entries (a location's name once)
+    // with a count above 0, in list order.
     std::vector<ChartBar> bars;
-    // The dates the day bars' keys show, which no list holds: laid down
+    // The keys no list holds (dates, months, bands): laid down
     // together, as a log whose dates never repeat has millions of them.
     std::shared_ptr<const TextPool> keyTexts;
     // Rows without a key: an hour that does not convert or lies outside 0
-    // to 23, a text that is in no list. Not among bars.
+    // to 23, a text that is in no list, an unreadable date for months and
+    // weekdays, a negative or unconverting depth, a negative weight. Not among bars.
     std::int64_t unkeyed = 0;
     // Every row looked at, keyed or not.
     std::int64_t counted = 0;
 };
 
+// Counts of bands of equal width that start at multiples of it from 0,
+// held from the band of the smallest value counted to that of the largest.
+// A widening count keeps at most kFineBands bands, each ten times wider
+// when the values spread further, so that the bands a weight chart shows,
+// whose width is a multiple of the one held, can be added from them.
+class ChartBands {
+public:
+    static constexpr std::size_t kFineBands = 2000;
+    ChartBands(std::int64_t width, bool widens) : width_(width), widens_(widens) {}
+    void add(std::int64_t value, std::int64_t times);
+    bool empty() const { return counts_.empty(); }
+    std::int64_t width() const { return width_; }
+    std::int64_t first() const { return first_; }  // the first band's number: its start over width()
+    const std::vector<std::int64_t>& counts() const { return counts_; }
+
+private:
+    std::int64_t width_;
+    bool widens_;
+    std::int64_t first_ = 0;
+    std::vector<std::int64_t> counts_;
+};
+
+// The width of a weight chart's bands: the smallest of 1, 2 and 5 times a
+// power of ten giving at most 20 bands from the lightest to the heaviest.
+std::int64_t weightBandWidth(std::int64_t lightest, std::int64_t heaviest);
+
 // The slot of chartSlot for a row without the kind's key.
 inline constexpr std::size_t kUnkeyedSlot = 256;
 
-// Where a row (StoreRow, ReadRow) counts in a chart of any kind but days:
-// its hour, 0 to 23, or its position in the kind's list; kUnkeyedSlot for an
+// Where a row (StoreRow, ReadRow) counts in a chart by hour, bait, base,
+// species or location: its hour, 0 to 23, or its position in the kind's list
+// (a location's, that of the first entry of its name); kUnkeyedSlot for an
 // hour that does not convert or lies outside 0 to 23, or a text that is in
 // no list.
 template <class Row>
@@ -54,9 +92,10 @@ KL_ALWAYS_INLINE std::size_t chartSlot(ChartKind kind, const Row& row) {
         const std::int8_t hour = row.hourKey();
         return hour >= 0 && hour < 24 ? static_cast<std::size_t>(hour) : kUnkeyedSlot;
     }
-    const std::uint8_t position = row.position(kind == ChartKind::Bait   ? Field::Bait
-                                               : kind == ChartKind::Base ? Field::Base
-                                                                         : Field::FishName);
+    const std::uint8_t position = row.position(kind == ChartKind::Bait       ? Field::Bait
+                                               : kind == ChartKind::Base     ? Field::Base
+                                               : kind == ChartKind::Location ? Field::Location
+                                                                             : Field::FishName);
     return position == RowKeys::kNoEntry ? kUnkeyedSlot : position;
 }
 
@@ -79,17 +118,23 @@ public:
     void add(const ReadRow& row);
     // Catches of a date, for a chart of days.
     void addDate(std::string_view date, std::int64_t times = 1);
-    // Catches at a slot of chartSlot; not for days.
+    // Catches at a slot of chartSlot, or for weekdays 0 (Monday) to 6; not
+    // for days, months, depths or weights.
     void addAt(std::size_t slot, std::int64_t times) {
         counted_ += times;
         slots_[slot] += times;
     }
+    // Catches of a date read (nothing: unreadable), for months and weekdays.
+    void addDay(std::optional<std::chrono::year_month_day> date, std::int64_t times);
+    // Catches of a depth or a weight (nothing: a depth that does not convert).
+    void addValue(std::optional<std::int64_t> value, std::int64_t times);
     ChartSeries series() const;
 
 private:
     template <class Row>
     void addRow(const Row& row);
     void countDate(std::string_view date, std::int64_t times);
+    std::optional<std::chrono::year_month_day> dateOf(std::string_view text);
 
     ChartKind kind_;
     std::span<const std::string_view> keys_;
@@ -98,6 +143,12 @@ private:
     // Days have no list: each date gets a slot the first time it is seen.
     std::vector<std::int64_t> dayCounts_;
     CatchDays days_;
+    // Depths and weights by band; months by year * 12 + month - 1.
+    ChartBands bands_;
+    std::map<std::int32_t, std::int64_t> months_;
+    // The last date text read, for months and weekdays, and what it read as.
+    std::string lastDateText_;
+    std::optional<std::chrono::year_month_day> lastDate_;
 };
 
 // The field a chart of the kind counts by.
@@ -111,13 +162,24 @@ ChartSeries chartSeries(const CatchStore& store, ChartKind kind);
 // is listed.
 ChartSeries chartSeries(const CatchStore& store, ChartKind kind, std::span<const std::uint32_t> rows);
 
-// The same, telling progress every so many rows; nothing when it stopped the count.
-std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, const CountProgress& progress);
+// The same, telling progress every so many rows, of the rows whose date lies
+// in the period; nothing when progress stopped the count.
+std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, const CountProgress& progress,
+                                       const CatchPeriod& period = {});
 std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, std::span<const std::uint32_t> rows,
-                                       const CountProgress& progress);
+                                       const CountProgress& progress, const CatchPeriod& period = {});
 
-// The kind named "hour", "bait", "base", "species" or "day".
+// The kind named "hour", "bait", "base", "species", "day", "location",
+// "depth", "weight", "month" or "weekday".
 std::optional<ChartKind> chartKindNamed(std::string_view name);
+// The order named "list" or "count".
+std::optional<ChartOrder> chartOrderNamed(std::string_view name);
+
+// Puts the bars in the order: by count, largest first, equal counts as they were.
+void orderBars(ChartSeries& series, ChartOrder order);
+// A chart of days with the dates read newest first, the unreadable ones
+// still last in log order.
+void putNewestFirst(ChartSeries& series);
 
 // One "KEY<TAB>COUNT" text per bar, then the "-" line when any row had no key.
 std::vector<std::string> chartSeriesLines(const ChartSeries& series);

@@ -99,18 +99,24 @@ std::uint64_t askWhileReading(LogSource& source, BaitQuestion& question) {
     return scanCatchLog(source, sink);
 }
 
-ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCriteria* criteria) {
+ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCriteria* criteria,
+                            const CatchPeriod& period) {
     ChartCounter counter(kind);
     ReadChart result;
+    const bool whole = period.wholeLog();
+    // The period is applied after the criteria, to the rows they leave.
+    const auto take = [&](const ReadRow& read) {
+        if (whole || period.contains(read.field(Field::Date))) counter.add(read);
+    };
     if (!criteria) {
         struct Counting {
-            ChartCounter& counter;
+            decltype(take)& count;
             PositionMemo memo;
-            void row(const CatchLine& line, std::int32_t weight) { counter.add(ReadRow(line, weight, &memo)); }
+            void row(const CatchLine& line, std::int32_t weight) { count(ReadRow(line, weight, &memo)); }
             void badWeight(std::string_view) {}
-        } sink{counter, {}};
+        } sink{take, {}};
         scanCatchLog(source, sink);
-    } else if (!readSelecting(source, *criteria, [&](const ReadRow& read) { counter.add(read); })) {
+    } else if (!readSelecting(source, *criteria, take)) {
         result.status = SelectionStatus::ReversedBounds;
         return result;
     }

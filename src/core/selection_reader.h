@@ -43,8 +43,10 @@ struct ReadChart {
 };
 
 // The chart of the whole log, or with criteria of the rows select would
-// give, counted while the log is read; it ends as selectWhileReading does.
-ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCriteria* criteria);
+// give, of the rows whose date lies in the period, counted while the log is
+// read; it ends as selectWhileReading does.
+ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCriteria* criteria,
+                            const CatchPeriod& period = {});
 
 struct ReadTotals {
     SelectionStatus status = SelectionStatus::Done;

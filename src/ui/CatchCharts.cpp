@@ -14,6 +14,7 @@
 #include "int_text.h"
 #include "load_progress.h"
 #include "log_document.h"
+#include "period_chooser.h"
 #include "png_stream.h"
 #include "text.h"
 #include "window_size.h"
@@ -63,9 +64,24 @@ const KindRow kKinds[] = {
      "с базой не из списка", Qt::Horizontal},
     {kl::ChartKind::Species, "По видам рыб", "Улов по видам рыб", "Вид рыбы",
      "число уловов каждого пойманного вида рыбы", "с видом рыбы не из списка", Qt::Horizontal},
+    // The latest day first, where a player looks for his last outings.
     {kl::ChartKind::Day, "По дням", "Улов по дням", "Дата",
-     "число уловов за каждый день, от первого к последнему; даты в другой записи — в конце", nullptr,
+     "число уловов за каждый день, от последнего к первому; даты в другой записи — в конце", nullptr,
      Qt::Horizontal},
+    {kl::ChartKind::Location, "По локациям", "Улов по локациям", "Локация",
+     "число уловов на каждой локации, где что-то поймано", "с локацией не из списка", Qt::Horizontal},
+    {kl::ChartKind::Depth, "По глубине", "Улов по глубине", "Глубина",
+     "число уловов на каждой глубине, полосами по 100, от самой мелкой до самой глубокой",
+     "с глубиной не числом или меньше нуля", Qt::Horizontal},
+    {kl::ChartKind::Weight, "По весу", "Улов по весу", "Вес, гр",
+     "число уловов каждого веса, не больше двадцати полос, от самого лёгкого до самого тяжёлого",
+     "с весом меньше нуля", Qt::Horizontal},
+    {kl::ChartKind::Month, "По месяцам", "Улов по месяцам", "Месяц",
+     "число уловов за каждый месяц, в котором что-то поймано, от первого к последнему",
+     "с датой не в виде ДД.ММ.ГГГГ", Qt::Horizontal},
+    {kl::ChartKind::Weekday, "По дням недели", "Улов по дням недели", "День недели",
+     "число уловов за каждый день недели, от понедельника до воскресенья", "с датой не в виде ДД.ММ.ГГГГ",
+     Qt::Vertical},
 };
 constexpr std::size_t kKindCount = std::size(kKinds);
 
@@ -92,16 +108,26 @@ const declared::Control kControls[] = {
      .text = "Весь журнал", .letter = u'ж', .description = "Все уловы загруженного журнала", .tab = 2, .group = 1},
     {.kind = Kind::Choice, .role = "selectionChoice", .place = at(368, 32, 120, 21),
      .text = "Выборка", .letter = u'б', .description = "Уловы из таблицы выборки", .tab = 3, .group = 1},
-    {.kind = Kind::Scroller, .role = "chartBox", .place = at(16, 64, 688, 408, kBothWays)},
-    {.kind = Kind::Chart, .role = "chart", .place = within("chartBox"), .tab = 4,
+    {.kind = Kind::Label, .role = "orderCaption", .place = at(504, 12, 200, 16),
+     .text = "Порядок столбцов", .font = captionFont},
+    {.kind = Kind::Choice, .role = "listOrderChoice", .place = at(504, 32, 108, 21),
+     .text = "Как в списке", .letter = u'и', .description = "Столбцы в порядке списка, часов или дат", .tab = 4,
+     .group = 2},
+    {.kind = Kind::Choice, .role = "countOrderChoice", .place = at(616, 32, 88, 21),
+     .text = "По числу", .letter = u'ч', .description = "Сначала столбцы с наибольшим числом уловов", .tab = 5,
+     .group = 2},
+    {.kind = Kind::Period, .role = "periodChooser", .place = at(16, 60, 688, 26, Qt::Horizontal), .tab = 6},
+    {.kind = Kind::Scroller, .role = "chartBox", .place = at(16, 92, 688, 380, kBothWays)},
+    {.kind = Kind::Chart, .role = "chart", .place = within("chartBox"), .tab = 7,
      .font = fonts::windowFont},
-    {.kind = Kind::Notice, .role = "nothingNotice", .place = at(16, 64, 688, 408, kBothWays),
+    {.kind = Kind::Notice, .role = "nothingNotice", .place = at(16, 92, 688, 380, kBothWays),
      .text = kNothingToCount, .font = captionFont},
     {.kind = Kind::Line, .role = "countLine", .place = at(16, 478, 688, 32, Qt::Horizontal)},
+    // "к": the period's "с" comes first.
     {.kind = Kind::Button, .role = "saveButton", .place = at(16, 520, 180, 33),
-     .text = "Сохранить картинку", .letter = u'С', .tab = 5, .font = captionFont},
+     .text = "Сохранить картинку", .letter = u'к', .tab = 8, .font = captionFont},
     {.kind = Kind::Button, .role = "closeButton", .place = at(623, 524, 81, 25),
-     .text = "Выход", .letter = u'В', .tab = 6, .font = captionFont},
+     .text = "Выход", .letter = u'В', .tab = 9, .font = captionFont},
 };
 
 const QString kCountAxis = QStringLiteral("Число уловов");
@@ -170,6 +196,10 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
     scopeCaption = built.get<QLabel>("scopeCaption");
     wholeLogChoice = built.get<QRadioButton>("wholeLogChoice");
     selectionChoice = built.get<QRadioButton>("selectionChoice");
+    orderCaption = built.get<QLabel>("orderCaption");
+    listOrderChoice = built.get<QRadioButton>("listOrderChoice");
+    countOrderChoice = built.get<QRadioButton>("countOrderChoice");
+    periodChooser = built.get<PeriodChooser>("periodChooser");
     chartBox = built.get<QScrollArea>("chartBox");
     chart = built.get<BarChart>("chart");
     nothingNotice = built.get<QLabel>("nothingNotice");
@@ -187,10 +217,11 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
     chart->installEventFilter(this);
 
     auto* growing = new GrowingLayout(page, [] { return kDesignedClient; });
-    // Past the choices above the picture and short of the exit button below
-    // it, so that nothing but the picture and its line widens.
-    growing->growColumns(496, 608);
-    growing->growRows(64, 472);
+    // Between the drop-down and the choices above the picture, past the
+    // period's edits, and short of the exit button below it, so that nothing
+    // but the picture, its line and the period's row widens.
+    growing->growColumns(220, 236);
+    growing->growRows(92, 472);
     declared::growWith(*growing, built, kControls);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -208,6 +239,8 @@ TCatchCharts::TCatchCharts(QWidget* owner, const kl::CatchStore& catches, std::s
             });
         }
     }
+    // A new period counts every series again, once its dates make one.
+    connect(periodChooser, &PeriodChooser::periodChanged, this, guardedSlot(this, &TCatchCharts::Redraw));
     connect(saveButton, &QPushButton::clicked, this, guardedSlot(this, &TCatchCharts::savePictureClick));
     connect(closeButton, &QPushButton::clicked, this, [this] { guarded([this] { close(); }); });
 
@@ -228,8 +261,18 @@ void TCatchCharts::Redraw() {
     const KindRow& kind = kKinds[kindRow];
     const bool onSelection = selectionChosen();
     const QString scope = onSelection ? kSelection : kWholeLog;
-    const QString title = utf8(kind.title) + QStringLiteral(": ") + scope.toLower();
-
+    const std::optional<kl::CatchPeriod> period = periodChooser->period();
+    if (!period) {
+        // The chart shown stays until the dates typed make a period.
+        controls::setLineText(countLine, periodChooser->problem());
+        return;
+    }
+    QString title = utf8(kind.title) + QStringLiteral(": ") + scope.toLower();
+    if (!period->wholeLog()) title += QChar(' ') + periodChooser->description();
+    if (period != countedPeriod_) {
+        for (auto& series : counted_) series.reset();
+        countedPeriod_ = *period;
+    }
     if (catches_.rowCount() == 0) {
         chartBox->hide();
         nothingNotice->show();
@@ -251,15 +294,23 @@ void TCatchCharts::Redraw() {
             // Cancelled: the chart shown stays, and so does what it was chosen by.
             std::vector<QSignalBlocker> quiet;
             quiet.emplace_back(kindChooser);
-            for (QRadioButton* choice : findChildren<QRadioButton*>()) quiet.emplace_back(choice);
+            for (QRadioButton* choice : {wholeLogChoice, selectionChoice}) quiet.emplace_back(choice);
             kindChooser->setCurrentIndex(shownKindRow_);
             (shownSelection_ ? selectionChoice : wholeLogChoice)->setChecked(true);
             return;
         }
+        if (kind.kind == kl::ChartKind::Day) kl::putNewestFirst(*counted);
     }
     shownKindRow_ = kindRow;
     shownSelection_ = onSelection;
-    const kl::ChartSeries& series = *counted;
+    // The order is the kind's own unless largest first is chosen: a copy of
+    // the bars, not a count again.
+    std::optional<kl::ChartSeries> reordered;
+    if (countOrderChoice->isChecked()) {
+        reordered = *counted;
+        kl::orderBars(*reordered, kl::ChartOrder::Count);
+    }
+    const kl::ChartSeries& series = reordered ? *reordered : *counted;
 
     BarChart::Content content;
     content.title = title;
@@ -333,12 +384,17 @@ void TCatchCharts::Redraw() {
 std::optional<kl::ChartSeries> TCatchCharts::countSeries(kl::ChartKind kind, bool onSelection) {
     // The opening's chart, by the hour, is counted from the rows' keys at
     // once; a long count of days once the window is there shows the load's bar.
-    if (!isVisible()) return onSelection ? kl::chartSeries(catches_, kind, selection_) : kl::chartSeries(catches_, kind);
+    const kl::CatchPeriod& period = countedPeriod_;
+    if (!isVisible()) {
+        return onSelection ? kl::chartSeries(catches_, kind, selection_, kl::CountProgress{}, period)
+                           : kl::chartSeries(catches_, kind, kl::CountProgress{}, period);
+    }
     LoadProgress progress(this);
     const kl::CountProgress step = [&progress](std::uint64_t done, std::uint64_t total) {
         return progress.step(done, total);
     };
-    return onSelection ? kl::chartSeries(catches_, kind, selection_, step) : kl::chartSeries(catches_, kind, step);
+    return onSelection ? kl::chartSeries(catches_, kind, selection_, step, period)
+                       : kl::chartSeries(catches_, kind, step, period);
 }
 
 bool TCatchCharts::eventFilter(QObject* watched, QEvent* event) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class LogDocument;
+class PeriodChooser;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -22,8 +23,10 @@ namespace kl {
 class CatchStore;
 }
 
-// "Графики улова": the catches counted by hour, bait, base, species or day, over
-// the whole log or the current selection, drawn as bars.
+// "Графики улова": the catches counted by hour, bait, base, species, day,
+// location, depth, weight, month or weekday, over the whole log or the
+// current selection and a period, drawn as bars in the kind's order or
+// largest first.
 class TCatchCharts : public QDialog {
     Q_OBJECT
 public:
@@ -38,6 +41,10 @@ public:
     QLabel* scopeCaption = nullptr;  // "Какие уловы"
     QRadioButton* wholeLogChoice = nullptr;
     QRadioButton* selectionChoice = nullptr;
+    QLabel* orderCaption = nullptr;  // "Порядок столбцов"
+    QRadioButton* listOrderChoice = nullptr;
+    QRadioButton* countOrderChoice = nullptr;  // largest count first
+    PeriodChooser* periodChooser = nullptr;
     QScrollArea* chartBox = nullptr;
     BarChart* chart = nullptr;
     QLabel* nothingNotice = nullptr;  // said instead of the chart when there is nothing to count
@@ -63,6 +70,8 @@ private:
     // By scope (whole log, selection), then by kind in the drop-down's order.
     std::vector<std::optional<kl::ChartSeries>> counted_;
     QString lastSaved_;
+    // The period the series held were counted over.
+    kl::CatchPeriod countedPeriod_;
     // What the chart shown was counted by: its row in the drop-down, its scope.
     int shownKindRow_ = 0;
     bool shownSelection_ = false;

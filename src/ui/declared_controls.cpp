@@ -3,11 +3,13 @@
 #include "bar_chart.h"
 #include "controls.h"
 #include "growing_layout.h"
+#include "period_chooser.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -82,6 +84,7 @@ QWidget* make(const Control& c, QWidget* parent, const Built& before) {
             return made;
         }
         case Kind::Progress: return named(new QProgressBar(parent), c, font);
+        case Kind::Period: return named(new PeriodChooser(parent), c, font);
     }
     noControl(c.role);
 }
@@ -176,7 +179,12 @@ Built build(QWidget* parent, std::span<const Control> table) {
         }
     }
     std::stable_sort(tabs.begin(), tabs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 1; i < tabs.size(); ++i) QWidget::setTabOrder(tabs[i - 1].second, tabs[i].second);
+    for (std::size_t i = 1; i < tabs.size(); ++i) {
+        // A period's own edits come between it and what follows.
+        QWidget* from = tabs[i - 1].second;
+        if (auto* period = qobject_cast<PeriodChooser*>(from)) from = period->ToDate;
+        QWidget::setTabOrder(from, tabs[i].second);
+    }
     if (!tabs.empty()) built.first_ = tabs.front().second;
     return built;
 }

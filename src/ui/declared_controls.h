@@ -34,6 +34,7 @@ enum class Kind {
     Scroller,   // scrolls the control placed within it up and down; takes no focus itself
     Chart,      // a bar chart, taking the focus
     Progress,   // a progress bar
+    Period,     // a period chooser (PeriodChooser), its own edits following it on Tab
 };
 
 // Where a control stands: at a place on a page laid out by hand, where it

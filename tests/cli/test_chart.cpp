@@ -180,6 +180,13 @@ TEST(FishlogChart, UsageErrors) {
         {log, "--by", "hour", "--species", "Щукаа"},
         {log, "--by", "hour", "--time", "1", "123"},
         {log, "--by", "hour", "--weight", "5"},
+        {log, "--by", "month", "--sort"},          // the order's value missing, or none of the two
+        {log, "--by", "month", "--sort", "size"},
+        {log, "--by", "month", "--sort", "count", "--sort", "list"},
+        {log, "--by", "weekday", "--from", "31.02.2024"},  // no day of the calendar
+        {log, "--by", "weekday", "--to", "2024-01-01"},
+        {log, "--by", "weekday", "--from", "02.01.2024", "--to", "01.01.2024"},  // from after to
+        {log, "--by", "weekday", "--from"},
     };
     for (const auto& args : cases) {
         const CliResult result = runChart(args);
@@ -217,3 +224,85 @@ TEST(FishlogChart, OutputThatCannotBeWrittenIsAnError) {
     EXPECT_FALSE(readBytes(err).empty());
 }
 #endif
+
+namespace {
+
+// Real dates, for the kinds that read them.
+const char* const kDatedLog =
+    "Щука:500:Мотыль:Волга:Островки:01.01.2024:05-10:100\n"         // Monday
+    "Окунь:300:Опарыш:Вуокса:Трехречье:02.01.2024:22-10:40\n"       // Tuesday
+    "Щука:700:Мотыль:Сара:Трехречье:02.01.2024:23-59:250\n"
+    "Щука:2500:Мотыль:Сара:7.Островки:15.02.2024:23-59:-5\n"        // a list entry is no name; negative depth
+    "Щука:900:мотыль:Волга:Островки:вчера:00-30:ab\n"               // no date; depth does not convert
+    "Окунь:120:Мотыль:Волга:Островки:31.12.2023:05-00:12\n";        // Sunday
+
+}  // namespace
+
+TEST(FishlogChart, NewKindsInEachOrder) {
+    TempFolder folder;
+    const auto log = folder.write("Fishlog.txt", kDatedLog);
+    struct Case {
+        std::vector<std::string> args;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {{"--by", "location"}, {"Трехречье\t2", "Островки\t3", "-\t1"}},
+        {{"--by", "location", "--sort", "count"}, {"Островки\t3", "Трехречье\t2", "-\t1"}},
+        {{"--by", "depth"}, {"0-99\t2", "100-199\t1", "200-299\t1", "-\t2"}},
+        {{"--by", "depth", "--sort", "count"}, {"0-99\t2", "100-199\t1", "200-299\t1", "-\t2"}},
+        // 120 to 2500 grams: bands of 200 from 0.
+        {{"--by", "weight"},
+         {"0-199\t1", "200-399\t1", "400-599\t1", "600-799\t1", "800-999\t1", "1000-1199\t0", "1200-1399\t0",
+          "1400-1599\t0", "1600-1799\t0", "1800-1999\t0", "2000-2199\t0", "2200-2399\t0", "2400-2599\t1"}},
+        {{"--by", "month"}, {"2023-12\t1", "2024-01\t3", "2024-02\t1", "-\t1"}},
+        {{"--by", "month", "--sort", "count"}, {"2024-01\t3", "2023-12\t1", "2024-02\t1", "-\t1"}},
+        {{"--by", "weekday"}, {"пн\t1", "вт\t2", "ср\t0", "чт\t1", "пт\t0", "сб\t0", "вс\t1", "-\t1"}},
+        {{"--by", "weekday", "--sort", "count"},
+         {"вт\t2", "пн\t1", "чт\t1", "вс\t1", "ср\t0", "пт\t0", "сб\t0", "-\t1"}},
+        {{"--by", "hour", "--sort", "count"},
+         [] {
+             Lines lines = {"5\t2", "23\t2", "0\t1", "22\t1"};
+             for (int hour = 1; hour < 23; ++hour) {
+                 if (hour != 5 && hour != 22) lines.push_back(std::to_string(hour) + "\t0");
+             }
+             return lines;
+         }()},
+        {{"--by", "species", "--sort", "list"}, {"Окунь\t2", "Щука\t4"}},
+        {{"--by", "species", "--sort", "count"}, {"Щука\t4", "Окунь\t2"}},
+        // The period after the criteria; an unreadable date lies in no period.
+        {{"--by", "weekday", "--from", "01.01.2024", "--to", "02.01.2024"},
+         {"пн\t1", "вт\t2", "ср\t0", "чт\t0", "пт\t0", "сб\t0", "вс\t0"}},
+        {{"--by", "month", "--to", "01.01.2024"}, {"2023-12\t1", "2024-01\t1"}},
+        {{"--by", "bait", "--from", "01.01.2030"}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {log};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliResult result = runChart(args);
+        std::string label;
+        for (const std::string& arg : c.args) label += arg + " ";
+        EXPECT_EQ(result.exitCode, 0) << label << result.err;
+        EXPECT_EQ(splitLines(result.out), c.lines) << label;
+        EXPECT_EQ(result.err, "") << label;
+    }
+
+    // With criteria, the period counts among the rows they select (a query
+    // stops on a depth that does not convert, so that row is left out here).
+    std::string converting = kDatedLog;
+    const std::size_t bad = converting.find("Щука:900");
+    converting.erase(bad, converting.find('\n', bad) + 1 - bad);
+    const CliResult selected =
+        runChart({folder.write("Converting.txt", converting), "--by", "day", "--from", "02.01.2024", "--species", "Щука"});
+    EXPECT_EQ(selected.exitCode, 0) << selected.err;
+    EXPECT_EQ(splitLines(selected.out), (Lines{"02.01.2024\t1", "15.02.2024\t1"}));
+}
+
+TEST(FishlogChart, HelpNamesTheNewKinds) {
+    const CliResult help = runFishlog({"--help"});
+    for (const char* word : {"location", "depth", "weight", "month", "weekday", "--sort count"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    }
+    TempFolder folder;
+    const CliResult wrong = runChart({folder.write("Fishlog.txt", kDatedLog), "--by", "year"});
+    EXPECT_NE(wrong.err.find("weekday"), std::string::npos) << wrong.err;
+}

@@ -3,9 +3,12 @@
 #include "chart_series.h"
 #include "errors.h"
 #include "reference_lists.h"
+#include "selection_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -154,4 +157,163 @@ TEST(ChartSeries, LinesAndKindNames) {
     EXPECT_EQ(chartKindNamed("species"), ChartKind::Species);
     EXPECT_EQ(chartKindNamed("Hour"), std::nullopt);
     EXPECT_EQ(chartKindNamed(""), std::nullopt);
+}
+
+namespace {
+
+// Each row carries the fault it shows for the new kinds that read it.
+const char* const kPlacesAndDays =
+    "Щука:1000:Мотыль:Волга:Островки:01.01.2024:05-10:150\n"            // 0 Monday; "Островки" of two bases
+    "Щука:1499:Мотыль:Волга:Островки:07.01.2024:05-10:99\n"             // 1 Sunday, same month
+    "Окунь:0:Мотыль:Волга:Трехречье:29.02.2024:05-10:0\n"               // 2 leap day, a Thursday
+    "Окунь:2500:Мотыль:Волга:Судачий откос:31.12.2023:05-10:450\n"      // 3 the month before
+    "Окунь:-5:Мотыль:Волга:6.Островки:31.02.2024:05-10:-1\n"            // 4 list entry, no date, negatives
+    "Окунь:700:Мотыль:Волга:судачий откос:1.1.2024:05-10:abc\n"         // 5 lower case, short date, no number
+    "Окунь:800:Мотыль:Волга:Трехречье:15.03.2024:05-10:99999\n";        // 6 deeper than the keys hold
+
+// The same series as the store counts it, counted from the lines as fishlog streams them.
+ChartSeries streamed(const std::string& log, ChartKind kind, const CatchPeriod& period = {}) {
+    std::size_t at = 0;
+    LogSource source = LogSource::fromReader([&](char* into, std::size_t max) {
+        const std::size_t n = std::min(max, log.size() - at);
+        std::copy_n(log.data() + at, n, into);
+        at += n;
+        return n;
+    });
+    return chartWhileReading(source, kind, nullptr, period).series;
+}
+
+// Bands of 100 from the first given.
+Bars depthBands(int first, std::initializer_list<std::int64_t> counts) {
+    Bars bars;
+    int low = first;
+    for (const std::int64_t count : counts) {
+        bars.emplace_back(std::to_string(low) + "-" + std::to_string(low + 99), count);
+        low += 100;
+    }
+    return bars;
+}
+
+}  // namespace
+
+TEST(ChartSeries, PlacesDepthsWeightsMonthsAndWeekdays) {
+    const CatchStore store = load(kPlacesAndDays);
+    struct Case {
+        const char* name;
+        ChartKind kind;
+        Bars bars;
+        std::int64_t unkeyed;
+    };
+    Bars deep = depthBands(0, {2, 1, 0, 0, 1});
+    for (int band = 5; band < 1000; ++band) deep.emplace_back(std::to_string(band * 100) + "-" + std::to_string(band * 100 + 99), band == 999 ? 1 : 0);
+    Bars weights;
+    const std::int64_t perBand[] = {1, 0, 0, 1, 1, 1, 0, 1, 0, 0, 0, 0, 1};
+    for (int band = 0; band < 13; ++band) {
+        weights.emplace_back(std::to_string(band * 200) + "-" + std::to_string(band * 200 + 199), perBand[band]);
+    }
+    const Case cases[] = {
+        // In the order of each name's first entry; the entry's own text is no name.
+        {"location", ChartKind::Location, {{"Судачий откос", 1}, {"Трехречье", 2}, {"Островки", 2}}, 2},
+        {"depth", ChartKind::Depth, deep, 2},
+        // 0 to 2500 grams: 100 would make 26 bands, 200 makes 13.
+        {"weight", ChartKind::Weight, weights, 1},
+        {"month", ChartKind::Month, {{"2023-12", 1}, {"2024-01", 2}, {"2024-02", 1}, {"2024-03", 1}}, 2},
+        {"weekday", ChartKind::Weekday,
+         {{"пн", 1}, {"вт", 0}, {"ср", 0}, {"чт", 1}, {"пт", 1}, {"сб", 0}, {"вс", 2}}, 2},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [how, series] : {std::pair{"store", chartSeries(store, c.kind)},
+                                          std::pair{"stream", streamed(kPlacesAndDays, c.kind)}}) {
+            EXPECT_EQ(barsOf(series), c.bars) << c.name << ", " << how;
+            EXPECT_EQ(series.unkeyed, c.unkeyed) << c.name << ", " << how;
+            EXPECT_EQ(series.counted, 7) << c.name << ", " << how;
+        }
+    }
+    // Weekdays print all seven even with nothing counted; the banded kinds print nothing.
+    EXPECT_EQ(chartSeries(CatchStore{}, ChartKind::Weekday).bars.size(), 7u);
+    for (const ChartKind kind : {ChartKind::Location, ChartKind::Depth, ChartKind::Weight, ChartKind::Month}) {
+        EXPECT_TRUE(chartSeries(CatchStore{}, kind).bars.empty());
+    }
+}
+
+TEST(ChartSeries, WeightBandWidths) {
+    struct Case {
+        std::int64_t lightest, heaviest, width;
+    };
+    const Case cases[] = {
+        {0, 0, 1},        {0, 19, 1},       {0, 20, 2},          {1, 20, 1},           {0, 39, 2},
+        {0, 40, 5},       {0, 99, 5},       {0, 100, 10},        {0, 9999, 500},       {0, 10000, 1000},
+        {180, 220, 5},    {199, 200, 1},    {0, 2147483647, 200000000}, {1000000, 1000019, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(weightBandWidth(c.lightest, c.heaviest), c.width) << c.lightest << "-" << c.heaviest;
+    }
+}
+
+// Widening while counting gives the bands counted at once from every weight.
+TEST(ChartSeries, WeightBandsAsCountedAtOnce) {
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 40; ++round) {
+        const std::int64_t spread = std::int64_t{1} << (round % 24 + 1);
+        const std::int64_t base = next() % 100000;
+        std::vector<std::int64_t> weights;
+        for (int i = 0; i < 500; ++i) weights.push_back(base + static_cast<std::int64_t>(next()) % spread);
+        ChartCounter counter(ChartKind::Weight);
+        for (const std::int64_t w : weights) counter.addValue(w, 1);
+        const auto [lightest, heaviest] = std::minmax_element(weights.begin(), weights.end());
+        const std::int64_t width = weightBandWidth(*lightest, *heaviest);
+        Bars expected;
+        for (std::int64_t band = *lightest / width; band <= *heaviest / width; ++band) {
+            expected.emplace_back(std::to_string(band * width) + "-" + std::to_string(band * width + width - 1),
+                                  std::count_if(weights.begin(), weights.end(),
+                                                [&](std::int64_t w) { return w / width == band; }));
+        }
+        EXPECT_LE(expected.size(), 20u);
+        EXPECT_EQ(barsOf(counter.series()), expected) << "spread " << spread;
+    }
+}
+
+TEST(ChartSeries, OrderByCountAndNewestFirst) {
+    const CatchStore store = load(kFixture);
+    ChartSeries bait = chartSeries(store, ChartKind::Bait);
+    orderBars(bait, ChartOrder::List);
+    EXPECT_EQ(barsOf(bait), (Bars{{"Лягушка", 1}, {"Мотыль", 2}, {"Опарыш", 4}, {"Червь", 1}, {"Circl-5000 №1", 1}}));
+    orderBars(bait, ChartOrder::Count);
+    // Equal counts keep list order; the "-" line is no bar and stays last.
+    EXPECT_EQ(barsOf(bait), (Bars{{"Опарыш", 4}, {"Мотыль", 2}, {"Лягушка", 1}, {"Червь", 1}, {"Circl-5000 №1", 1}}));
+    EXPECT_EQ(chartSeriesLines(bait).back(), "-\t1");
+
+    ChartSeries days = chartSeries(load(kPlacesAndDays), ChartKind::Day);
+    putNewestFirst(days);
+    EXPECT_EQ(barsOf(days), (Bars{{"15.03.2024", 1}, {"29.02.2024", 1}, {"07.01.2024", 1}, {"01.01.2024", 1},
+                                  {"31.12.2023", 1}, {"31.02.2024", 1}, {"1.1.2024", 1}}));
+
+    EXPECT_EQ(chartOrderNamed("count"), ChartOrder::Count);
+    EXPECT_EQ(chartOrderNamed("list"), ChartOrder::List);
+    EXPECT_EQ(chartOrderNamed("Count"), std::nullopt);
+    for (const char* name : {"location", "depth", "weight", "month", "weekday"}) {
+        EXPECT_TRUE(chartKindNamed(name)) << name;
+    }
+}
+
+TEST(ChartSeries, OnlyThePeriodsRows) {
+    const CatchStore store = load(kPlacesAndDays);
+    const CatchPeriod january = CatchPeriod::between(std::chrono::year{2024} / 1 / 1, std::chrono::year{2024} / 1 / 31);
+    const CatchPeriod fromFebruary = CatchPeriod::between(std::chrono::year{2024} / 2 / 1, std::nullopt);
+    const auto weekdays = [](const ChartSeries& s) { return barsOf(s); };
+    const ChartSeries inJanuary = *chartSeries(store, ChartKind::Weekday, CountProgress{}, january);
+    EXPECT_EQ(weekdays(inJanuary), (Bars{{"пн", 1}, {"вт", 0}, {"ср", 0}, {"чт", 0}, {"пт", 0}, {"сб", 0}, {"вс", 1}}));
+    // Unreadable dates lie in no period.
+    EXPECT_EQ(inJanuary.unkeyed, 0);
+    EXPECT_EQ(inJanuary.counted, 2);
+    EXPECT_EQ(barsOf(streamed(kPlacesAndDays, ChartKind::Weekday, january)), barsOf(inJanuary));
+    // Of the selection, only its rows in the period.
+    const std::vector<std::uint32_t> rows{0, 2, 4, 6};
+    const ChartSeries months = *chartSeries(store, ChartKind::Month, rows, CountProgress{}, fromFebruary);
+    EXPECT_EQ(barsOf(months), (Bars{{"2024-02", 1}, {"2024-03", 1}}));
+    EXPECT_EQ(months.counted, 2);
 }

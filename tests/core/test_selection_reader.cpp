@@ -145,7 +145,9 @@ TEST(SelectionWhileReading, EndsAsTheLoadThenTheQuery) {
                 EXPECT_EQ(chartWhileReadingText(log, kind, &criteria), chart) << logName << " / " << queryName;
             }
         }
-        for (const ChartKind kind : {ChartKind::Hour, ChartKind::Bait, ChartKind::Base, ChartKind::Species}) {
+        for (const ChartKind kind : {ChartKind::Hour, ChartKind::Bait, ChartKind::Base, ChartKind::Species,
+                                     ChartKind::Location, ChartKind::Depth, ChartKind::Weight, ChartKind::Month,
+                                     ChartKind::Weekday}) {
             EXPECT_EQ(chartWhileReadingText(log, kind, nullptr), chartViaStore(log, kind, nullptr)) << logName;
         }
     }

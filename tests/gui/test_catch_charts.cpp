@@ -1,17 +1,21 @@
 #include "CatchCharts.h"
 #include "load_progress.h"
+#include "period_chooser.h"
 
 #include "main_window_fixture.h"
 
 #include <QAccessible>
 #include <QDate>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,12 +127,17 @@ TEST_F(CatchChartsWindow, KindsAndScopesRedrawAtOnce) {
     loadFixture();
     selectSpecies("Окунь");
     withChartWindow([&](TCatchCharts& window) {
-        EXPECT_EQ(window.kindChooser->count(), 5);
+        EXPECT_EQ(window.kindChooser->count(), 10);
         EXPECT_EQ(window.kindChooser->itemText(0), QStringLiteral("По часам"));
         EXPECT_EQ(window.kindChooser->itemText(1), QStringLiteral("По наживкам"));
         EXPECT_EQ(window.kindChooser->itemText(2), QStringLiteral("По базам"));
         EXPECT_EQ(window.kindChooser->itemText(3), QStringLiteral("По видам рыб"));
         EXPECT_EQ(window.kindChooser->itemText(4), QStringLiteral("По дням"));
+        EXPECT_EQ(window.kindChooser->itemText(5), QStringLiteral("По локациям"));
+        EXPECT_EQ(window.kindChooser->itemText(6), QStringLiteral("По глубине"));
+        EXPECT_EQ(window.kindChooser->itemText(7), QStringLiteral("По весу"));
+        EXPECT_EQ(window.kindChooser->itemText(8), QStringLiteral("По месяцам"));
+        EXPECT_EQ(window.kindChooser->itemText(9), QStringLiteral("По дням недели"));
         EXPECT_EQ(window.wholeLogChoice->text(), QStringLiteral("Весь &журнал"));
         EXPECT_EQ(window.selectionChoice->text(), QStringLiteral("Вы&борка"));
         EXPECT_TRUE(window.wholeLogChoice->isChecked());
@@ -317,9 +326,11 @@ TEST_F(CatchChartsWindow, ALongChartIsToldByItsCountAndItsFirstBars) {
             window.kindChooser->setCurrentIndex(window.kindChooser->findText(QStringLiteral("По дням")));
             ASSERT_EQ(window.chart->content().bars.size(), static_cast<std::size_t>(c.days));
             const QString description = window.chart->accessibleDescription();
-            const QString first = QDate(2020, 1, 1).toString(QStringLiteral("dd.MM.yyyy"));
-            const QString last200 = QDate(2020, 1, 1).addDays(199).toString(QStringLiteral("dd.MM.yyyy"));
-            const QString next = QDate(2020, 1, 1).addDays(200).toString(QStringLiteral("dd.MM.yyyy"));
+            // The latest day is told first.
+            const QDate latest = QDate(2020, 1, 1).addDays(c.days - 1);
+            const QString first = latest.toString(QStringLiteral("dd.MM.yyyy"));
+            const QString last200 = latest.addDays(-199).toString(QStringLiteral("dd.MM.yyyy"));
+            const QString next = latest.addDays(-200).toString(QStringLiteral("dd.MM.yyyy"));
             EXPECT_TRUE(description.contains(first + QStringLiteral(" — 1; "))) << c.days;
             EXPECT_TRUE(description.contains(last200 + QStringLiteral(" — 1."))) << c.days;
             EXPECT_FALSE(description.contains(next)) << c.days;
@@ -335,7 +346,7 @@ TEST_F(CatchChartsWindow, ALongChartIsToldByItsCountAndItsFirstBars) {
 TEST_F(CatchChartsWindow, LookKeyboardAndReaders) {
     loadFixture();
     withChartWindow([&](TCatchCharts& window) {
-        EXPECT_EQ(window.saveButton->text(), QStringLiteral("&Сохранить картинку"));
+        EXPECT_EQ(window.saveButton->text(), QStringLiteral("Сохранить &картинку"));
         EXPECT_EQ(window.closeButton->text(), QStringLiteral("&Выход"));
         EXPECT_EQ(window.font().pixelSize(), 11);
         for (QWidget* w : std::initializer_list<QWidget*>{window.kindCaption, window.scopeCaption, window.saveButton,
@@ -357,13 +368,16 @@ TEST_F(CatchChartsWindow, LookKeyboardAndReaders) {
         window.activateWindow();
         window.kindChooser->setFocus();
         std::vector<QWidget*> order = {window.focusWidget()};
-        for (int press = 0; press < 5; ++press) {
+        for (int press = 0; press < 7; ++press) {
             QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
             order.push_back(window.focusWidget());
         }
-        // "Выборка" is disabled here (no selection), so Tab passes it by.
-        EXPECT_EQ(order, (std::vector<QWidget*>{window.kindChooser, window.wholeLogChoice, window.chart,
-                                                window.saveButton, window.closeButton, window.kindChooser}));
+        // "Выборка" is disabled here (no selection), so Tab passes it by; of
+        // the order's choices the chosen one is visited, and of the period
+        // its drop-down, its date edits being hidden until "между датами".
+        EXPECT_EQ(order, (std::vector<QWidget*>{window.kindChooser, window.wholeLogChoice, window.listOrderChoice,
+                                                window.periodChooser->PeriodKind, window.chart, window.saveButton,
+                                                window.closeButton, window.kindChooser}));
 
         // The bars of a long list are scrolled from the keyboard on the chart itself.
         window.kindChooser->setCurrentIndex(1);
@@ -408,7 +422,140 @@ TEST_F(CatchChartsWindow, ACancelledCountOfDaysLeavesTheChartAsItWas) {
         window.kindChooser->setCurrentIndex(4);
         EXPECT_EQ(window.countLine->text(), QStringLiteral("Учтено уловов: 70000"));
         EXPECT_TRUE(window.chart->accessibleDescription().contains(
-            QStringLiteral("Столбцы: 01.06.2024 — 30000; 02.06.2024 — 40000.")))
+            QStringLiteral("Столбцы: 02.06.2024 — 40000; 01.06.2024 — 30000.")))
             << window.chart->accessibleDescription().toStdString();
+    });
+}
+
+namespace {
+
+// What fishlog prints to standard output for args.
+QString fishlogOutput(const std::vector<std::string>& args) {
+    QString exe = QString::fromUtf8(FISHLOG_EXE);
+#ifdef _WIN32
+    // Under Wine a program built on Linux is named by its Unix path, drive Z: there.
+    if (exe.startsWith(QChar('/'))) exe = QStringLiteral("Z:") + exe;
+#endif
+    QStringList arguments;
+    for (const std::string& arg : args) arguments << QString::fromUtf8(arg.data(), static_cast<qsizetype>(arg.size()));
+    QProcess fishlog;
+    fishlog.start(exe, arguments);
+    EXPECT_TRUE(fishlog.waitForFinished(60000));
+    EXPECT_EQ(fishlog.exitCode(), 0) << fishlog.readAllStandardError().toStdString();
+    return QString::fromUtf8(fishlog.readAllStandardOutput());
+}
+
+// The chart's bars as fishlog chart prints its lines.
+QStringList shownLines(const TCatchCharts& window) {
+    QStringList lines;
+    for (const BarChart::Bar& bar : window.chart->content().bars) lines << bar.key + QChar('\t') + QString::number(bar.count);
+    return lines;
+}
+
+// The drop-down's kinds as fishlog names them, in its order.
+const char* const kKindNames[] = {"hour",     "bait",  "base",   "species", "day",
+                                  "location", "depth", "weight", "month",   "weekday"};
+
+}  // namespace
+
+TEST_F(CatchChartsWindow, EachKindOrderAndPeriodIsWhatFishlogChartPrintsOnRandomLogs) {
+    std::mt19937 random(11);
+    const std::vector<std::string> dates = {"28.02.2024", "29.02.2024", "01.03.2024", "31.12.2023",
+                                            "15.07.2023", "вчера",      "31.02.2024"};
+    const std::vector<std::string> places = {"Островки", "Трехречье", "Судачий откос", "6.Островки", "Нигде"};
+    const std::vector<std::string> depths = {"0", "99", "100", "450", "-3", "abc", "40000", "1250"};
+    for (int round = 0; round < 3; ++round) {
+        std::string log;
+        const int lines = 40 + static_cast<int>(random() % 200);
+        for (int i = 0; i < lines; ++i) {
+            log += std::string(kl::speciesList()[random() % 6]) + ":" +
+                   std::to_string(static_cast<int>(random() % (round == 2 ? 90000 : 3000)) - 20) + ":Мотыль:Волга:" +
+                   places[random() % places.size()] + ":" + dates[random() % dates.size()] + ":" +
+                   std::to_string(random() % 26) + "-10:" + depths[random() % depths.size()] + "\n";
+        }
+        const QString file = write("random" + std::to_string(round) + ".txt", log);
+        open(file);
+        const std::string logPath = kl::qt::toUtf8(file);
+        withChartWindow([&](TCatchCharts& window) {
+            for (const bool period : {false, true}) {
+                if (period) {
+                    window.periodChooser->setKind(kl::PeriodKind::Between);
+                    window.periodChooser->FromDate->setText(QStringLiteral("29.02.2024"));
+                }
+                for (int row = 0; row < window.kindChooser->count(); ++row) {
+                    window.kindChooser->setCurrentIndex(row);
+                    for (QRadioButton* order : {window.countOrderChoice, window.listOrderChoice}) {
+                        order->click();
+                        const bool byCount = order == window.countOrderChoice;
+                        const std::string kind = kKindNames[row];
+                        // Days are the window's newest first: their order by count, ties
+                        // included, is its own.
+                        if (kind == "day" && byCount) continue;
+                        std::vector<std::string> args = {"chart", logPath, "--by", kind, "--sort",
+                                                         byCount ? "count" : "list"};
+                        if (period) args.insert(args.end(), {"--from", "29.02.2024"});
+                        QStringList printed = fishlogOutput(args).split(QChar('\n'), Qt::SkipEmptyParts);
+                        if (kind == "day") {
+                            const auto unreadable = std::find_if(printed.begin(), printed.end(), [](const QString& l) {
+                                return !kl::readLogDate(kl::qt::toUtf8(l.section(QChar('\t'), 0, 0)));
+                            });
+                            std::reverse(printed.begin(), unreadable);
+                        }
+                        EXPECT_EQ(shownLines(window), printed)
+                            << round << " " << kind << (byCount ? " by count" : "") << (period ? " in a period" : "");
+                    }
+                }
+            }
+        });
+    }
+}
+
+TEST_F(CatchChartsWindow, OrderAndPeriodChoices) {
+    open(write("Fishlog.txt", "Щука:100:Мотыль:Волга:Островки:01.01.2024:05-10:10\n"
+                              "Окунь:100:Опарыш:Волга:Островки:02.01.2024:05-10:10\n"
+                              "Окунь:100:Опарыш:Волга:Островки:03.01.2024:05-10:10\n"));
+    withChartWindow([&](TCatchCharts& window) {
+        EXPECT_EQ(window.orderCaption->text(), QStringLiteral("Порядок столбцов"));
+        EXPECT_EQ(window.listOrderChoice->text(), QStringLiteral("Как в сп&иске"));
+        EXPECT_EQ(window.countOrderChoice->text(), QStringLiteral("По &числу"));
+        EXPECT_TRUE(window.listOrderChoice->isChecked());
+        for (QWidget* w : std::initializer_list<QWidget*>{window.listOrderChoice, window.countOrderChoice}) {
+            EXPECT_FALSE(w->accessibleDescription().isEmpty()) << w->objectName().toStdString();
+        }
+        EXPECT_FALSE(window.periodChooser->PeriodKind->accessibleName().isEmpty());
+
+        window.kindChooser->setCurrentIndex(1);
+        EXPECT_EQ(shownLines(window), (QStringList{"Мотыль\t1", "Опарыш\t2"}));
+        // Alt with the letter chooses the order from the keyboard.
+        // A Cyrillic key has no ASCII name, so it goes with its text.
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const QChar letter(u'ч');
+        const auto key = static_cast<Qt::Key>(letter.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Press, &window, key, QString(letter), Qt::AltModifier);
+        QTest::sendKeyEvent(QTest::Release, &window, key, QString(letter), Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.countOrderChoice->isChecked(); }));
+        EXPECT_EQ(shownLines(window), (QStringList{"Опарыш\t2", "Мотыль\t1"}));
+
+        // Dates that make no period say why and leave the chart as it was.
+        window.periodChooser->setKind(kl::PeriodKind::Between);
+        window.periodChooser->FromDate->setText(QStringLiteral("32.01.2024"));
+        EXPECT_FALSE(window.countLine->text().isEmpty());
+        EXPECT_EQ(window.countLine->text(), window.periodChooser->problem());
+        EXPECT_EQ(shownLines(window), (QStringList{"Опарыш\t2", "Мотыль\t1"}));
+        // A period counts its days only; the series are counted again for it.
+        window.periodChooser->FromDate->setText(QStringLiteral("02.01.2024"));
+        EXPECT_EQ(shownLines(window), (QStringList{"Опарыш\t2"}));
+        EXPECT_EQ(window.countLine->text(), QStringLiteral("Учтено уловов: 2"));
+        EXPECT_TRUE(window.chart->accessibleName().endsWith(window.periodChooser->description()))
+            << window.chart->accessibleName().toStdString();
+        window.kindChooser->setCurrentIndex(4);
+        EXPECT_EQ(shownLines(window), (QStringList{"03.01.2024\t1", "02.01.2024\t1"}));
+        window.periodChooser->setKind(kl::PeriodKind::WholeLog);
+        EXPECT_EQ(shownLines(window), (QStringList{"03.01.2024\t1", "02.01.2024\t1", "01.01.2024\t1"}));
+        window.kindChooser->setCurrentIndex(9);
+        EXPECT_TRUE(window.chart->content().orientation == Qt::Vertical);
+        // By count, the ties in the week's order: 01.01.2024 is a Monday.
+        EXPECT_EQ(shownLines(window).mid(0, 4), (QStringList{"пн\t1", "вт\t1", "ср\t1", "чт\t0"}));
     });
 }

@@ -361,7 +361,7 @@ TEST_F(CatchTotalsWindow, KeyboardAndScreenReaders) {
     });
 }
 
-// The chart window's days: oldest first, the unreadable date last.
+// The chart window's days: newest first, the unreadable date last.
 TEST_F(CatchTotalsWindow, ChartByDay) {
     open(write("Fishlog.txt", kLog));
     bool ran = false;
@@ -376,10 +376,10 @@ TEST_F(CatchTotalsWindow, ChartByDay) {
             keys << bar.key;
             counts << static_cast<int>(bar.count);
         }
-        // Read top down, the first date first.
+        // Read top down, the latest date first.
         EXPECT_EQ(window->chart->content().orientation, Qt::Horizontal);
-        EXPECT_EQ(keys, (QStringList{"10.06.2023", "31.12.2023", "01.01.2024", "вчера"}));
-        EXPECT_EQ(counts, (QList<int>{1, 2, 3, 1}));
+        EXPECT_EQ(keys, (QStringList{"01.01.2024", "31.12.2023", "10.06.2023", "вчера"}));
+        EXPECT_EQ(counts, (QList<int>{3, 2, 1, 1}));
         EXPECT_EQ(window->countLine->text(), QStringLiteral("Учтено уловов: 7"));
         EXPECT_TRUE(window->chart->accessibleDescription().contains(QStringLiteral("01.01.2024 — 3")));
     });

@@ -26,7 +26,7 @@ void expectTextFits(const QLabel* label) {
 
 }  // namespace
 
-TEST(HelpWindow, ShowsTheDescriptionInTwentyOneParagraphs) {
+TEST(HelpWindow, ShowsTheDescriptionInTwentyTwoParagraphs) {
     QWidget owner;
     THelp window(&owner);
     window.show();
@@ -35,7 +35,7 @@ TEST(HelpWindow, ShowsTheDescriptionInTwentyOneParagraphs) {
     EXPECT_TRUE(window.Memo1->isReadOnly());
 
     const QStringList lines = window.Memo1->toPlainText().split(QLatin1Char('\n'));
-    EXPECT_EQ(lines.size(), 70);
+    EXPECT_EQ(lines.size(), 76);
     int paragraphs = 0;
     for (const QString& line : lines) {
         EXPECT_LE(line.size(), 95) << line.toStdString();
@@ -45,7 +45,7 @@ TEST(HelpWindow, ShowsTheDescriptionInTwentyOneParagraphs) {
             EXPECT_FALSE(line.startsWith(QStringLiteral("     "))) << line.toStdString();
         }
     }
-    EXPECT_EQ(paragraphs, 21);
+    EXPECT_EQ(paragraphs, 22);
     EXPECT_TRUE(lines.constFirst().startsWith(QStringLiteral("   ")));
 
     // The example path is a whole line ending in the log's name.
@@ -63,7 +63,7 @@ TEST(HelpWindow, TellsOfEveryWayToOpenAndWatchALog) {
                               "Двойной щелчок по найденному журналу", "Enter на ней", "Ctrl+O", "Ctrl+S",
                               "Ctrl+Q", "F1", "Esc закрывает", "Сохранить выборку в CSV", "Личные рекорды",
                               "ещё не пойманы", "\"Сохранить в CSV…\"", "Итоги считаются за тот же",
-                              "\"Сохранить дни в CSV…\""}) {
+                              "\"Сохранить дни в CSV…\"", "дням недели", "\"По числу\""}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(topic))) << topic;
     }
 }

@@ -64,9 +64,9 @@ std::optional<kl::ReadSelection> selectFromLog(const std::string& path, const kl
                                                kl::SelectedLines& selected);
 
 // For chart: counts while the log is read, with criteria only the rows
-// select would give (see kl::chartWhileReading).
+// select would give, of them only the period's (see kl::chartWhileReading).
 std::optional<kl::ReadChart> chartLog(const std::string& path, kl::ChartKind kind,
-                                      const kl::SelectionCriteria* criteria);
+                                      const kl::SelectionCriteria* criteria, const kl::CatchPeriod& period);
 
 // For totals: counts while the log is read, with criteria only the rows
 // select would give (see kl::totalsWhileReading).

@@ -39,8 +39,8 @@ std::optional<kl::ReadSelection> selectFromLog(const std::string& path, const kl
 }
 
 std::optional<kl::ReadChart> chartLog(const std::string& path, kl::ChartKind kind,
-                                      const kl::SelectionCriteria* criteria) {
-    return withLog(path, [&](kl::LogSource& source) { return kl::chartWhileReading(source, kind, criteria); });
+                                      const kl::SelectionCriteria* criteria, const kl::CatchPeriod& period) {
+    return withLog(path, [&](kl::LogSource& source) { return kl::chartWhileReading(source, kind, criteria, period); });
 }
 
 std::optional<kl::SelectionStatus> totalsLog(const std::string& path, const kl::TotalsOptions& options,
