@@ -269,9 +269,12 @@ void TCatchCharts::Redraw() {
     }
     QString title = utf8(kind.title) + QStringLiteral(": ") + scope.toLower();
     if (!period->wholeLog()) title += QChar(' ') + periodChooser->description();
+    // Held until the new period's count is done: a cancel goes back to them.
+    std::vector<std::optional<kl::ChartSeries>> earlier;
+    std::optional<kl::CatchPeriod> earlierPeriod;
     if (period != countedPeriod_) {
-        for (auto& series : counted_) series.reset();
-        countedPeriod_ = *period;
+        earlier = std::exchange(counted_, std::vector<std::optional<kl::ChartSeries>>(counted_.size()));
+        earlierPeriod = std::exchange(countedPeriod_, *period);
     }
     if (catches_.rowCount() == 0) {
         chartBox->hide();
@@ -297,12 +300,18 @@ void TCatchCharts::Redraw() {
             for (QRadioButton* choice : {wholeLogChoice, selectionChoice}) quiet.emplace_back(choice);
             kindChooser->setCurrentIndex(shownKindRow_);
             (shownSelection_ ? selectionChoice : wholeLogChoice)->setChecked(true);
+            if (earlierPeriod) {
+                counted_ = std::move(earlier);
+                countedPeriod_ = *earlierPeriod;
+            }
+            periodChooser->putBack(countedChoice_);
             return;
         }
         if (kind.kind == kl::ChartKind::Day) kl::putNewestFirst(*counted);
     }
     shownKindRow_ = kindRow;
     shownSelection_ = onSelection;
+    countedChoice_ = periodChooser->choice();
     // The order is the kind's own unless largest first is chosen: a copy of
     // the bars, not a count again.
     std::optional<kl::ChartSeries> reordered;

@@ -2,6 +2,7 @@
 
 #include "bar_chart.h"
 #include "chart_series.h"
+#include "period_chooser.h"
 
 #include <QDialog>
 #include <QString>
@@ -12,7 +13,6 @@
 #include <vector>
 
 class LogDocument;
-class PeriodChooser;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -70,8 +70,9 @@ private:
     // By scope (whole log, selection), then by kind in the drop-down's order.
     std::vector<std::optional<kl::ChartSeries>> counted_;
     QString lastSaved_;
-    // The period the series held were counted over.
+    // The period the series held were counted over, and as its chooser showed it.
     kl::CatchPeriod countedPeriod_;
+    PeriodChooser::Choice countedChoice_;
     // What the chart shown was counted by: its row in the drop-down, its scope.
     int shownKindRow_ = 0;
     bool shownSelection_ = false;

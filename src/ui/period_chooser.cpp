@@ -1,5 +1,7 @@
 #include "period_chooser.h"
 
+#include <QSignalBlocker>
+
 #include "controls.h"
 #include "text.h"
 
@@ -87,6 +89,17 @@ PeriodChooser::PeriodChooser(QWidget* parent) : QWidget(parent) {
     connect(FromDate, &QLineEdit::textChanged, this, &PeriodChooser::periodChanged);
     connect(ToDate, &QLineEdit::textChanged, this, &PeriodChooser::periodChanged);
     kindChosen();
+}
+
+PeriodChooser::Choice PeriodChooser::choice() const {
+    return {PeriodKind->currentIndex(), FromDate->text(), ToDate->text()};
+}
+
+void PeriodChooser::putBack(const Choice& choice) {
+    const QSignalBlocker quiet(this);
+    PeriodKind->setCurrentIndex(choice.kind);
+    FromDate->setText(choice.from);
+    ToDate->setText(choice.to);
 }
 
 kl::PeriodKind PeriodChooser::kind() const {

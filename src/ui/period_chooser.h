@@ -42,6 +42,17 @@ public:
     // The period in words, for a result line: "за весь журнал", "с 01.01.2024 по 31.01.2024".
     QString description() const;
 
+    // What the controls show, to put back when a count over a new choice is
+    // cancelled: the window still shows the period it counted before.
+    struct Choice {
+        int kind = 0;
+        QString from, to;
+        bool operator==(const Choice&) const = default;
+    };
+    Choice choice() const;
+    // Without announcing it: nothing needs counting again.
+    void putBack(const Choice& choice);
+
 signals:
     // The choice or a date changed; period() may be nothing now.
     void periodChanged();

@@ -424,6 +424,32 @@ TEST_F(CatchChartsWindow, ACancelledCountOfDaysLeavesTheChartAsItWas) {
         EXPECT_TRUE(window.chart->accessibleDescription().contains(
             QStringLiteral("Столбцы: 02.06.2024 — 40000; 01.06.2024 — 30000.")))
             << window.chart->accessibleDescription().toStdString();
+
+        // A new period cancelled: the chooser goes back to the period the
+        // chart shown was counted over, and what was counted stays counted.
+        const QString days = window.chart->accessibleDescription();
+        // From the first day on: as many rows as the whole log, counted again.
+        window.periodChooser->FromDate->setText(QStringLiteral("01.06.2024"));
+        LoadProgress::setTestAnswer([&bars](QDialog& bar) {
+            ++bars;
+            QTest::keyClick(&bar, Qt::Key_Escape);
+        });
+        window.periodChooser->PeriodKind->setCurrentIndex(5);
+        EXPECT_EQ(bars, 2);
+        EXPECT_EQ(window.periodChooser->PeriodKind->currentIndex(), 0);
+        EXPECT_EQ(window.chart->accessibleDescription(), days);
+        EXPECT_FALSE(window.chart->content().title.contains(QStringLiteral("01.06.2024")));
+        window.kindChooser->setCurrentIndex(3);
+        EXPECT_EQ(bars, 2) << "the species of the whole log were counted already";
+        window.kindChooser->setCurrentIndex(4);
+        EXPECT_EQ(bars, 2);
+        EXPECT_EQ(window.chart->accessibleDescription(), days);
+        LoadProgress::setTestAnswer({});
+        window.periodChooser->PeriodKind->setCurrentIndex(5);
+        EXPECT_EQ(window.periodChooser->PeriodKind->currentIndex(), 5);
+        EXPECT_EQ(window.countLine->text(), QStringLiteral("Учтено уловов: 70000"));
+        EXPECT_TRUE(window.chart->content().title.contains(QStringLiteral("01.06.2024")))
+            << window.chart->content().title.toStdString();
     });
 }
 
