@@ -15,10 +15,8 @@
 
 #include <QKeyEvent>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QClipboard>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +25,6 @@
 #include <QRadioButton>
 #include <QTableView>
 
-#include <span>
 
 using kl::qt::shownText;
 using kl::qt::toQ;
