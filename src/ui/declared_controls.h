@@ -92,8 +92,9 @@ struct Control {
     // Where an earlier word has the access letter too: the part of text the
     // letter is marked in.
     const char* letterIn = nullptr;
-    TableLook table = {};                    // a table's
-    QWidget* (*make)(QWidget* parent) = nullptr;  // a custom control's, or a table of the window's own kind
+    TableLook table = {};  // a table's
+    // A custom control's maker, or that of a table of the window's own kind.
+    QWidget* (*make)(QWidget* parent) = nullptr;
 };
 
 // A make for a row: a control of type W on parent.
