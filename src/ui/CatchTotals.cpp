@@ -5,6 +5,7 @@
 #include "catch_store.h"
 #include "controls.h"
 #include "csv_save_dialog.h"
+#include "declared_controls.h"
 #include "fonts.h"
 #include "int_text.h"
 #include "load_progress.h"
@@ -18,7 +19,6 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -279,60 +279,54 @@ void TotalsTableView::keyPressEvent(QKeyEvent* event) {
 
 namespace {
 
+using declared::at;
+using declared::Kind;
+
+QFont captionFont() { return fonts::arial(13); }
+
+constexpr const char* kTableDescription =
+    "Щелчок по заголовку столбца сортирует по нему; Ctrl+C копирует выбранные строки";
+// The totals' own order, which the header shows as largest first.
+constexpr declared::TableLook totalsLook(int sortColumn) {
+    return {.manyRows = true, .stretchColumns = true, .sortColumn = sortColumn, .order = Qt::DescendingOrder};
+}
+
 // The window's controls, where each stands in its 760×600 client area, in
 // the order they are made, which is the order Tab visits those it stops at.
-enum class Kind { Caption, Choice, Period, Table, Sum, Button };
-struct Control {
-    Kind kind;
-    const char* name;
-    const char* text;  // the caption; a table's spoken name
-    QRect place;
-    const char* description = nullptr;  // for a screen reader, where the text does not say it all
-    const char* buddy = nullptr;        // a caption's: the control it names
-    int sortColumn = 0;                 // a table's: where its sort indicator starts, largest first
-    const char* spoken = nullptr;       // a screen reader's name, where the text is not one
+const declared::Control kControls[] = {
+    {.kind = Kind::Label, .role = "ScopeCaption", .place = at(16, 10, 200, 16), .text = "Какие уловы",
+     .font = captionFont},
+    {.kind = Kind::Choice, .role = "WholeLog", .place = at(16, 28, 120, 21), .text = "Весь журнал", .letter = u'ж',
+     .description = "Все уловы загруженного журнала", .tab = 1, .group = 1},
+    {.kind = Kind::Choice, .role = "SelectedCatches", .place = at(144, 28, 120, 21), .text = "Выборка",
+     .letter = u'б', .tab = 2, .group = 1},
+    {.kind = Kind::Period, .role = "Period", .place = at(272, 26, 472, 25), .tab = 3},
+    {.kind = Kind::Label, .role = "DayCaption", .place = at(16, 58, 300, 16), .text = "По дням",
+     .names = "DayTable", .font = captionFont},
+    {.kind = Kind::Table, .role = "DayTable", .place = at(16, 76, 728, 200), .accessibleName = "Итоги по дням",
+     .description = kTableDescription, .tab = 4, .table = totalsLook(0), .make = declared::made<TotalsTableView>},
+    {.kind = Kind::Button, .role = "SaveDaysCsv", .place = at(564, 53, 180, 22), .text = "Сохранить дни в CSV…",
+     .letter = u'х', .accessibleName = "Сохранить итоги по дням в CSV",
+     .description = "Сохраняет таблицу по дням, как она показана, файлом для Excel и LibreOffice Calc", .tab = 5,
+     .font = captionFont},
+    {.kind = Kind::Line, .role = "DayTotal", .place = at(16, 280, 728, 32)},
+    {.kind = Kind::Label, .role = "SpeciesCaption", .place = at(16, 318, 300, 16), .text = "По видам рыб",
+     .names = "SpeciesTable", .font = captionFont},
+    {.kind = Kind::Choice, .role = "AllDays", .place = at(320, 316, 120, 21), .text = "За все дни", .letter = u'н',
+     .tab = 6, .group = 2},
+    {.kind = Kind::Choice, .role = "ChosenDay", .place = at(448, 316, 200, 21), .text = "За выбранный день",
+     .letter = u'д', .description = "Виды рыб дня, выбранного в таблице по дням", .tab = 7, .group = 2},
+    {.kind = Kind::Table, .role = "SpeciesTable", .place = at(16, 340, 728, 200),
+     .accessibleName = "Итоги по видам рыб", .description = kTableDescription, .tab = 8, .table = totalsLook(1),
+     .make = declared::made<TotalsTableView>},
+    {.kind = Kind::Line, .role = "SpeciesTotal", .place = at(16, 544, 452, 32)},
+    {.kind = Kind::Button, .role = "SaveSpeciesCsv", .place = at(476, 562, 180, 25),
+     .text = "Сохранить виды в CSV…", .letter = u'и', .accessibleName = "Сохранить итоги по видам рыб в CSV",
+     .description = "Сохраняет таблицу по видам рыб, как она показана, файлом для Excel и LibreOffice Calc",
+     .tab = 9, .font = captionFont, .letterIn = "виды"},
+    {.kind = Kind::Button, .role = "CloseTotals", .place = at(663, 562, 81, 25), .text = "Выход", .letter = u'В',
+     .tab = 10, .font = captionFont},
 };
-const Control kControls[] = {
-    {Kind::Caption, "ScopeCaption", "Какие уловы", {16, 10, 200, 16}},
-    {Kind::Choice, "WholeLog", "Весь &журнал", {16, 28, 120, 21}, "Все уловы загруженного журнала"},
-    {Kind::Choice, "SelectedCatches", "Вы&борка", {144, 28, 120, 21}},
-    {Kind::Period, "Period", "", {272, 26, 472, 25}},
-    {Kind::Caption, "DayCaption", "По дням", {16, 58, 300, 16}, nullptr, "DayTable"},
-    {Kind::Table, "DayTable", "Итоги по дням", {16, 76, 728, 200}, nullptr, nullptr, 0},
-    {Kind::Button, "SaveDaysCsv", "Со&хранить дни в CSV…", {564, 53, 180, 22},
-     "Сохраняет таблицу по дням, как она показана, файлом для Excel и LibreOffice Calc", nullptr, 0,
-     "Сохранить итоги по дням в CSV"},
-    {Kind::Sum, "DayTotal", "", {16, 280, 728, 32}},
-    {Kind::Caption, "SpeciesCaption", "По видам рыб", {16, 318, 300, 16}, nullptr, "SpeciesTable"},
-    {Kind::Choice, "AllDays", "За все д&ни", {320, 316, 120, 21}},
-    {Kind::Choice, "ChosenDay", "За выбранный &день", {448, 316, 200, 21}, "Виды рыб дня, выбранного в таблице по дням"},
-    {Kind::Table, "SpeciesTable", "Итоги по видам рыб", {16, 340, 728, 200}, nullptr, nullptr, 1},
-    {Kind::Sum, "SpeciesTotal", "", {16, 544, 452, 32}},
-    {Kind::Button, "SaveSpeciesCsv", "Сохранить в&иды в CSV…", {476, 562, 180, 25},
-     "Сохраняет таблицу по видам рыб, как она показана, файлом для Excel и LibreOffice Calc", nullptr, 0,
-     "Сохранить итоги по видам рыб в CSV"},
-    {Kind::Button, "CloseTotals", "&Выход", {663, 562, 81, 25}},
-};
-
-TotalsTableView* makeTable(QWidget* parent, const Control& control, QAbstractItemModel* model) {
-    auto* table = new TotalsTableView(parent);
-    table->setModel(model);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab leaves the table for the next control; the arrows move within it.
-    table->setTabKeyNavigation(false);
-    table->setWordWrap(false);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(20);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    table->horizontalHeader()->setSortIndicator(control.sortColumn, Qt::DescendingOrder);
-    table->setSortingEnabled(true);
-    table->setAccessibleName(QString::fromUtf8(control.text));
-    table->setAccessibleDescription(
-        QStringLiteral("Щелчок по заголовку столбца сортирует по нему; Ctrl+C копирует выбранные строки"));
-    return table;
-}
 
 }  // namespace
 
@@ -344,73 +338,28 @@ TCatchTotals::TCatchTotals(QWidget* owner, const kl::CatchStore& catches, const 
     const QMargins frame = owner ? OuterSize::frameOf(owner->window()) : QMargins();
     setFixedSize(760 + frame.left() + frame.right(), 600 + frame.top() + frame.bottom());
     setFont(fonts::windowFont());
-    const QFont captionFont = fonts::arial(13);
 
     days_ = new TotalsSortModel(TotalsTableModel::Table::Days, this);
     species_ = new TotalsSortModel(TotalsTableModel::Table::Species, this);
-    QList<QWidget*> visited;
-    for (const Control& control : kControls) {
-        const QString text = QString::fromUtf8(control.text);
-        QWidget* made = nullptr;
-        switch (control.kind) {
-            case Kind::Caption: made = controls::label(this, control.name, text, captionFont, control.place); break;
-            case Kind::Choice: made = new QRadioButton(text, this); break;
-            case Kind::Period: made = new PeriodChooser(this); break;
-            case Kind::Table:
-                made = makeTable(this, control, std::string_view(control.name) == "DayTable"
-                                                    ? static_cast<QAbstractItemModel*>(days_)
-                                                    : species_);
-                break;
-            case Kind::Sum: {
-                auto* sum = new QLabel(this);
-                sum->setWordWrap(true);
-                sum->setTextFormat(Qt::PlainText);
-                made = sum;
-                break;
-            }
-            case Kind::Button: made = controls::button(this, control.name, text, captionFont, control.place); break;
-        }
-        made->setObjectName(QString::fromLatin1(control.name));
-        made->setGeometry(control.place);
-        if (control.description) made->setAccessibleDescription(QString::fromUtf8(control.description));
-        if (control.spoken) made->setAccessibleName(QString::fromUtf8(control.spoken));
-        // The chooser takes the focus through its parts, in their own order.
-        if ((made->focusPolicy() & Qt::TabFocus) || control.kind == Kind::Period) visited << made;
-    }
-    const auto placed = [this]<class Widget>(Widget*& member, const char* name) {
-        member = findChild<Widget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
-        Q_ASSERT(member);
-    };
-    placed(ScopeCaption, "ScopeCaption");
-    placed(WholeLog, "WholeLog");
-    placed(SelectedCatches, "SelectedCatches");
-    placed(Period, "Period");
-    placed(DayCaption, "DayCaption");
-    placed(DayTable, "DayTable");
-    placed(SaveDaysCsv, "SaveDaysCsv");
-    placed(DayTotal, "DayTotal");
-    placed(SpeciesCaption, "SpeciesCaption");
-    placed(AllDays, "AllDays");
-    placed(ChosenDay, "ChosenDay");
-    placed(SpeciesTable, "SpeciesTable");
-    placed(SpeciesTotal, "SpeciesTotal");
-    placed(SaveSpeciesCsv, "SaveSpeciesCsv");
-    placed(CloseTotals, "CloseTotals");
-    for (const Control& control : kControls) {
-        if (!control.buddy) continue;
-        findChild<QLabel*>(QString::fromLatin1(control.name))
-            ->setBuddy(findChild<QWidget*>(QString::fromLatin1(control.buddy)));
-    }
-    for (qsizetype i = 1; i < visited.size(); ++i) QWidget::setTabOrder(visited[i - 1], visited[i]);
-
-    scope_ = new QButtonGroup(this);
-    scope_->addButton(WholeLog);
-    scope_->addButton(SelectedCatches);
-    WholeLog->setChecked(true);
-    speciesScope_ = new QButtonGroup(this);
-    speciesScope_->addButton(AllDays);
-    speciesScope_->addButton(ChosenDay);
-    AllDays->setChecked(true);
+    const declared::Built built =
+        declared::build(this, kControls, {{"DayTable", days_}, {"SpeciesTable", species_}});
+    ScopeCaption = built.get<QLabel>("ScopeCaption");
+    WholeLog = built.get<QRadioButton>("WholeLog");
+    SelectedCatches = built.get<QRadioButton>("SelectedCatches");
+    Period = built.get<PeriodChooser>("Period");
+    DayCaption = built.get<QLabel>("DayCaption");
+    DayTable = built.get<TotalsTableView>("DayTable");
+    SaveDaysCsv = built.get<QPushButton>("SaveDaysCsv");
+    DayTotal = built.get<QLabel>("DayTotal");
+    SpeciesCaption = built.get<QLabel>("SpeciesCaption");
+    AllDays = built.get<QRadioButton>("AllDays");
+    ChosenDay = built.get<QRadioButton>("ChosenDay");
+    SpeciesTable = built.get<TotalsTableView>("SpeciesTable");
+    SpeciesTotal = built.get<QLabel>("SpeciesTotal");
+    SaveSpeciesCsv = built.get<QPushButton>("SaveSpeciesCsv");
+    CloseTotals = built.get<QPushButton>("CloseTotals");
+    scope_ = built.group(1);
+    speciesScope_ = built.group(2);
 
     connect(WholeLog, &QRadioButton::toggled, this, [this](bool on) {
         if (on) Recount();

@@ -7,13 +7,17 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,7 +44,33 @@ QLabel* plainLabel(QWidget* parent, const Control& c, const QString& text, const
     return made;
 }
 
-QWidget* make(const Control& c, QWidget* parent, const Built& before) {
+QTableView* table(const Control& c, QWidget* parent, const QFont& font, std::initializer_list<Shown> models) {
+    QTableView* made = c.make ? qobject_cast<QTableView*>(c.make(parent)) : new QTableView(parent);
+    const auto shown = std::find_if(models.begin(), models.end(),
+                                    [&c](const Shown& s) { return std::string_view(s.role) == c.role; });
+    if (!made || shown == models.end()) noControl(c.role);
+    named(made, c, font);
+    made->setModel(shown->model);
+    made->setSelectionBehavior(QAbstractItemView::SelectRows);
+    made->setSelectionMode(c.table.manyRows ? QAbstractItemView::ExtendedSelection
+                                            : QAbstractItemView::SingleSelection);
+    made->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    made->setTabKeyNavigation(false);
+    made->setWordWrap(false);
+    made->verticalHeader()->hide();
+    made->verticalHeader()->setDefaultSectionSize(20);
+    if (c.table.stretchColumns) {
+        made->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    } else {
+        made->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        made->horizontalHeader()->setStretchLastSection(true);
+    }
+    made->horizontalHeader()->setSortIndicator(c.table.sortColumn, c.table.order);
+    made->setSortingEnabled(true);
+    return made;
+}
+
+QWidget* make(const Control& c, QWidget* parent, const Built& before, std::initializer_list<Shown> models) {
     const QString text = shownText(c);
     // A default font set is no font set: the control takes the window's.
     const QFont font = c.font ? c.font() : QFont();
@@ -85,6 +115,12 @@ QWidget* make(const Control& c, QWidget* parent, const Built& before) {
         }
         case Kind::Progress: return named(new QProgressBar(parent), c, font);
         case Kind::Period: return named(new PeriodChooser(parent), c, font);
+        case Kind::DialogButton: return named(new QPushButton(text, parent), c, font);
+        case Kind::Table: return table(c, parent, font, models);
+        case Kind::List: return named(new QListWidget(parent), c, font);
+        case Kind::Custom:
+            if (!c.make) noControl(c.role);
+            return named(c.make(parent), c, font);
     }
     noControl(c.role);
 }
@@ -95,7 +131,10 @@ QString shownText(const Control& control) {
     QString text = utf8(control.text);
     text.replace(QChar(u'&'), QStringLiteral("&&"));
     if (control.letter != 0) {
-        const qsizetype at = text.indexOf(QChar(control.letter));
+        const qsizetype in = control.letterIn ? text.indexOf(utf8(control.letterIn)) : 0;
+        // A part the text lacks is as much a fault of the table.
+        if (in < 0) noControl(control.role);
+        const qsizetype at = text.indexOf(QChar(control.letter), in);
         // A letter the text lacks would give the control none: a fault of the table.
         if (at < 0) noControl(control.role);
         text.insert(at, QChar(u'&'));
@@ -122,16 +161,20 @@ void noControl(std::string_view role) {
     qFatal("A declared window has no usable control \"%.*s\"", static_cast<int>(role.size()), role.data());
 }
 
-Built build(QWidget* parent, std::span<const Control> table) {
+Built build(QWidget* parent, std::span<const Control> table, std::initializer_list<Shown> models) {
     Built built;
     std::map<int, QBoxLayout*> rows;
     QVBoxLayout* layout = nullptr;
+    QGridLayout* grid = nullptr;
     std::vector<std::pair<int, QWidget*>> tabs;
     for (const Control& c : table) {
-        QWidget* made = make(c, parent, built);
+        QWidget* made = make(c, parent, built, models);
         built.made_.emplace_back(c.role, made);
         if (!c.place.rect.isNull() && c.place.within == nullptr) made->setGeometry(c.place.rect);
-        if (c.place.row >= 0) {
+        if (c.place.column >= 0) {
+            if (!grid) grid = new QGridLayout(parent);
+            grid->addWidget(made, c.place.row, c.place.column, c.place.rows, c.place.columns, c.place.side);
+        } else if (c.place.row >= 0) {
             if (!layout) layout = new QVBoxLayout(parent);
             if (c.place.side == Qt::Alignment()) {
                 layout->addWidget(made);

@@ -4,6 +4,7 @@
 #include "bests_csv.h"
 #include "controls.h"
 #include "csv_save_dialog.h"
+#include "declared_controls.h"
 #include "fonts.h"
 #include "int_text.h"
 #include "log_document.h"
@@ -14,10 +15,8 @@
 
 #include <QKeyEvent>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QClipboard>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,8 +25,6 @@
 #include <QRadioButton>
 #include <QTableView>
 
-#include <array>
-#include <span>
 
 using kl::qt::shownText;
 using kl::qt::toQ;
@@ -52,96 +49,47 @@ constexpr int kCountColumn = 8;
 
 // ---- The window's controls, declared ------------------------------------------------
 
-enum class Kind { Caption, Choice, Period, Table, List, Line, Button };
+using declared::inGrid;
+using declared::Kind;
 
-// One control: what it is, its name, its text (a caption's access letter
-// marked by "&"), its cell in the window's grid, and what a screen reader
-// says of it beyond its text.
-struct Control {
-    Kind kind;
-    const char* name;
-    const char* text;
-    int row, column, rowSpan, columnSpan;
-    const char* spoken;       // accessible name, when the text does not say it
-    const char* description;  // accessible description
+QFont captionFont() { return fonts::arial(13); }
+
+// Rows, no column sorted at first: the table's own order.
+constexpr declared::TableLook kBestsLook = {};
+
+// In the order Tab visits the controls that take the focus; each caption
+// names the control its access letter reaches.
+const declared::Control kControls[] = {
+    {.kind = Kind::Label, .role = "ScopeCaption", .place = inGrid(0, 0), .text = "Какие уловы", .font = captionFont},
+    {.kind = Kind::Choice, .role = "WholeLogScope", .place = inGrid(0, 1), .text = "Весь журнал", .letter = u'ж',
+     .description = "Все уловы загруженного журнала", .tab = 1, .group = 1},
+    {.kind = Kind::Choice, .role = "SelectionScope", .place = inGrid(0, 2), .text = "Выборка", .letter = u'б',
+     .description = "Уловы из таблицы выборки", .tab = 2, .group = 1},
+    {.kind = Kind::Period, .role = "Period", .place = inGrid(1, 0, 1, 4), .tab = 3},
+    {.kind = Kind::Label, .role = "BestsCaption", .place = inGrid(2, 0, 1, 4), .text = "Рекорды по видам рыб",
+     .letter = u'Р', .names = "BestsTable", .font = captionFont},
+    {.kind = Kind::Table, .role = "BestsTable", .place = inGrid(3, 0, 1, 4), .accessibleName = "Рекорды по видам рыб",
+     .description = "Самый тяжёлый улов и число уловов каждого пойманного вида. Щелчок по заголовку столбца "
+                    "сортирует по нему; Ctrl+C копирует таблицу",
+     .tab = 4, .table = kBestsLook},
+    {.kind = Kind::Line, .role = "BestsSummary", .place = inGrid(4, 0, 1, 4)},
+    {.kind = Kind::Label, .role = "HeaviestCaption", .place = inGrid(5, 0, 1, 3), .text = "Десять самых тяжёлых",
+     .letter = u'т', .names = "HeaviestTable", .font = captionFont, .letterIn = "тяжёлых"},
+    {.kind = Kind::Label, .role = "MissingCaption", .place = inGrid(5, 3), .text = "Ещё не пойманы", .letter = u'Е',
+     .names = "MissingList", .font = captionFont},
+    {.kind = Kind::Table, .role = "HeaviestTable", .place = inGrid(6, 0, 1, 3),
+     .accessibleName = "Десять самых тяжёлых уловов вида",
+     .description = "Десять самых тяжёлых уловов вида, выбранного в таблице рекордов; Ctrl+C копирует таблицу",
+     .tab = 5, .table = kBestsLook},
+    {.kind = Kind::List, .role = "MissingList", .place = inGrid(6, 3), .accessibleName = "Ещё не пойманы",
+     .description = "Виды рыб из списка игры, которых нет среди уловов; Ctrl+C копирует список", .tab = 6},
+    {.kind = Kind::DialogButton, .role = "SaveBestsCsv", .place = inGrid(7, 2, 1, 1, Qt::AlignRight),
+     .text = "Сохранить в CSV…", .letter = u'х', .accessibleName = "Сохранить рекорды в CSV",
+     .description = "Сохраняет таблицу рекордов по видам рыб, как она показана, файлом для Excel и LibreOffice Calc",
+     .tab = 7},
+    {.kind = Kind::DialogButton, .role = "CloseBests", .place = inGrid(7, 3, 1, 1, Qt::AlignRight), .text = "Выход",
+     .letter = u'В', .tab = 8},
 };
-
-// In the order Tab visits the controls that take the focus.
-constexpr Control kControls[] = {
-    {Kind::Caption, "ScopeCaption", "Какие уловы", 0, 0, 1, 1, "", ""},
-    {Kind::Choice, "WholeLogScope", "Весь &журнал", 0, 1, 1, 1, "", "Все уловы загруженного журнала"},
-    {Kind::Choice, "SelectionScope", "Вы&борка", 0, 2, 1, 1, "", "Уловы из таблицы выборки"},
-    {Kind::Period, "Period", "", 1, 0, 1, 4, "", ""},
-    {Kind::Caption, "BestsCaption", "&Рекорды по видам рыб", 2, 0, 1, 4, "", ""},
-    {Kind::Table, "BestsTable", "", 3, 0, 1, 4, "Рекорды по видам рыб",
-     "Самый тяжёлый улов и число уловов каждого пойманного вида. Щелчок по заголовку столбца сортирует по "
-     "нему; Ctrl+C копирует таблицу"},
-    {Kind::Line, "BestsSummary", "", 4, 0, 1, 4, "", ""},
-    {Kind::Caption, "HeaviestCaption", "Десять самых &тяжёлых", 5, 0, 1, 3, "", ""},
-    {Kind::Caption, "MissingCaption", "&Ещё не пойманы", 5, 3, 1, 1, "", ""},
-    {Kind::Table, "HeaviestTable", "", 6, 0, 1, 3, "Десять самых тяжёлых уловов вида",
-     "Десять самых тяжёлых уловов вида, выбранного в таблице рекордов; Ctrl+C копирует таблицу"},
-    {Kind::List, "MissingList", "", 6, 3, 1, 1, "Ещё не пойманы",
-     "Виды рыб из списка игры, которых нет среди уловов; Ctrl+C копирует список"},
-    {Kind::Button, "SaveBestsCsv", "Со&хранить в CSV…", 7, 2, 1, 1, "Сохранить рекорды в CSV",
-     "Сохраняет таблицу рекордов по видам рыб, как она показана, файлом для Excel и LibreOffice Calc"},
-    {Kind::Button, "CloseBests", "&Выход", 7, 3, 1, 1, "", ""},
-};
-
-// Each caption names the control its access letter reaches.
-constexpr std::array<std::pair<const char*, const char*>, 3> kBuddies = {{
-    {"BestsCaption", "BestsTable"},
-    {"HeaviestCaption", "HeaviestTable"},
-    {"MissingCaption", "MissingList"},
-}};
-
-QTableView* makeTable(QWidget* parent) {
-    auto* table = new QTableView(parent);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab leaves the table for the next control; the arrows move within it.
-    table->setTabKeyNavigation(false);
-    table->setWordWrap(false);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(20);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    table->horizontalHeader()->setStretchLastSection(true);
-    // No column sorted at first: the table's own order.
-    table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    table->setSortingEnabled(true);
-    return table;
-}
-
-QWidget* makeControl(QWidget* parent, const Control& control) {
-    const QString text = QString::fromUtf8(control.text);
-    QWidget* made = nullptr;
-    switch (control.kind) {
-        case Kind::Caption: {
-            auto* caption = new QLabel(text, parent);
-            caption->setTextFormat(Qt::PlainText);
-            caption->setFont(fonts::arial(13));
-            made = caption;
-            break;
-        }
-        case Kind::Choice: made = new QRadioButton(text, parent); break;
-        case Kind::Period: made = new PeriodChooser(parent); break;
-        case Kind::Table: made = makeTable(parent); break;
-        case Kind::List: made = new QListWidget(parent); break;
-        case Kind::Line: {
-            auto* line = new QLabel(parent);
-            line->setTextFormat(Qt::PlainText);
-            line->setWordWrap(true);
-            made = line;
-            break;
-        }
-        case Kind::Button: made = new QPushButton(text, parent); break;
-    }
-    made->setObjectName(QString::fromLatin1(control.name));
-    if (*control.spoken) made->setAccessibleName(QString::fromUtf8(control.spoken));
-    if (*control.description) made->setAccessibleDescription(QString::fromUtf8(control.description));
-    return made;
-}
 
 // A number as the sort role gives it; a text that is no number stays text.
 QVariant sortKey(int column, const std::string& text) {
@@ -235,47 +183,6 @@ PersonalBestsWindow::PersonalBestsWindow(QWidget* owner, const LogDocument& docu
     setFont(fonts::windowFont());
     resize(900, 640);
 
-    auto* grid = new QGridLayout(this);
-    std::vector<QWidget*> tabOrder;
-    for (const Control& control : kControls) {
-        QWidget* made = makeControl(this, control);
-        grid->addWidget(made, control.row, control.column, control.rowSpan, control.columnSpan,
-                        control.kind == Kind::Button ? Qt::AlignRight : Qt::Alignment());
-        if (control.kind != Kind::Caption && control.kind != Kind::Line) tabOrder.push_back(made);
-    }
-    // The tables take the height, the bests table most; the list of species still to catch a quarter of the width.
-    grid->setRowStretch(3, 3);
-    grid->setRowStretch(6, 2);
-    for (int column = 0; column < 4; ++column) grid->setColumnStretch(column, 1);
-    for (const auto& [caption, buddy] : kBuddies) {
-        findChild<QLabel*>(QString::fromLatin1(caption))->setBuddy(findChild<QWidget*>(QString::fromLatin1(buddy)));
-    }
-    for (std::size_t i = 1; i < tabOrder.size(); ++i) {
-        // The period's own edits come between it and what follows.
-        QWidget* from = tabOrder[i - 1];
-        if (auto* period = qobject_cast<PeriodChooser*>(from)) from = period->ToDate;
-        QWidget::setTabOrder(from, tabOrder[i]);
-    }
-
-    ScopeCaption = findChild<QLabel*>(QStringLiteral("ScopeCaption"));
-    WholeLogScope = findChild<QRadioButton*>(QStringLiteral("WholeLogScope"));
-    SelectionScope = findChild<QRadioButton*>(QStringLiteral("SelectionScope"));
-    Period = findChild<PeriodChooser*>(QStringLiteral("Period"));
-    BestsCaption = findChild<QLabel*>(QStringLiteral("BestsCaption"));
-    BestsTable = findChild<QTableView*>(QStringLiteral("BestsTable"));
-    BestsSummary = findChild<QLabel*>(QStringLiteral("BestsSummary"));
-    HeaviestCaption = findChild<QLabel*>(QStringLiteral("HeaviestCaption"));
-    HeaviestTable = findChild<QTableView*>(QStringLiteral("HeaviestTable"));
-    MissingCaption = findChild<QLabel*>(QStringLiteral("MissingCaption"));
-    MissingList = findChild<QListWidget*>(QStringLiteral("MissingList"));
-    SaveBestsCsv = findChild<QPushButton*>(QStringLiteral("SaveBestsCsv"));
-    CloseBests = findChild<QPushButton*>(QStringLiteral("CloseBests"));
-
-    auto* scope = new QButtonGroup(this);
-    scope->addButton(WholeLogScope);
-    scope->addButton(SelectionScope);
-    WholeLogScope->setChecked(true);
-
     bests_ = new BestsTableModel(true, this);
     heaviest_ = new BestsTableModel(false, this);
     bestsSorted_ = new BestsSortModel(this);
@@ -284,12 +191,27 @@ PersonalBestsWindow::PersonalBestsWindow(QWidget* owner, const LogDocument& docu
     heaviestSorted_->setSourceModel(heaviest_);
     // In their own order until a header is clicked: the species in list
     // order, a species' catches heaviest first, ties in log order.
-    BestsTable->setModel(bestsSorted_);
-    HeaviestTable->setModel(heaviestSorted_);
-    for (QTableView* table : {BestsTable, HeaviestTable}) {
-        table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-        static_cast<QSortFilterProxyModel*>(table->model())->sort(-1);
-    }
+    const declared::Built built =
+        declared::build(this, kControls, {{"BestsTable", bestsSorted_}, {"HeaviestTable", heaviestSorted_}});
+    // The tables take the height, the bests table most; the list of species still to catch a quarter of the width.
+    auto* grid = static_cast<QGridLayout*>(layout());
+    grid->setRowStretch(3, 3);
+    grid->setRowStretch(6, 2);
+    for (int column = 0; column < 4; ++column) grid->setColumnStretch(column, 1);
+
+    ScopeCaption = built.get<QLabel>("ScopeCaption");
+    WholeLogScope = built.get<QRadioButton>("WholeLogScope");
+    SelectionScope = built.get<QRadioButton>("SelectionScope");
+    Period = built.get<PeriodChooser>("Period");
+    BestsCaption = built.get<QLabel>("BestsCaption");
+    BestsTable = built.get<QTableView>("BestsTable");
+    BestsSummary = built.get<QLabel>("BestsSummary");
+    HeaviestCaption = built.get<QLabel>("HeaviestCaption");
+    HeaviestTable = built.get<QTableView>("HeaviestTable");
+    MissingCaption = built.get<QLabel>("MissingCaption");
+    MissingList = built.get<QListWidget>("MissingList");
+    SaveBestsCsv = built.get<QPushButton>("SaveBestsCsv");
+    CloseBests = built.get<QPushButton>("CloseBests");
 
     // Ctrl+C copies the whole table: the views' own copy takes one cell.
     for (QWidget* copied : std::initializer_list<QWidget*>{BestsTable, HeaviestTable, MissingList}) {

@@ -10,10 +10,16 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,11 +28,49 @@ namespace {
 
 using declared::Kind;
 
+// A table of a window's own kind.
+class OwnTable : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+};
+
+// A control of a window's own, made of parts that take the focus.
+class TwoEdits : public QWidget {
+    Q_OBJECT
+public:
+    explicit TwoEdits(QWidget* parent) : QWidget(parent) {
+        first = new QPushButton(QStringLiteral("1"), this);
+        second = new QPushButton(QStringLiteral("2"), this);
+        second->move(0, 20);
+    }
+    QPushButton* first;
+    QPushButton* second;
+};
+
+QSortFilterProxyModel* numbers(QObject* parent, const std::vector<int>& values) {
+    auto* model = new QStandardItemModel(static_cast<int>(values.size()), 2, parent);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        model->setData(model->index(row, 0), QString(QChar(u'a' + row)));
+        model->setData(model->index(row, 1), values[static_cast<std::size_t>(row)]);
+    }
+    auto* sorted = new QSortFilterProxyModel(parent);
+    sorted->setSourceModel(model);
+    return sorted;
+}
+
+QStringList firstColumn(const QAbstractItemModel* model) {
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row) texts << model->index(row, 0).data().toString();
+    return texts;
+}
+
 TEST(DeclaredControls, TheAccessLetterIsMarkedWhereItFirstStandsAndAnAmpersandShowsAsTyped) {
     const struct {
         const char* text;
         char16_t letter;
         const char* shown;
+        const char* in = nullptr;
     } cases[] = {
         {"Весь журнал", u'ж', "Весь &журнал"},
         {"Выборка", u'б', "Вы&борка"},
@@ -35,10 +79,14 @@ TEST(DeclaredControls, TheAccessLetterIsMarkedWhereItFirstStandsAndAnAmpersandSh
         {"Рыба & наживка", u'н', "Рыба && &наживка"},
         {"Рыба & наживка", 0, "Рыба && наживка"},
         {"", 0, ""},
+        // Marked in the word named, though an earlier one has the letter too.
+        {"Сохранить виды в CSV", u'и', "Сохранить в&иды в CSV", "виды"},
+        {"Десять самых тяжёлых", u'т', "Десять самых &тяжёлых", "тяжёлых"},
+        {"Рыба & наживка", u'а', "Рыба && н&аживка", "наживка"},
     };
     for (const auto& c : cases) {
         const declared::Control row{.kind = Kind::Button, .role = "button", .place = declared::at(0, 0, 10, 10),
-                                    .text = c.text, .letter = c.letter};
+                                    .text = c.text, .letter = c.letter, .letterIn = c.in};
         EXPECT_EQ(declared::shownText(row), QString::fromUtf8(c.shown)) << c.text;
     }
 
@@ -190,4 +238,96 @@ TEST(DeclaredControls, RowsStackTopToBottomAndAControlGivenASideKeepsToIt) {
     EXPECT_EQ(pressed, 1);
 }
 
+TEST(DeclaredControls, TablesShowTheWindowsModelsSortedAsTheirLookStarts) {
+    QWidget window;
+    QSortFilterProxyModel* most = numbers(&window, {2, 30, 4});
+    QSortFilterProxyModel* own = numbers(&window, {2, 30, 4});
+    const declared::Control rows[] = {
+        {.kind = Kind::Table, .role = "most", .place = declared::at(0, 0, 300, 100), .accessibleName = "Больше всех",
+         .tab = 1,
+         .table = {.manyRows = true, .stretchColumns = true, .sortColumn = 1, .order = Qt::DescendingOrder},
+         .make = declared::made<OwnTable>},
+        {.kind = Kind::Table, .role = "own", .place = declared::at(0, 110, 300, 100), .tab = 2},
+        {.kind = Kind::List, .role = "list", .place = declared::at(0, 220, 300, 60), .accessibleName = "Список",
+         .tab = 3},
+    };
+    const declared::Built built = declared::build(&window, rows, {{"own", own}, {"most", most}});
+    auto* mostTable = built.get<OwnTable>("most");
+    auto* ownTable = built.get<QTableView>("own");
+    EXPECT_EQ(mostTable->model(), most);
+    EXPECT_EQ(ownTable->model(), own);
+    EXPECT_EQ(firstColumn(most), (QStringList{"b", "c", "a"}));
+    EXPECT_EQ(firstColumn(own), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(mostTable->horizontalHeader()->sortIndicatorSection(), 1);
+    EXPECT_EQ(mostTable->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(ownTable->horizontalHeader()->sortIndicatorSection(), -1);
+    EXPECT_EQ(mostTable->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(ownTable->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(mostTable->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+    EXPECT_EQ(ownTable->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    EXPECT_TRUE(ownTable->horizontalHeader()->stretchLastSection());
+    for (QTableView* table : {static_cast<QTableView*>(mostTable), ownTable}) {
+        EXPECT_EQ(table->selectionBehavior(), QAbstractItemView::SelectRows);
+        EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+        EXPECT_TRUE(table->isSortingEnabled());
+        EXPECT_TRUE(table->verticalHeader()->isHidden());
+    }
+    EXPECT_EQ(mostTable->accessibleName(), QStringLiteral("Больше всех"));
+    EXPECT_EQ(built.get<QListWidget>("list")->accessibleName(), QStringLiteral("Список"));
+
+    // Tab leaves a table for the next control; the arrows move within it.
+    window.show();
+    QApplication::processEvents();
+    mostTable->setFocus();
+    mostTable->setCurrentIndex(most->index(0, 0));
+    QTest::keyClick(mostTable, Qt::Key_Down);
+    EXPECT_EQ(mostTable->currentIndex().row(), 1);
+    QTest::keyClick(mostTable, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), ownTable);
+    QTest::keyClick(ownTable, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), built.widget("list"));
+}
+
+TEST(DeclaredControls, GridCellsHoldTheirControlsAndAControlGivenASideKeepsToIt) {
+    QDialog window;
+    const declared::Control rows[] = {
+        {.kind = Kind::Label, .role = "caption", .place = declared::inGrid(0, 0), .text = "Какие уловы"},
+        {.kind = Kind::Custom, .role = "own", .place = declared::inGrid(1, 0, 1, 2), .tab = 1,
+         .make = declared::made<TwoEdits>},
+        {.kind = Kind::DialogButton, .role = "close", .place = declared::inGrid(2, 1, 1, 1, Qt::AlignRight),
+         .text = "Выход", .letter = u'В', .tab = 2},
+    };
+    const declared::Built built = declared::build(&window, rows);
+    auto* grid = qobject_cast<QGridLayout*>(window.layout());
+    ASSERT_NE(grid, nullptr);
+    const auto cell = [&](const char* role) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(grid->indexOf(built.widget(role)), &row, &column, &rowSpan, &columnSpan);
+        return std::vector<int>{row, column, rowSpan, columnSpan};
+    };
+    EXPECT_EQ(cell("caption"), (std::vector<int>{0, 0, 1, 1}));
+    EXPECT_EQ(cell("own"), (std::vector<int>{1, 0, 1, 2}));
+    EXPECT_EQ(cell("close"), (std::vector<int>{2, 1, 1, 1}));
+    EXPECT_EQ(grid->itemAt(grid->indexOf(built.widget("close")))->alignment(), Qt::AlignRight);
+    auto* own = built.get<TwoEdits>("own");
+    auto* close = built.get<QPushButton>("close");
+    EXPECT_EQ(close->text(), QStringLiteral("&Выход"));
+
+    window.resize(400, 200);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_GT(close->geometry().left(), window.width() / 2);
+    // Tab goes from a custom control's last part on to the control after it.
+    own->second->setFocus();
+    QTest::keyClick(own->second, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), close);
+    // A dialog's own button: Enter presses it while it has the focus.
+    int pressed = 0;
+    QObject::connect(close, &QPushButton::clicked, [&pressed] { ++pressed; });
+    QTest::keyClick(close, Qt::Key_Return);
+    EXPECT_EQ(pressed, 1);
+}
+
 }  // namespace
+
+#include "test_declared_controls.moc"
