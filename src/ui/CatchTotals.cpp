@@ -448,11 +448,11 @@ void TCatchTotals::Recount() {
             const QSignalBlocker still(SelectedCatches);
             (countedSelection_ ? SelectedCatches : WholeLog)->setChecked(true);
         }
-        showPeriod(countedPeriod_);
+        Period->putBack(countedPeriod_);
         return;
     }
     countedSelection_ = selectionChosen();
-    countedPeriod_ = periodShown();
+    countedPeriod_ = Period->choice();
     all_ = totals->all;
     allSpecies_ = std::make_shared<const kl::TotalsRows>(std::move(totals->species));
     allTexts_ = totals->texts;
@@ -527,18 +527,6 @@ bool TCatchTotals::ShowSpecies() {
                                                 QStringLiteral(", ") + sumText(sums) + QStringLiteral("."));
     }
     return true;
-}
-
-TCatchTotals::PeriodShown TCatchTotals::periodShown() const {
-    return {Period->PeriodKind->currentIndex(), Period->FromDate->text(), Period->ToDate->text()};
-}
-
-void TCatchTotals::showPeriod(const PeriodShown& shown) {
-    // Put back without counting again: the tables show this period already.
-    const QSignalBlocker quiet(Period);
-    Period->PeriodKind->setCurrentIndex(shown.kind);
-    Period->FromDate->setText(shown.from);
-    Period->ToDate->setText(shown.to);
 }
 
 void TCatchTotals::SaveCsv(const TotalsSortModel* model) {

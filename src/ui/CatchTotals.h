@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catch_totals.h"
+#include "period_chooser.h"
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
@@ -15,7 +16,6 @@
 #include <vector>
 
 class LogDocument;
-class PeriodChooser;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -158,12 +158,6 @@ private:
     // Saves the table of model, in the order shown, as CSV.
     void SaveCsv(const TotalsSortModel* model);
     // The period's choice as the tables show it, put back when a count is cancelled.
-    struct PeriodShown {
-        int kind = 0;
-        QString from, to;
-    };
-    PeriodShown periodShown() const;
-    void showPeriod(const PeriodShown& shown);
     bool selectionChosen() const;
     // The totals of the scope chosen: the whole log or the selection;
     // nothing when the count was cancelled.
@@ -178,7 +172,7 @@ private:
     std::shared_ptr<const kl::TotalsRows> allSpecies_;  // of every day
     std::shared_ptr<const void> allTexts_;  // of all_ and allSpecies_
     bool countedSelection_ = false;  // the scope the tables show
-    PeriodShown countedPeriod_;      // and the period
+    PeriodChooser::Choice countedPeriod_;      // and the period
     std::filesystem::path openLog_;  // the document's log, never a CSV's target; empty without one
     QString lastSavedCsv_;
     bool openingCancelled_ = false;
