@@ -1,5 +1,6 @@
 #pragma once
 
+#include "int_text.h"
 #include "text_codec.h"
 
 #include <QString>
@@ -32,6 +33,10 @@ inline QString shownText(std::string_view utf8) {
     if (kept < utf8.size()) text += QChar(0x2026);
     return text;
 }
+
+// A count or a weight as every window shows it: plain decimal digits, as the
+// core writes its numbers, whatever the system's locale would group them by.
+inline QString number(std::int64_t value) { return toQ(kl::intToText(value)); }
 
 inline QStringList toQ(const std::vector<std::string>& lines) {
     QStringList list;

@@ -38,6 +38,7 @@
 #include <utility>
 
 using kl::qt::toQ;
+using kl::qt::number;
 
 namespace {
 
@@ -134,8 +135,6 @@ const QString kCountAxis = QStringLiteral("Число уловов");
 const QString kWholeLog = QStringLiteral("Весь журнал");
 const QString kSelection = QStringLiteral("Выборка");
 const QString kPngFilter = QStringLiteral("Рисунок PNG (*.png);;Все файлы (*)");
-
-QString number(std::int64_t value) { return toQ(kl::intToText(value)); }
 
 // The picture is taken and written a band of rows at a time, each band as
 // grab() would take it from the whole: the days of a long career make a

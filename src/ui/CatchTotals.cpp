@@ -33,6 +33,7 @@
 
 using kl::qt::shownText;
 using kl::qt::toQ;
+using kl::qt::number;
 
 namespace {
 
@@ -42,8 +43,6 @@ const QStringList kDayHeaders = {QStringLiteral("Дата"),          QStringLit
 const QStringList kSpeciesHeaders = {QStringLiteral("Вид рыбы"), QStringLiteral("Уловов"),
                                      QStringLiteral("Общий вес, гр"), QStringLiteral("Средний вес, гр"),
                                      QStringLiteral("Самая тяжёлая, гр")};
-
-QString number(std::int64_t value) { return toQ(kl::intToText(value)); }
 
 // "уловов: 12, общий вес: 3400 гр, средний вес: 283 гр"
 QString sumText(const kl::TotalsRow& row) {

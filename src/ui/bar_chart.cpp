@@ -25,9 +25,9 @@ constexpr double kThickness = 0.7;  // of a bar's slot
 
 const QColor kBarColour(0x20, 0x9f, 0xdf);
 const QColor kGridColour(0xe0, 0xe0, 0xe0);
-const QColor kAxisColour(0x80, 0x80, 0x80);
+using kl::qt::number;
 
-QString number(std::int64_t value) { return kl::qt::toQ(kl::intToText(value)); }
+const QColor kAxisColour(0x80, 0x80, 0x80);
 
 QFont titleFont() { return fonts::arial(13); }
 QFont axisTitleFont() { return fonts::arial(12); }
