@@ -56,6 +56,10 @@ public:
     void addRows(const CatchStore& catches);
     // The window's answer, as baitLinesForSpecies or speciesLinesForBait give it.
     std::vector<std::string> lines() const;
+    // The counts of a later part of the log, asked the same question.
+    void merge(const BaitQuestion& later) {
+        for (std::size_t i = 0; i < counts_.size(); ++i) counts_[i] += later.counts_[i];
+    }
 
 private:
     BaitQuestion(bool bySpecies, std::string_view chosen);

@@ -60,6 +60,13 @@ void ChartCounter::add(const ReadRow& row) { addRow(row); }
 
 void ChartCounter::addDate(std::string_view date, std::int64_t times) { countDate(date, times); }
 
+void ChartCounter::merge(const ChartCounter& later) {
+    for (std::size_t day = 0; day < later.dayCounts_.size(); ++day) {
+        countDate(later.days_.text(static_cast<std::uint32_t>(day)), later.dayCounts_[day]);
+    }
+    for (std::size_t i = 0; i < slots_.size(); ++i) addAt(i, later.slots_[i]);
+}
+
 void ChartCounter::countDate(std::string_view date, std::int64_t times) {
     // Every text is a day's key, so no row goes without one.
     counted_ += times;

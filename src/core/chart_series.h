@@ -85,6 +85,9 @@ public:
         slots_[slot] += times;
     }
     ChartSeries series() const;
+    // The counts of a later part of the log, of the same kind: days new to
+    // this count come after its own, in the order the later part met them.
+    void merge(const ChartCounter& later);
 
 private:
     template <class Row>

@@ -3,85 +3,126 @@
 #include "catch_log.h"
 #include "errors.h"
 #include "int_text.h"
+#include "query_reading.h"
 
-#include <exception>
-#include <optional>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace kl {
 namespace {
 
-// Runs the query on every row read and hands each selected one to take.
-template <class Take>
-struct SelectingSink {
-    SelectionQuery* query;  // null: nothing to select, the log is only read through
-    Take take;
-    std::exception_ptr stopped = nullptr;  // the query's error; the rest is read for a bad weight
-    PositionMemo memo;
-
-    void row(const CatchLine& line, std::int32_t weight) {
-        if (!query) return;
-        // The line by the keys the store would keep of it, so that the query is the window's own.
-        const ReadRow read(line, weight, &memo);
-        try {
-            std::int32_t matched = 0;
-            if (!query->matches(read, matched)) return;
-        } catch (const Error&) {
-            stopped = std::current_exception();
-            query = nullptr;
-            return;
-        }
-        take(read);
-    }
-    void badWeight(std::string_view) {}
-};
-
-// Reads the whole log with the query, then ends as loading it and running
-// runSelection would: the load's error first, then the query's own.
-// Returns false for reversed bounds.
-template <class Take>
-bool readSelecting(LogSource& source, const SelectionCriteria& criteria, Take take) {
-    std::optional<SelectionQuery> query;
-    std::exception_ptr refused;  // a criteria edit that does not convert
-    try {
-        query.emplace(criteria);
-    } catch (const Error&) {
-        refused = std::current_exception();
-    }
-    const bool scans = query && !query->reversedBounds() && !query->selectsNothing();
-    SelectingSink<Take> sink{scans ? &*query : nullptr, std::move(take), nullptr, {}};
-    scanCatchLog(source, sink);
-
-    if (refused) std::rethrow_exception(refused);
-    if (query->reversedBounds()) return false;
-    if (sink.stopped) std::rethrow_exception(sink.stopped);
-    return true;
-}
-
-}  // namespace
-
-ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& criteria, SelectedLines& selected) {
-    ReadSelection result;
-    std::string text;  // one line at a time, its room reused
-    const bool done = readSelecting(source, criteria, [&](const ReadRow& read) {
+// One piece's selected lines, as select writes them, held until the pieces
+// before it are written: in memory up to kHeldInMemory, beyond that in an
+// unnamed temporary file, so that what waits costs little memory however
+// much is selected. Where no temporary file can be had, the rest stays in
+// memory.
+class SelectedPiece {
+public:
+    void add(const ReadRow& read) {
         const CatchLine& line = read.line();
         const std::int32_t weight = read.weight();
-        if (weight > result.heaviest) result.heaviest = weight;
-        ++result.count;
+        if (weight > heaviest_) heaviest_ = weight;
+        ++count_;
         // Nearly every line is written as the store would show it: its own
         // bytes then are the text, with no need to put it together again.
         if (everyFieldEnded(line.cut.data()) && isPlainNumber(line.field(static_cast<int>(Field::Weight)))) {
-            selected.line({line.text, line.length});
-            return;
+            held_.append(line.text, line.length);
+        } else {
+            // The weight as the store would show it, not as the log spells it.
+            const std::string weightText = intToText(weight);
+            CatchFields fields;
+            for (int f = 0; f < kFieldCount; ++f) fields[static_cast<std::size_t>(f)] = line.field(f);
+            fields[static_cast<std::size_t>(Field::Weight)] = weightText;
+            appendCatchLine(held_, fields);
         }
-        // The weight as the store would show it, not as the log spells it.
-        const std::string weightText = intToText(weight);
-        CatchFields fields;
-        for (int f = 0; f < kFieldCount; ++f) fields[static_cast<std::size_t>(f)] = line.field(f);
-        fields[static_cast<std::size_t>(Field::Weight)] = weightText;
-        text.clear();
-        appendCatchLine(text, fields);
-        selected.line(text);
-    });
+        held_ += '\n';
+        if (held_.size() >= kHeldInMemory) spill();
+    }
+
+    // Hands every line to selected, in order.
+    void writeTo(SelectedLines& selected) {
+        if (file_) {
+            std::rewind(file_.get());
+            std::string carried;  // a line the last read cut short
+            std::string bytes(kHeldInMemory, '\0');
+            for (std::uint64_t left = inFile_; left > 0;) {
+                const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, bytes.size()));
+                const std::size_t got = std::fread(bytes.data(), 1, want, file_.get());
+                if (got == 0) throw std::runtime_error("Не удаётся прочитать временный файл выборки");
+                left -= got;
+                std::string_view rest(bytes.data(), got);
+                if (!carried.empty()) {
+                    const std::size_t end = rest.find('\n');
+                    carried.append(rest.substr(0, end));
+                    if (end == std::string_view::npos) continue;
+                    selected.line(carried);
+                    carried.clear();
+                    rest.remove_prefix(end + 1);
+                }
+                const std::size_t last = rest.rfind('\n');
+                eachLine(last == std::string_view::npos ? std::string_view{} : rest.substr(0, last + 1), selected);
+                carried.assign(rest.substr(last == std::string_view::npos ? 0 : last + 1));
+            }
+            file_.reset();
+        }
+        eachLine(held_, selected);
+        held_.clear();
+    }
+
+    std::uint64_t count() const { return count_; }
+    std::int32_t heaviest() const { return heaviest_; }
+
+private:
+    static constexpr std::size_t kHeldInMemory = std::size_t{1} << 20;
+    struct Close {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+
+    static void eachLine(std::string_view lines, SelectedLines& selected) {
+        while (!lines.empty()) {
+            const std::size_t end = lines.find('\n');
+            selected.line(lines.substr(0, end));
+            lines.remove_prefix(end + 1);
+        }
+    }
+    void spill() {
+        if (noFile_) return;
+        if (!file_) {
+            // Removed by the system when it is closed, or when the process ends.
+            file_.reset(std::tmpfile());
+            if (!file_) {
+                noFile_ = true;
+                return;
+            }
+            std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+        }
+        const std::size_t written = std::fwrite(held_.data(), 1, held_.size(), file_.get());
+        inFile_ += written;
+        held_.erase(0, written);
+        if (!held_.empty()) noFile_ = true;
+    }
+
+    std::string held_;
+    std::unique_ptr<std::FILE, Close> file_;
+    std::uint64_t inFile_ = 0;
+    bool noFile_ = false;
+    std::uint64_t count_ = 0;
+    std::int32_t heaviest_ = 0;
+};
+
+}  // namespace
+
+ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& criteria, SelectedLines& selected,
+                                 const PieceOptions& options) {
+    ReadSelection result;
+    const bool done = readQuerying(source, &criteria, [] { return SelectedPiece{}; }, [&](SelectedPiece& piece) {
+                          result.count += piece.count();
+                          if (piece.heaviest() > result.heaviest) result.heaviest = piece.heaviest();
+                          piece.writeTo(selected);
+                      }, options).has_value();
     if (!done) {
         result = {};
         result.status = SelectionStatus::ReversedBounds;
@@ -89,28 +130,19 @@ ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& cri
     return result;
 }
 
-std::uint64_t askWhileReading(LogSource& source, BaitQuestion& question) {
-    struct Asking {
-        BaitQuestion& question;
-        PositionMemo memo;
-        void row(const CatchLine& line, std::int32_t weight) { question.add(ReadRow(line, weight, &memo)); }
-        void badWeight(std::string_view) {}
-    } sink{question, {}};
-    return scanCatchLog(source, sink);
+std::uint64_t askWhileReading(LogSource& source, BaitQuestion& question, const PieceOptions& options) {
+    return *readQuerying(
+        source, nullptr, [&question] { return question; },
+        [&question](BaitQuestion& piece) { question.merge(piece); }, options);
 }
 
-ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCriteria* criteria) {
+ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCriteria* criteria,
+                            const PieceOptions& options) {
     ChartCounter counter(kind);
     ReadChart result;
-    if (!criteria) {
-        struct Counting {
-            ChartCounter& counter;
-            PositionMemo memo;
-            void row(const CatchLine& line, std::int32_t weight) { counter.add(ReadRow(line, weight, &memo)); }
-            void badWeight(std::string_view) {}
-        } sink{counter, {}};
-        scanCatchLog(source, sink);
-    } else if (!readSelecting(source, *criteria, [&](const ReadRow& read) { counter.add(read); })) {
+    if (!readQuerying(
+            source, criteria, [kind] { return ChartCounter(kind); },
+            [&counter](ChartCounter& piece) { counter.merge(piece); }, options)) {
         result.status = SelectionStatus::ReversedBounds;
         return result;
     }
@@ -121,21 +153,19 @@ ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCr
 namespace {
 
 // Counts the log, or with criteria the rows select would give; false when
-// the query was refused.
+// the query was refused. Read in order: the counter has no merge.
 bool countTotals(LogSource& source, TotalsCounter& counter, const SelectionCriteria* criteria) {
-    const auto count = [&counter](const CatchLine& line, std::int32_t weight) {
-        counter.add(line.field(static_cast<int>(Field::FishName)), weight, line.field(static_cast<int>(Field::Date)));
+    struct Counting {
+        TotalsCounter* counter;
+        void add(const ReadRow& read) {
+            counter->add(read.field(Field::FishName), read.weight(), read.field(Field::Date));
+        }
     };
-    if (!criteria) {
-        struct Counting {
-            decltype(count)& take;
-            void row(const CatchLine& line, std::int32_t weight) { take(line, weight); }
-            void badWeight(std::string_view) {}
-        } sink{count};
-        scanCatchLog(source, sink);
-        return true;
-    }
-    return readSelecting(source, *criteria, [&count](const ReadRow& read) { count(read.line(), read.weight()); });
+    PieceOptions inOrder;
+    inOrder.threads = 1;
+    return readQuerying(
+               source, criteria, [&counter] { return Counting{&counter}; }, [](Counting&) {}, inOrder)
+        .has_value();
 }
 
 }  // namespace
