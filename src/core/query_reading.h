@@ -18,11 +18,13 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace kl {
 
-// make() gives each piece its part, called on any of the reading threads;
+// make() gives each piece its part, called on any of the reading threads
+// (make(piece) where it takes the piece's number, see scanCatchLogInPieces);
 // a part's add(const ReadRow&) is given the rows the criteria select (every
 // row without criteria); take(part) is given the parts on the caller's
 // thread in log order, up to and with the one whose query stopped. Returns
@@ -41,7 +43,14 @@ std::optional<std::uint64_t> readQuerying(LogSource& source, const SelectionCrit
     }
     // Without a row to take, the log is still read through for its bad weights.
     const bool scans = !criteria || (query && !query->reversedBounds() && !query->selectsNothing());
-    using Part = decltype(make());
+    const auto makeFor = [&make](std::size_t piece) {
+        if constexpr (std::is_invocable_v<Make&, std::size_t>) {
+            return make(piece);
+        } else {
+            return make();
+        }
+    };
+    using Part = decltype(makeFor(0));
     struct Sink {
         std::optional<SelectionQuery> query;  // each piece's own: the query keeps what it learns of the rows
         bool scans;
@@ -71,7 +80,7 @@ std::optional<std::uint64_t> readQuerying(LogSource& source, const SelectionCrit
     std::uint64_t rows = 0;
     std::exception_ptr stopped;
     scanCatchLogInPieces(
-        source, [&] { return Sink{scans ? query : std::nullopt, scans, make()}; },
+        source, [&](std::size_t piece) { return Sink{scans ? query : std::nullopt, scans, makeFor(piece)}; },
         [&](Sink& sink) {
             rows += sink.rows;
             if (stopped) return;

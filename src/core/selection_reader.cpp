@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,9 +19,12 @@ namespace {
 // before it are written: in memory up to kHeldInMemory, beyond that in an
 // unnamed temporary file, so that what waits costs little memory however
 // much is selected. Where no temporary file can be had, the rest stays in
-// memory.
+// memory. A log read in order, whole, has nothing to wait for: its lines go
+// to selected as they come.
 class SelectedPiece {
 public:
+    explicit SelectedPiece(SelectedLines* direct = nullptr) : direct_(direct) {}
+
     void add(const ReadRow& read) {
         const CatchLine& line = read.line();
         const std::int32_t weight = read.weight();
@@ -28,7 +32,13 @@ public:
         ++count_;
         // Nearly every line is written as the store would show it: its own
         // bytes then are the text, with no need to put it together again.
-        if (everyFieldEnded(line.cut.data()) && isPlainNumber(line.field(static_cast<int>(Field::Weight)))) {
+        const bool asWritten =
+            everyFieldEnded(line.cut.data()) && isPlainNumber(line.field(static_cast<int>(Field::Weight)));
+        if (direct_ && asWritten) {
+            direct_->line({line.text, line.length});
+            return;
+        }
+        if (asWritten) {
             held_.append(line.text, line.length);
         } else {
             // The weight as the store would show it, not as the log spells it.
@@ -36,39 +46,40 @@ public:
             CatchFields fields;
             for (int f = 0; f < kFieldCount; ++f) fields[static_cast<std::size_t>(f)] = line.field(f);
             fields[static_cast<std::size_t>(Field::Weight)] = weightText;
+            if (direct_) {
+                held_.clear();
+                appendCatchLine(held_, fields);
+                direct_->line(held_);
+                return;
+            }
             appendCatchLine(held_, fields);
         }
         held_ += '\n';
         if (held_.size() >= kHeldInMemory) spill();
     }
 
-    // Hands every line to selected, in order.
+    // Hands every line held to selected, in order.
     void writeTo(SelectedLines& selected) {
+        if (direct_) return;
         if (file_) {
             std::rewind(file_.get());
-            std::string carried;  // a line the last read cut short
             std::string bytes(kHeldInMemory, '\0');
+            std::size_t carried = 0;  // the start of a line the last read cut short
             for (std::uint64_t left = inFile_; left > 0;) {
-                const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, bytes.size()));
-                const std::size_t got = std::fread(bytes.data(), 1, want, file_.get());
+                if (carried == bytes.size()) bytes.resize(2 * bytes.size());
+                const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, bytes.size() - carried));
+                const std::size_t got = std::fread(bytes.data() + carried, 1, want, file_.get());
                 if (got == 0) throw std::runtime_error("Не удаётся прочитать временный файл выборки");
                 left -= got;
-                std::string_view rest(bytes.data(), got);
-                if (!carried.empty()) {
-                    const std::size_t end = rest.find('\n');
-                    carried.append(rest.substr(0, end));
-                    if (end == std::string_view::npos) continue;
-                    selected.line(carried);
-                    carried.clear();
-                    rest.remove_prefix(end + 1);
-                }
-                const std::size_t last = rest.rfind('\n');
-                eachLine(last == std::string_view::npos ? std::string_view{} : rest.substr(0, last + 1), selected);
-                carried.assign(rest.substr(last == std::string_view::npos ? 0 : last + 1));
+                const std::string_view read(bytes.data(), carried + got);
+                const std::size_t whole = read.rfind('\n') + 1;  // 0 when no line ended
+                if (whole > 0) selected.lines(read.substr(0, whole));
+                carried = read.size() - whole;
+                std::memmove(bytes.data(), bytes.data() + whole, carried);
             }
             file_.reset();
         }
-        eachLine(held_, selected);
+        if (!held_.empty()) selected.lines(held_);
         held_.clear();
     }
 
@@ -81,13 +92,6 @@ private:
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
 
-    static void eachLine(std::string_view lines, SelectedLines& selected) {
-        while (!lines.empty()) {
-            const std::size_t end = lines.find('\n');
-            selected.line(lines.substr(0, end));
-            lines.remove_prefix(end + 1);
-        }
-    }
     void spill() {
         if (noFile_) return;
         if (!file_) {
@@ -105,7 +109,8 @@ private:
         if (!held_.empty()) noFile_ = true;
     }
 
-    std::string held_;
+    SelectedLines* direct_;
+    std::string held_;  // the lines held, each with its line end; with direct_, a line's room reused
     std::unique_ptr<std::FILE, Close> file_;
     std::uint64_t inFile_ = 0;
     bool noFile_ = false;
@@ -118,11 +123,15 @@ private:
 ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& criteria, SelectedLines& selected,
                                  const PieceOptions& options) {
     ReadSelection result;
-    const bool done = readQuerying(source, &criteria, [] { return SelectedPiece{}; }, [&](SelectedPiece& piece) {
-                          result.count += piece.count();
-                          if (piece.heaviest() > result.heaviest) result.heaviest = piece.heaviest();
-                          piece.writeTo(selected);
-                      }, options).has_value();
+    const auto make = [&selected](std::size_t piece) {
+        return SelectedPiece(piece == kWholeLog ? &selected : nullptr);
+    };
+    const auto take = [&](SelectedPiece& piece) {
+        result.count += piece.count();
+        if (piece.heaviest() > result.heaviest) result.heaviest = piece.heaviest();
+        piece.writeTo(selected);
+    };
+    const bool done = readQuerying(source, &criteria, make, take, options).has_value();
     if (!done) {
         result = {};
         result.status = SelectionStatus::ReversedBounds;
