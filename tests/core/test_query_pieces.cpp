@@ -191,19 +191,21 @@ TEST(QueryInPieces, CasesHoldWhatTheyAreNamedFor) {
 
 TEST(QueryInPieces, SelectionLargerThanMemoryHoldsComesBackInOrder) {
     // Each piece's selected lines wait in a temporary file once they pass a
-    // mebibyte: lines cut across its reads come back whole, in log order.
+    // mebibyte: lines cut across its reads come back whole, in log order,
+    // a line longer than a read among them.
     TempFolder folder;
     const auto file = folder / "Fishlog.txt";
     std::string log;
     for (int i = 0; i < 60000; ++i) {
         log += "Щука:" + std::to_string(i % 977) + ":наживка " + std::to_string(i) + ":Волга:" +
-               std::string(static_cast<std::size_t>(i % 37), 'x') + ":d:05-00:" + std::to_string(i % 300) + "\n";
+               std::string(i % 20011 == 7 ? (std::size_t{3} << 19) : static_cast<std::size_t>(i % 37), 'x') +
+               ":d:05-00:" + std::to_string(i % 300) + "\n";
     }
     std::ofstream(file, std::ios::binary) << log;
     SelectionCriteria pike;
     pike.species = speciesAt("Щука");
     const std::string inOrder = readWith(file, selected, &pike, {1, 0});
-    ASSERT_GT(inOrder.size(), std::size_t{3} << 20);
+    ASSERT_GT(inOrder.size(), std::size_t{6} << 20);
     ASSERT_TRUE(inOrder.ends_with("\n60000 976")) << inOrder.substr(inOrder.size() - 40);
     for (const unsigned threads : {2u, 3u, 8u}) {
         EXPECT_EQ(readWith(file, selected, &pike, {threads, log.size() / threads + 1}), inOrder) << threads;
