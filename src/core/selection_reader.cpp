@@ -141,7 +141,7 @@ ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& cri
 
 std::uint64_t askWhileReading(LogSource& source, BaitQuestion& question, const PieceOptions& options) {
     return *readQuerying(
-        source, nullptr, [&question] { return question; },
+        source, nullptr, [&question] { return question.askedAgain(); },
         [&question](BaitQuestion& piece) { question.merge(piece); }, options);
 }
 

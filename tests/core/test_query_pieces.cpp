@@ -211,3 +211,21 @@ TEST(QueryInPieces, SelectionLargerThanMemoryHoldsComesBackInOrder) {
         EXPECT_EQ(readWith(file, selected, &pike, {threads, log.size() / threads + 1}), inOrder) << threads;
     }
 }
+
+TEST(QueryInPieces, BaitQuestionAskedAgainAddsToWhatItCounted) {
+    // A question asked of two logs counts both, however each is cut.
+    TempFolder folder;
+    const auto file = folder / "Fishlog.txt";
+    std::ofstream(file, std::ios::binary) << kRows + kRows;
+    const auto askedTwice = [&](const PieceOptions& options) {
+        BaitQuestion question = BaitQuestion::baitsForSpecies("Щука");
+        for (int time = 0; time < 2; ++time) {
+            LogSource source = LogSource::open(file, LogSource::Accept::RegularFiles);
+            askWhileReading(source, question, options);
+        }
+        return question.lines();
+    };
+    const std::vector<std::string> inOrder = askedTwice({1, 0});
+    ASSERT_FALSE(inOrder.empty());
+    for (const std::uint64_t piece : {5u, 60u, 200u}) EXPECT_EQ(askedTwice({3, piece}), inOrder) << piece;
+}
