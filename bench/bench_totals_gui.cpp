@@ -3,25 +3,33 @@
 // and painted, with the log already loaded. Whole processes, each loading
 // the log and opening one window once, in turn with the chart window
 // «Графики улова» over the same log as the reference; the median of the
-// per-pair ratios with their min and max. The aim is 0.2 s.
+// per-pair ratios with their min and max. The aim is 0.2 s. A third process
+// of each pair opens «Итоги» and switches its period, with a species
+// selected: the processor time of each switch and its repaint, aimed at
+// 0.1 s each.
 //
 //   bench_totals_gui [LINES [PAIRS]]
-//   bench_totals_gui --open CatchTotals|CatchCharts|Days LOG   (one process of a pair)
+//   bench_totals_gui --open CatchTotals|CatchCharts|Days|Sort|Period LOG   (one process of a pair)
+//
+// Run it under `taskset -c 0,1` too, for a machine of two cores.
 //
 // With two logs of the same lines and bytes, a game-like one and one whose
 // names and dates never repeat (bench_unique_names --write makes both), it
 // opens «Итоги», and «По дням» in the chart window, over each, the two logs
 // alternating: processor seconds, the process's peak memory against the
 // file, and what it still holds once the window is closed beyond what it
-// held with the log loaded.
+// held with the log loaded; and a sort of the species table by a header.
 //
 //   bench_totals_gui --logs GAME UNIQUE [PAIRS]
 
 #include "CatchCharts.h"
+#include "CatchTotals.h"
 #include "Fish10.h"
 #include "app_state.h"
 #include "application.h"
+#include "catch_period.h"
 #include "dialogs.h"
+#include "period_chooser.h"
 #include "process_measure.h"
 #include "window_run.h"
 #include "synthetic_log.h"
@@ -29,12 +37,17 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -42,15 +55,57 @@
 
 namespace {
 
+// The period switches the Period process measures, in the order it prints them.
+const char* const kPeriodSteps[] = {"today", "last 7 days", "this month", "this year", "01.01.2018 to 31.12.2019",
+                                    "whole log", "scope: selection", "selection: this year"};
+constexpr std::size_t kPeriodStepCount = std::size(kPeriodSteps);
+
+// Each period switch of «Итоги», repainted; the processor seconds of each.
+std::vector<double> switchPeriods(TCatchTotals& totals) {
+    std::vector<double> seconds;
+    const auto step = [&](const std::function<void()>& change) {
+        const std::clock_t start = std::clock();
+        change();
+        totals.repaint();
+        seconds.push_back(bench::cpuSince(start));
+    };
+    PeriodChooser* period = totals.Period;
+    for (const kl::PeriodKind kind : {kl::PeriodKind::Today, kl::PeriodKind::LastSevenDays, kl::PeriodKind::ThisMonth,
+                                      kl::PeriodKind::ThisYear}) {
+        step([&] { period->setKind(kind); });
+    }
+    {
+        // The dates typed beforehand, unheard, so that the switch counts once.
+        const QSignalBlocker quiet(period);
+        period->FromDate->setText(QStringLiteral("01.01.2018"));
+        period->ToDate->setText(QStringLiteral("31.12.2019"));
+    }
+    step([&] { period->setKind(kl::PeriodKind::Between); });
+    step([&] { period->setKind(kl::PeriodKind::WholeLog); });
+    step([&] { totals.SelectedCatches->click(); });
+    step([&] { period->setKind(kl::PeriodKind::ThisYear); });
+    return seconds;
+}
+
 // Loads the log, opens the window named by its menu item and prints the
 // processor seconds the opening took.
 int openOnce(int argc, char** argv, const QString& item, const std::filesystem::path& log) {
     KlevoraApplication app(argc, argv);
+    // Inside the synthetic log's years, so every period holds catches.
+    kl::setPeriodToday(std::chrono::year{2020} / std::chrono::June / 15);
     bench::WindowRun run;
     TForm1& window = run.window;
     if (!run.open(log)) return 1;
 
     const bool days = item == QStringLiteral("Days");
+    const bool sorting = item == QStringLiteral("Sort");
+    const bool periods = item == QStringLiteral("Period");
+    if (periods) {
+        auto* species = window.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+        species->setCurrentIndex(species->findText(QStringLiteral("Щука")));
+        window.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+    }
+    std::vector<double> switches;
     const std::uint64_t loadedKiB = bench::statusKiB("VmRSS:").value_or(0);
     double seconds = -1;
     std::clock_t start = 0;
@@ -70,20 +125,38 @@ int openOnce(int argc, char** argv, const QString& item, const std::filesystem::
             start = std::clock();
             charts->kindChooser->setCurrentIndex(4);
         }
+        if (sorting) {
+            // The species table sorted by its total weight, as a click on that header does.
+            auto* totals = qobject_cast<TCatchTotals*>(modal);
+            start = std::clock();
+            totals->SpeciesTable->sortByColumn(2, Qt::DescendingOrder);
+        }
         modal->repaint();
         seconds = bench::cpuSince(start);
+        if (periods) {
+            auto* totals = qobject_cast<TCatchTotals*>(modal);
+            // A window that counted next to nothing would be quick for nothing.
+            if (totals->dayModel()->rowCount() < 100) {
+                std::cerr << "only " << totals->dayModel()->rowCount() << " days counted\n";
+            } else {
+                switches = switchPeriods(*totals);
+            }
+        }
         modal->close();
     });
     poll.start();
     start = std::clock();
-    window.findChild<QAction*>(days ? QStringLiteral("CatchCharts") : item)->trigger();
+    window.findChild<QAction*>(days ? QStringLiteral("CatchCharts") : QStringLiteral("CatchTotals"))->trigger();
     if (seconds < 0) {
         std::cerr << "the window did not open\n";
         return 1;
     }
     const std::uint64_t closedKiB = bench::statusKiB("VmRSS:").value_or(0);
-    std::printf("%.6f %llu %llu\n", seconds, static_cast<unsigned long long>(loadedKiB),
+    if (periods && switches.size() != kPeriodStepCount) return 1;
+    std::printf("%.6f %llu %llu", seconds, static_cast<unsigned long long>(loadedKiB),
                 static_cast<unsigned long long>(closedKiB));
+    for (const double figure : switches) std::printf(" %.6f", figure);
+    std::printf("\n");
     return 0;
 }
 
@@ -125,7 +198,7 @@ int compareLogs(char** argv, const std::string& game, const std::string& unique,
         std::snprintf(text, sizeof text, "%.*f (%.*f-%.*f)", decimals, s.median, decimals, s.min, decimals, s.max);
         return std::string(text);
     };
-    for (const char* item : {"CatchTotals", "Days"}) {
+    for (const char* item : {"CatchTotals", "Days", "Sort"}) {
         std::vector<double> seconds[2], peak[2], kept[2], ratio;
         for (int pair = 0; pair < pairs; ++pair) {
             Opened runs[2];
@@ -141,7 +214,10 @@ int compareLogs(char** argv, const std::string& game, const std::string& unique,
             }
             ratio.push_back(runs[1].seconds / std::max(runs[0].seconds, 1e-6));
         }
-        std::printf("%s\n", item == std::string("Days") ? "«По дням» in «Графики улова»" : "«Итоги»");
+        const std::string name = item;
+        std::printf("%s\n", name == "Days"   ? "«По дням» in «Графики улова»"
+                            : name == "Sort" ? "«Итоги», the species sorted by total weight (the sort alone)"
+                                             : "«Итоги»");
         for (int side = 0; side < 2; ++side) {
             std::printf("  %-9s processor s %s, peak/file %s, kept after closing MiB %s\n",
                         side == 0 ? "game-like" : "unique", spread(seconds[side], 3).c_str(),
@@ -181,14 +257,35 @@ int main(int argc, char** argv) {
             std::cerr << command << " failed\n";
             std::exit(1);
         }
-        return std::stod(bench::readText(said.path()));
+        std::istringstream text(bench::readText(said.path()));
+        std::vector<double> figures;
+        for (double figure = 0; text >> figure;) figures.push_back(figure);
+        return figures;
     };
 
     std::vector<double> totals, charts, ratios;
+    std::vector<std::vector<double>> switches(kPeriodStepCount);
     for (int pair = 0; pair < pairs; ++pair) {
-        totals.push_back(openIn("CatchTotals"));
-        charts.push_back(openIn("CatchCharts"));
-        ratios.push_back(totals.back() / charts.back());
+        // Who goes first alternates, so neither always meets a warm cache.
+        std::vector<double> opened, chart, period;
+        if (pair % 2 == 0) {
+            opened = openIn("CatchTotals");
+            chart = openIn("CatchCharts");
+            period = openIn("Period");
+        } else {
+            period = openIn("Period");
+            chart = openIn("CatchCharts");
+            opened = openIn("CatchTotals");
+        }
+        // The opening's seconds, the memory before and after, then the switches.
+        if (opened.empty() || chart.empty() || period.size() != 3 + kPeriodStepCount) {
+            std::cerr << "a process gave too few figures\n";
+            return 1;
+        }
+        totals.push_back(opened[0]);
+        charts.push_back(chart[0]);
+        ratios.push_back(totals.back() / std::max(charts.back(), 1e-6));
+        for (std::size_t s = 0; s < kPeriodStepCount; ++s) switches[s].push_back(period[3 + s]);
     }
     const bench::Spread t = bench::spreadOf(totals);
     const bench::Spread c = bench::spreadOf(charts);
@@ -198,5 +295,13 @@ int main(int argc, char** argv) {
     std::printf("  «Итоги»           %.3f / %.3f / %.3f  (aim: 0.2)\n", t.min, t.median, t.max);
     std::printf("  «Графики улова»   %.3f / %.3f / %.3f  (reference)\n", c.min, c.median, c.max);
     std::printf("ratio «Итоги» / «Графики улова»: median %.2f (min %.2f, max %.2f)\n", r.median, r.min, r.max);
-    return t.median <= 0.2 ? 0 : 1;
+    std::printf("«Итоги», a switch of period or scope and its repaint, processor seconds, min / median / max "
+                "(aim: 0.1 each)\n");
+    double worst = 0;
+    for (std::size_t s = 0; s < kPeriodStepCount; ++s) {
+        const bench::Spread spread = bench::spreadOf(switches[s]);
+        worst = std::max(worst, spread.median);
+        std::printf("  %-26s %.3f / %.3f / %.3f\n", kPeriodSteps[s], spread.min, spread.median, spread.max);
+    }
+    return t.median <= 0.2 && worst <= 0.1 ? 0 : 1;
 }

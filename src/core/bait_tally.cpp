@@ -63,9 +63,31 @@ BaitQuestion BaitQuestion::baitsForSpecies(std::string_view species) { return Ba
 BaitQuestion BaitQuestion::speciesForBait(std::string_view bait) { return BaitQuestion(false, bait); }
 
 void BaitQuestion::addRows(const CatchStore& catches) {
+    const bool inList = position_ != RowKeys::kNoEntry;
+    if (bySpecies_) {
+        inList ? addStoreRows<true, true>(catches) : addStoreRows<true, false>(catches);
+    } else {
+        inList ? addStoreRows<false, true>(catches) : addStoreRows<false, false>(catches);
+    }
+}
+
+template <bool BySpecies, bool InList>
+void BaitQuestion::addStoreRows(const CatchStore& catches) {
+    // Copied out of the members: a count written may, for all the compiler
+    // knows, change the store's row count or this question's own bytes,
+    // which would otherwise be read again for every row.
+    const std::uint8_t position = position_;
+    const std::string_view chosen = chosen_;
+    std::int64_t* const counts = counts_.data();
     // rowCount(), not the name column's size: after a stopped load that
     // column holds one name more than there are baits.
-    for (std::size_t row = 0; row < catches.rowCount(); ++row) add(StoreRow{catches, row, catches.keys(row)});
+    const std::size_t rows = catches.rowCount();
+    for (std::size_t row = 0; row < rows;) {
+        for (const RowKeys& keys : catches.keysFrom(row)) {
+            count<BySpecies, InList>(StoreRow{catches, row, keys}, position, chosen, counts);
+            ++row;
+        }
+    }
 }
 
 std::vector<std::string> BaitQuestion::lines() const {

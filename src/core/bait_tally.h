@@ -44,13 +44,14 @@ public:
     // caller of the core can choose it) is compared as text.
     template <class Row>
     KL_ALWAYS_INLINE void add(const Row& row) {
-        const Field chosenField = bySpecies_ ? Field::FishName : Field::Bait;
-        if (position_ != RowKeys::kNoEntry ? !row.is(chosenField, ListEntry{position_, chosen_})
-                                           : row.field(chosenField) != chosen_) {
-            return;
+        const bool inList = position_ != RowKeys::kNoEntry;
+        if (bySpecies_) {
+            inList ? count<true, true>(row, position_, chosen_, counts_.data())
+                   : count<true, false>(row, position_, chosen_, counts_.data());
+        } else {
+            inList ? count<false, true>(row, position_, chosen_, counts_.data())
+                   : count<false, false>(row, position_, chosen_, counts_.data());
         }
-        const std::uint8_t other = row.position(bySpecies_ ? Field::Bait : Field::FishName);
-        if (other != RowKeys::kNoEntry) ++counts_[other];
     }
     // Every complete row of the store.
     void addRows(const CatchStore& catches);
@@ -69,6 +70,24 @@ public:
 
 private:
     BaitQuestion(bool bySpecies, std::string_view chosen);
+    // What counts, with the question's choices as constants, so that a loop
+    // over the store's rows tests neither of them per row; position is the
+    // chosen text's list position (kNoEntry unless InList).
+    template <bool BySpecies, bool InList, class Row>
+    KL_ALWAYS_INLINE static void count(const Row& row, std::uint8_t position, std::string_view chosen,
+                                       std::int64_t* counts) {
+        constexpr Field chosenField = BySpecies ? Field::FishName : Field::Bait;
+        constexpr Field otherField = BySpecies ? Field::Bait : Field::FishName;
+        if constexpr (InList) {
+            if (!row.is(chosenField, ListEntry{position, chosen})) return;
+        } else {
+            if (row.field(chosenField) != chosen) return;
+        }
+        const std::uint8_t other = row.position(otherField);
+        if (other != RowKeys::kNoEntry) ++counts[other];
+    }
+    template <bool BySpecies, bool InList>
+    void addStoreRows(const CatchStore& catches);
     bool bySpecies_;
     std::string chosen_;
     std::uint8_t position_;  // of chosen_ in its list

@@ -1,11 +1,13 @@
 #include "catch_totals.h"
 
 #include "int_text.h"
+#include "period_rows.h"
 #include "reference_lists.h"
 #include "text_dictionary.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 #include <tuple>
 
@@ -38,7 +40,8 @@ std::string joined(const std::vector<std::string>& fields) {
 }  // namespace
 
 std::string WeightSum::text() const {
-    if (value_ == 0) return "0";
+    // Nearly every sum fits 64 bits, whose division is far cheaper.
+    if (value_ >= INT64_MIN && value_ <= INT64_MAX) return intToText(static_cast<std::int64_t>(value_));
     const bool negative = value_ < 0;
     // Digits taken from the negative side, which has room for the smallest value.
     WeightSumValue rest = negative ? value_ : -value_;
@@ -108,25 +111,30 @@ std::uint32_t CatchDays::numbered(std::string_view text, std::uint32_t hash) {
 }
 
 std::vector<std::uint32_t> CatchDays::inDateOrder(bool newestOnTop) const {
-    std::vector<std::uint32_t> order(texts_.size());
-    for (std::uint32_t day = 0; day < order.size(); ++day) order[day] = day;
-    // Unreadable dates keep their first-seen numbers, which are their log order.
+    // The dates that read, by date; then the others in their first-seen
+    // numbers, which are their log order. Sorting the first alone: a log
+    // whose dates never repeat writes most of them in no form that reads.
+    std::vector<std::uint32_t> order;
+    order.reserve(texts_.size());
+    for (std::uint32_t day = 0; day < texts_.size(); ++day) {
+        if (dates_[day] != kNoDate) order.push_back(day);
+    }
     const auto before = [this, newestOnTop](std::uint32_t a, std::uint32_t b) {
-        const std::int32_t da = dates_[a];
-        const std::int32_t db = dates_[b];
-        if ((da != kNoDate) != (db != kNoDate)) return da != kNoDate;
-        return da != kNoDate && (newestOnTop ? da > db : da < db);
+        return newestOnTop ? dates_[a] > dates_[b] : dates_[a] < dates_[b];
     };
-    // A log whose dates never repeat is nearly always in order already: one
-    // pass over it costs far less than sorting millions of days.
+    // ...and are nearly always in order already: one pass over them costs
+    // far less than sorting millions of days.
     if (!std::is_sorted(order.begin(), order.end(), before)) std::stable_sort(order.begin(), order.end(), before);
+    for (std::uint32_t day = 0; day < texts_.size(); ++day) {
+        if (dates_[day] == kNoDate) order.push_back(day);
+    }
     return order;
 }
 
-void TotalsCounter::Sum::add(std::int32_t w, std::uint32_t species) {
+void TotalsSum::add(std::int32_t w, std::uint32_t name) {
     if (catches == 0 || w > heaviest) {
         heaviest = w;
-        heaviestSpecies = species;
+        heaviestName = name;
     }
     ++catches;
     // The weight added as the 128-bit sum would add it: sign-extended, with the carry.
@@ -144,13 +152,14 @@ TotalsCounter::TotalsCounter(TotalsOptions options, CountedTexts texts)
     kindOfPosition_.fill(TextNumbers::kNone);
 }
 
-std::uint32_t TotalsCounter::speciesSlot(std::string_view name, std::optional<std::uint32_t> given) {
-    if (lastKind_ && kinds_[*lastKind_].name == name) return *lastKind_;
+std::uint32_t TotalsCounter::speciesSlot(std::string_view name, std::optional<std::uint32_t> given, bool unlisted) {
+    if (lastKind_ && kindNames_[*lastKind_] == name) return *lastKind_;
     const std::uint32_t hash = given ? *given : keyedTextHash(name);
-    std::uint32_t slot = kindNumbers_.find(name, hash, [this](std::uint32_t k) { return kinds_[k].name; });
+    std::uint32_t slot = kindNumbers_.find(name, hash, [this](std::uint32_t k) { return kindNames_[k]; });
     if (slot == TextNumbers::kNone) {
-        slot = static_cast<std::uint32_t>(kinds_.size());
-        kinds_.push_back({copied_ ? kindTexts_.keep(name) : name, speciesIndex(name)});
+        slot = static_cast<std::uint32_t>(kindNames_.size());
+        kindNames_.push_back(copied_ ? kindTexts_.keep(name) : name);
+        kindLists_.push_back(static_cast<std::int16_t>(unlisted ? -1 : speciesIndex(name)));
         if (speciesCounted_) speciesSums_.emplace_back();
         kindNumbers_.add(hash, slot);
     }
@@ -172,13 +181,60 @@ void TotalsCounter::count(std::uint32_t kind, std::int32_t weight, std::uint32_t
 }
 
 void TotalsCounter::add(std::string_view species, std::int32_t weight, std::string_view date) {
-    if (options_.day && date != *options_.day) return;
-    if (!speciesCounted_) {
-        countDayOnly(species, weight, daySlot(date));
+    if (options_.day) {
+        // One day's catches are few: their texts are compared, never looked up.
+        if (date == *options_.day) countNow(species, weight, date, std::nullopt, std::nullopt);
         return;
     }
-    const std::uint32_t kind = speciesSlot(species);
-    count(kind, weight, daySlot(date));
+    // Tables the cache holds gain nothing by waiting: a game's log names a
+    // few thousand days and a few hundred species. The tables only grow,
+    // so once a catch waits, every later one does.
+    if (days_.size() < kCachedTexts && kindNames_.size() < kCachedTexts) {
+        countNow(species, weight, date, std::nullopt, std::nullopt);
+        return;
+    }
+    if (queued_ - served_ == kWaiting) countWaiting();
+    Waiting& next = waiting_[queued_ % kWaiting];
+    const Waiting* before = queued_ > served_ ? &waiting_[(queued_ - 1) % kWaiting] : nullptr;
+    const auto held = [this](std::string& copy, std::string_view text) -> std::string_view {
+        if (!copied_) return text;
+        copy.assign(text);
+        return copy;
+    };
+    // A log runs in outings: a text the catch before has is found without a
+    // look-up, by the counter's last day and species, and is not hashed.
+    const bool sameDate = before ? before->date == date : lastDateIs(date);
+    const bool sameSpecies = before ? before->species == species : lastKindIs(species);
+    next.species = held(next.speciesCopy, species);
+    next.date = held(next.dateCopy, date);
+    next.weight = weight;
+    next.dateHash.reset();
+    next.speciesHash.reset();
+    if (daysCounted_ && !sameDate) {
+        next.dateHash = keyedTextHash(date);
+        if (const void* slot = days_.slotOf(*next.dateHash)) __builtin_prefetch(slot);
+    }
+    if (speciesCounted_ && !sameSpecies) {
+        next.speciesHash = keyedTextHash(species);
+        if (const void* slot = kindNumbers_.slotOf(*next.speciesHash)) __builtin_prefetch(slot);
+    }
+    ++queued_;
+}
+
+void TotalsCounter::countWaiting() {
+    const Waiting& next = waiting_[served_ % kWaiting];
+    ++served_;
+    countNow(next.species, next.weight, next.date, next.speciesHash, next.dateHash);
+}
+
+void TotalsCounter::countNow(std::string_view species, std::int32_t weight, std::string_view date,
+                             std::optional<std::uint32_t> speciesHash, std::optional<std::uint32_t> dateHash) {
+    if (!speciesCounted_) {
+        countDayOnly(species, weight, daySlot(date, dateHash));
+        return;
+    }
+    const std::uint32_t kind = speciesSlot(species, speciesHash);
+    count(kind, weight, daySlot(date, dateHash));
 }
 
 void TotalsCounter::countDayOnly(std::string_view species, std::int32_t weight, std::uint32_t day) {
@@ -215,6 +271,7 @@ void TotalsCounter::lookAhead(const CatchStore& store, std::size_t row, Ahead& a
 }
 
 void TotalsCounter::addRow(const CatchStore& store, std::size_t row, const Ahead* ahead) {
+    countAllWaiting();
     const CatchStore::RowKeys& keys = store.keys(row);
     std::uint32_t day = 0;
     if (keys.day != CatchStore::kNoDay) {
@@ -247,9 +304,9 @@ void TotalsCounter::addRow(const CatchStore& store, std::size_t row, const Ahead
         if (known == TextNumbers::kNone) known = speciesSlot(speciesList()[keys.species]);
         kind = known;
     } else if (ahead && ahead->speciesHashed) {
-        kind = speciesSlot(ahead->species, ahead->speciesHash);
+        kind = speciesSlot(ahead->species, ahead->speciesHash, true);
     } else {
-        kind = speciesSlot(store.field(row, Field::FishName));
+        kind = speciesSlot(store.field(row, Field::FishName), {}, true);
     }
     count(kind, store.weight(row, keys), day);
 }
@@ -262,9 +319,9 @@ void TotalsCounter::fill(TotalsRow& row, const Sum& sum, std::string_view key, T
     row.weight = WeightSum::fromHalves(sum.weightHigh, sum.weightLow);
     row.heaviest = sum.heaviest;
     if (heaviestNamed && sum.catches > 0) {
-        row.heaviestSpecies = speciesCounted_ ? (kindsPooled_ ? kinds_[sum.heaviestSpecies].name
-                                                              : held(kinds_[sum.heaviestSpecies].name))
-                                              : held(heaviestNames_[sum.heaviestSpecies]);
+        row.heaviestSpecies = speciesCounted_ ? (kindsPooled_ ? kindNames_[sum.heaviestName]
+                                                              : held(kindNames_[sum.heaviestName]))
+                                              : held(heaviestNames_[sum.heaviestName]);
     } else {
         row.heaviestSpecies = {};
     }
@@ -273,10 +330,10 @@ void TotalsCounter::fill(TotalsRow& row, const Sum& sum, std::string_view key, T
 std::vector<std::uint32_t> TotalsCounter::speciesOrder() const {
     // Most caught first, then list order; names the list lacks after the
     // listed ones, in the order the log first has them (their slot order).
-    std::vector<std::uint32_t> kinds(kinds_.size());
+    std::vector<std::uint32_t> kinds(kindLists_.size());
     for (std::uint32_t kind = 0; kind < kinds.size(); ++kind) kinds[kind] = kind;
     const auto rank = [this](std::uint32_t kind) {
-        const int listIndex = kinds_[kind].listIndex;
+        const int listIndex = kindLists_[kind];
         return std::make_tuple(~speciesSums_[kind].catches, listIndex < 0, listIndex, kind);
     };
     const auto before = [&](std::uint32_t a, std::uint32_t b) { return rank(a) < rank(b); };
@@ -285,7 +342,8 @@ std::vector<std::uint32_t> TotalsCounter::speciesOrder() const {
     return kinds;
 }
 
-void TotalsCounter::eachRow(TotalsTables table, const std::function<void(const TotalsRow&)>& take) const {
+void TotalsCounter::eachRow(TotalsTables table, const std::function<void(const TotalsRow&)>& take) {
+    countAllWaiting();
     eachRow(table, nullptr, take);
 }
 
@@ -301,13 +359,92 @@ void TotalsCounter::eachRow(TotalsTables table, TextPool* pool,
     } else if (table == TotalsTables::Species && speciesCounted_) {
         for (const std::uint32_t kind : speciesOrder()) {
             // Its heaviest is of the species itself: no table shows the name twice.
-            fill(row, speciesSums_[kind], kinds_[kind].name, kindsPooled_ ? nullptr : pool, false);
+            fill(row, speciesSums_[kind], kindNames_[kind], kindsPooled_ ? nullptr : pool, false);
             take(row);
         }
     }
 }
 
+TotalsRow TotalsRows::operator[](std::size_t i) const {
+    const TotalsSum& sum = sums(i);
+    TotalsRow row;
+    row.key = key(i);
+    row.date = date(i);
+    row.catches = sum.catches;
+    row.weight = sum.weight();
+    row.heaviest = sum.heaviest;
+    row.heaviestSpecies = heaviestSpecies(i);
+    return row;
+}
+
+TotalsRow TotalsRows::at(std::size_t i) const {
+    if (i >= size()) throw std::out_of_range("no such totals row");
+    return (*this)[i];
+}
+
+void TotalsCounter::reserve(std::size_t days, std::size_t kinds) {
+    if (daysCounted_ && !options_.day && days > 0) {
+        days_.reserve(days_.size() + days);
+        daySums_.reserve(daySums_.size() + days);
+    }
+    if (speciesCounted_ && !options_.day && kinds > 0) {
+        kindNumbers_.reserve(kindNames_.size() + kinds);
+        kindNames_.reserve(kindNames_.size() + kinds);
+        kindLists_.reserve(kindLists_.size() + kinds);
+        speciesSums_.reserve(speciesSums_.size() + kinds);
+    }
+}
+
+TotalsRows::Texts TotalsCounter::kindNames(TextPool& pool) const {
+    auto names = std::make_shared<std::vector<std::string_view>>();
+    names->reserve(kindNames_.size());
+    for (const std::string_view name : kindNames_) names->push_back(kindsPooled_ ? name : pool.keep(name));
+    return names;
+}
+
+TotalsRows::Texts TotalsCounter::heaviestNames(TextPool& pool) const {
+    auto names = std::make_shared<std::vector<std::string_view>>();
+    names->reserve(heaviestNames_.size());
+    for (const std::string_view name : heaviestNames_) names->push_back(pool.keep(name));
+    return names;
+}
+
+namespace {
+
+// The order, or none when it is the records' own: a log's days and names
+// are nearly always in order already.
+std::vector<std::uint32_t> unlessInOrder(std::vector<std::uint32_t> order) {
+    bool inOrder = true;
+    for (std::uint32_t i = 0; i < order.size() && inOrder; ++i) inOrder = order[i] == i;
+    if (inOrder) order = {};
+    return order;
+}
+
+}  // namespace
+
+void TotalsCounter::dayRows(TotalsRows& rows, TextPool& pool, TotalsRows::Texts names, std::vector<Sum> sums,
+                            std::vector<std::string_view> texts, std::vector<std::int32_t> dates,
+                            std::vector<std::uint32_t> order) {
+    auto keys = std::make_shared<std::vector<std::string_view>>(std::move(texts));
+    // Kept in the totals' own pieces, in the room of the views they replace.
+    for (std::string_view& key : *keys) key = pool.keep(key);
+    rows.records_ = std::move(sums);
+    rows.keys_ = std::move(keys);
+    rows.dates_ = std::move(dates);
+    rows.names_ = std::move(names);
+    rows.order_ = unlessInOrder(std::move(order));
+}
+
+void TotalsCounter::speciesRows(TotalsRows& rows, TotalsRows::Texts names, std::vector<Sum> sums,
+                                std::vector<std::uint32_t> order) {
+    rows.records_ = std::move(sums);
+    // Its heaviest is of the species itself: no table shows the name twice.
+    rows.keys_ = std::move(names);
+    rows.order_ = unlessInOrder(std::move(order));
+}
+
 CatchTotals TotalsCounter::takeTotals() {
+    countAllWaiting();
     days_.stopAdding();
     kindNumbers_.clear();
     lastKind_.reset();
@@ -315,37 +452,57 @@ CatchTotals TotalsCounter::takeTotals() {
     auto pool = std::make_shared<TextPool>(kResultPiece);
     // A species' name is its row's key and the heaviest's name of its
     // days: copied once for all of them.
-    for (Kind& kind : kinds_) kind.name = pool->keep(kind.name);
+    for (std::string_view& name : kindNames_) name = pool->keep(name);
     kindsPooled_ = true;
     fill(totals.all, all_, {}, pool.get());
-    dayRows(totals, pool.get());
+    // The names become the rows', and nothing here reads them any more.
+    const TotalsRows::Texts kinds = std::make_shared<const std::vector<std::string_view>>(std::move(kindNames_));
+    kindNames_ = {};
+    lastKind_.reset();
+    if (daysCounted_) {
+        std::vector<std::uint32_t> order = days_.newestFirst();
+        dayRows(totals.days, *pool, speciesCounted_ ? kinds : heaviestNames(*pool), std::move(daySums_),
+                days_.takeTexts(), days_.takeDates(), std::move(order));
+    }
     // The days' sums and texts go before the species rows take their room;
     // their heaviest's names are the species', which stay.
     days_ = CatchDays(copied_ ? CountedTexts::Copied : CountedTexts::Outlive);
     daySums_ = {};
     dayOfNumber_ = {};
     daysCounted_ = false;
-    speciesRows(totals, pool.get());
+    heaviestNames_ = {};
+    kindTexts_ = TextPool();
+    if (speciesCounted_) {
+        std::vector<std::uint32_t> order = speciesOrder();
+        // What is left of each species goes before its rows are made.
+        kindLists_ = {};
+        kindOfPosition_.fill(TextNumbers::kNone);
+        speciesRows(totals.species, kinds, std::move(speciesSums_), std::move(order));
+    }
+    speciesSums_ = {};
     totals.texts = std::move(pool);
     return totals;
 }
 
-void TotalsCounter::dayRows(CatchTotals& totals, TextPool* pool) const {
-    totals.days.reserve(daysCounted_ ? days_.size() : 0);
-    eachRow(TotalsTables::Days, pool, [&totals](const TotalsRow& row) { totals.days.push_back(row); });
-}
-
-void TotalsCounter::speciesRows(CatchTotals& totals, TextPool* pool) const {
-    totals.species.reserve(speciesCounted_ ? kinds_.size() : 0);
-    eachRow(TotalsTables::Species, pool, [&totals](const TotalsRow& row) { totals.species.push_back(row); });
-}
-
-CatchTotals TotalsCounter::totals() const {
+CatchTotals TotalsCounter::totals() {
+    countAllWaiting();
     CatchTotals totals;
     auto pool = std::make_shared<TextPool>(kResultPiece);
     fill(totals.all, all_, {}, pool.get());
-    dayRows(totals, pool.get());
-    speciesRows(totals, pool.get());
+    const TotalsRows::Texts kinds = kindNames(*pool);
+    if (daysCounted_) {
+        std::vector<std::int32_t> dates;
+        dates.reserve(days_.size());
+        std::vector<std::string_view> texts;
+        texts.reserve(days_.size());
+        for (std::uint32_t day = 0; day < days_.size(); ++day) {
+            dates.push_back(days_.date(day).value_or(0));
+            texts.push_back(days_.text(day));
+        }
+        dayRows(totals.days, *pool, speciesCounted_ ? kinds : heaviestNames(*pool), daySums_, std::move(texts),
+                std::move(dates), days_.newestFirst());
+    }
+    if (speciesCounted_) speciesRows(totals.species, kinds, speciesSums_, speciesOrder());
     totals.texts = std::move(pool);
     return totals;
 }
@@ -372,6 +529,8 @@ std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total,
     static_assert(kProgressRows % kBlock == 0);
     std::array<TotalsCounter::Ahead, kAheadRows> ahead;
     bool hashing = true;
+    bool daysReserved = false;
+    bool kindsReserved = false;
     for (std::size_t start = 0; start < total; start += kBlock) {
         const std::size_t end = std::min(total, start + kBlock);
         std::size_t byText = 0;
@@ -384,6 +543,14 @@ std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total,
                 const TotalsCounter::Ahead now = slot;
                 if (i + kAheadRows < end) counter.lookAhead(store, rowAt(i + kAheadRows), slot);
                 byText += now.dateHashed || now.speciesHashed;
+                // The first row found by its text makes room for every row
+                // left to be one: a bound that costs nothing where unused.
+                if ((now.dateHashed && !daysReserved) || (now.speciesHashed && !kindsReserved)) {
+                    counter.reserve(now.dateHashed && !daysReserved ? total - i : 0,
+                                    now.speciesHashed && !kindsReserved ? total - i : 0);
+                    daysReserved = daysReserved || now.dateHashed;
+                    kindsReserved = kindsReserved || now.speciesHashed;
+                }
                 counter.addRow(store, rowAt(i), now);
             }
         } else {
@@ -401,14 +568,47 @@ std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total,
 
 }  // namespace
 
+namespace {
+
+// The rows of a period, found before they are counted: each date is read
+// once for its day, so a period switch over a million rows costs a pass of
+// their keys, and the count then runs over the rows it keeps as over a
+// selection.
+template <class RowAt>
+std::vector<std::uint32_t> rowsInPeriod(const CatchStore& store, std::size_t total, const RowAt& rowAt,
+                                        const CatchPeriod& period) {
+    PeriodOfRows inPeriod(store, period);
+    std::vector<std::uint32_t> kept;
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::size_t row = rowAt(i);
+        if (inPeriod.contains(row, store.keys(row))) kept.push_back(static_cast<std::uint32_t>(row));
+    }
+    return kept;
+}
+
+}  // namespace
+
 std::optional<CatchTotals> catchTotals(const CatchStore& store, const TotalsOptions& options,
                                        const CountProgress& progress) {
+    if (!options.period.wholeLog()) {
+        const auto kept = rowsInPeriod(store, store.rowCount(), [](std::size_t i) { return i; }, options.period);
+        TotalsOptions inKept = options;
+        inKept.period = {};
+        return catchTotals(store, kept, inKept, progress);
+    }
     return countRows(
         store, store.rowCount(), [](std::size_t i) { return i; }, options, progress ? &progress : nullptr);
 }
 
 std::optional<CatchTotals> catchTotals(const CatchStore& store, std::span<const std::uint32_t> rows,
                                        const TotalsOptions& options, const CountProgress& progress) {
+    if (!options.period.wholeLog()) {
+        const auto kept = rowsInPeriod(
+            store, rows.size(), [rows](std::size_t i) { return std::size_t{rows[i]}; }, options.period);
+        TotalsOptions inKept = options;
+        inKept.period = {};
+        return catchTotals(store, kept, inKept, progress);
+    }
     return countRows(
         store, rows.size(), [rows](std::size_t i) { return std::size_t{rows[i]}; }, options,
         progress ? &progress : nullptr);
@@ -434,6 +634,63 @@ std::vector<std::string> dayTotalsFields(const TotalsRow& row) {
 std::vector<std::string> speciesTotalsFields(const TotalsRow& row) {
     return {std::string(row.key), intToText(static_cast<std::int64_t>(row.catches)), row.weight.text(), intToText(row.average()),
             intToText(row.heaviest)};
+}
+
+std::vector<std::string> dayTotalsLines(const TotalsRows& rows) {
+    std::vector<std::string> lines;
+    lines.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) lines.push_back(joined(dayTotalsFields(rows[i])));
+    return lines;
+}
+
+std::vector<std::string> speciesTotalsLines(const TotalsRows& rows) {
+    std::vector<std::string> lines;
+    lines.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) lines.push_back(joined(speciesTotalsFields(rows[i])));
+    return lines;
+}
+
+namespace {
+
+void appendNumber(std::string& out, std::int64_t value) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    // From the negative side, which holds the smallest value too.
+    std::int64_t rest = value < 0 ? value : -value;
+    do {
+        *--at = static_cast<char>('0' - rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0) *--at = '-';
+    out.append(at, end);
+}
+
+void appendSums(std::string& out, const TotalsRow& row) {
+    out += row.key;
+    out += '\t';
+    appendNumber(out, static_cast<std::int64_t>(row.catches));
+    out += '\t';
+    out += row.weight.text();
+    out += '\t';
+    appendNumber(out, row.average());
+    out += '\t';
+}
+
+}  // namespace
+
+void appendDayTotalsLine(std::string& out, const TotalsRow& row) {
+    appendSums(out, row);
+    out += row.heaviestSpecies;
+    out += '\t';
+    appendNumber(out, row.heaviest);
+    out += '\n';
+}
+
+void appendSpeciesTotalsLine(std::string& out, const TotalsRow& row) {
+    appendSums(out, row);
+    appendNumber(out, row.heaviest);
+    out += '\n';
 }
 
 std::vector<std::string> dayTotalsLines(std::span<const TotalsRow> rows) {

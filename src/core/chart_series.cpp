@@ -146,6 +146,7 @@ std::optional<ChartSeries> keyedSeries(const CatchStore& store, ChartKind kind, 
         std::array<Ahead, kAhead> ahead{};
         std::size_t queued = 0;  // rows taken into ahead
         std::size_t served = 0;  // of them, rows counted
+        bool reserved = false;
         const auto count = [&](std::uint16_t number, std::string_view date, std::uint32_t hash) {
             std::uint32_t day = 0;
             if (number != CatchStore::kNoDay) {
@@ -174,6 +175,12 @@ std::optional<ChartSeries> keyedSeries(const CatchStore& store, ChartKind kind, 
             if (queued - served == kAhead) countWaiting();
             slot = {row, {}, 0};
             if (number == CatchStore::kNoDay) {
+                // The first date found by its text makes room for every row left to be one.
+                if (!reserved) {
+                    days.reserve(total - done);
+                    counts.reserve(counts.size() + total - done);
+                    reserved = true;
+                }
                 slot.date = store.field(row, Field::Date);
                 slot.hash = keyedTextHash(slot.date);
                 if (const void* at = days.slotOf(slot.hash)) __builtin_prefetch(at);

@@ -163,18 +163,21 @@ namespace {
 
 // Counts the log, or with criteria the rows select would give; false when
 // the query was refused. Read in order: the counter has no merge.
-bool countTotals(LogSource& source, TotalsCounter& counter, const SelectionCriteria* criteria) {
+bool countTotals(LogSource& source, TotalsCounter& counter, const TotalsOptions& options,
+                 const SelectionCriteria* criteria) {
     struct Counting {
         TotalsCounter* counter;
+        const CatchPeriod* period;
+        // The period after the criteria, to the rows they select.
         void add(const ReadRow& read) {
-            counter->add(read.field(Field::FishName), read.weight(), read.field(Field::Date));
+            const std::string_view date = read.field(Field::Date);
+            if (period->contains(date)) counter->add(read.field(Field::FishName), read.weight(), date);
         }
     };
     PieceOptions inOrder;
     inOrder.threads = 1;
-    return readQuerying(
-               source, criteria, [&counter] { return Counting{&counter}; }, [](Counting&) {}, inOrder)
-        .has_value();
+    const auto make = [&counter, &options] { return Counting{&counter, &options.period}; };
+    return readQuerying(source, criteria, make, [](Counting&) {}, inOrder).has_value();
 }
 
 }  // namespace
@@ -182,7 +185,7 @@ bool countTotals(LogSource& source, TotalsCounter& counter, const SelectionCrite
 ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria) {
     TotalsCounter counter(options);
     ReadTotals result;
-    if (!countTotals(source, counter, criteria)) {
+    if (!countTotals(source, counter, options, criteria)) {
         result.status = SelectionStatus::ReversedBounds;
         return result;
     }
@@ -193,7 +196,7 @@ ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, c
 SelectionStatus totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria,
                                    const std::function<void(const TotalsRow&)>& take) {
     TotalsCounter counter(options);
-    if (!countTotals(source, counter, criteria)) return SelectionStatus::ReversedBounds;
+    if (!countTotals(source, counter, options, criteria)) return SelectionStatus::ReversedBounds;
     counter.eachRow(options.tables, take);
     return SelectionStatus::Done;
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <random>
 
 namespace kl {
@@ -135,10 +137,44 @@ void growTextSlots(std::vector<std::uint64_t>& slots, std::size_t firstSize) {
     }
 }
 
+void TextNumbers::Free::operator()(std::uint64_t* slots) const noexcept { std::free(slots); }
+
+std::unique_ptr<std::uint64_t[], TextNumbers::Free> TextNumbers::freeSlots(std::size_t size) {
+    // calloc, not a vector: a large block comes straight from the system,
+    // zeroed already, and its pages are only met when a slot is written.
+    auto* slots = static_cast<std::uint64_t*>(std::calloc(size, sizeof(std::uint64_t)));
+    if (!slots) throw std::bad_alloc();
+    return std::unique_ptr<std::uint64_t[], Free>(slots);
+}
+
+void TextNumbers::rehash(std::size_t size) {
+    auto slots = freeSlots(size);
+    const std::size_t mask = size - 1;
+    for (std::size_t i = 0; i < size_; ++i) {
+        const std::uint64_t held = slots_[i];
+        if (held == 0) continue;
+        std::size_t slot = (held >> 32) & mask;
+        while (slots[slot] != 0) slot = (slot + 1) & mask;
+        slots[slot] = held;
+    }
+    slots_ = std::move(slots);
+    size_ = size;
+    // At most half full as it grows, so a probe ends soon.
+    limit_ = size / 2;
+}
+
+void TextNumbers::reserve(std::size_t count) {
+    if (count <= limit_) return;
+    // Up to two thirds full when the count is known: a probe still ends
+    // within a few slots, and the table is half the size.
+    const std::size_t size = std::bit_ceil(count + count / 2 + 1);
+    rehash(size);
+    limit_ = std::max(size / 2, count);
+}
+
 void TextNumbers::add(std::uint32_t hash, std::uint32_t number) {
-    // At most half full, so a probe ends soon.
-    if (2 * (count_ + 1) > slots_.size()) growTextSlots(slots_, 64);
-    const std::size_t mask = slots_.size() - 1;
+    if (count_ + 1 > limit_) rehash(size_ == 0 ? 64 : size_ * 2);
+    const std::size_t mask = size_ - 1;
     std::size_t slot = hash & mask;
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
     slots_[slot] = (std::uint64_t{hash} << 32) | (std::uint64_t{number} + 1);

@@ -31,8 +31,8 @@ public:
     // The number of text, or kNone; textOf(number) is a number's text.
     template <class TextOf>
     std::uint32_t find(std::string_view text, std::uint32_t hash, const TextOf& textOf) const {
-        if (slots_.empty()) return kNone;
-        const std::size_t mask = slots_.size() - 1;
+        if (size_ == 0) return kNone;
+        const std::size_t mask = size_ - 1;
         for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             const std::uint64_t held = slots_[slot];
             if (held == 0) return kNone;
@@ -42,22 +42,37 @@ public:
     }
     // Numbers a text that find did not know; number is the count so far.
     void add(std::uint32_t hash, std::uint32_t number);
+    // Room for count texts in all without the table growing on the way:
+    // each doubling of a table of millions touches its room again and
+    // moves every slot. The room comes zeroed from the system, so what a
+    // generous bound leaves unused costs nothing but addresses.
+    void reserve(std::size_t count);
     // Where a look-up of hash starts, or null, for the caller to prefetch
     // ahead of the look-up: a table of millions of texts misses the cache on
     // nearly every one. (A function that only prefetched would be dropped
     // whole by the compiler, which sees it do nothing.)
     const void* slotOf(std::uint32_t hash) const {
-        return slots_.empty() ? nullptr : &slots_[hash & (slots_.size() - 1)];
+        return size_ == 0 ? nullptr : &slots_[hash & (size_ - 1)];
     }
     // Lets the table go: nothing is found from now on.
     void clear() {
-        slots_ = {};
+        slots_.reset();
+        size_ = 0;
         count_ = 0;
+        limit_ = 0;
     }
 
 private:
-    std::vector<std::uint64_t> slots_;  // hash << 32 | number + 1; 0 is free
+    struct Free {
+        void operator()(std::uint64_t* slots) const noexcept;
+    };
+    // Slots of a table of size, all free.
+    static std::unique_ptr<std::uint64_t[], Free> freeSlots(std::size_t size);
+    void rehash(std::size_t size);
+    std::unique_ptr<std::uint64_t[], Free> slots_;  // hash << 32 | number + 1; 0 is free
+    std::size_t size_ = 0;   // a power of two, or 0
     std::size_t count_ = 0;
+    std::size_t limit_ = 0;  // the most texts before the table grows
 };
 
 // Copies of texts that must outlive the bytes they came from, laid down in

@@ -1,24 +1,31 @@
 #include "CatchTotals.h"
 
 #include "log_document.h"
+#include "application.h"
 #include "catch_store.h"
 #include "controls.h"
+#include "csv_save_dialog.h"
 #include "fonts.h"
 #include "int_text.h"
 #include "load_progress.h"
 #include "log_follower.h"
+#include "period_chooser.h"
 #include "text.h"
+#include "totals_csv.h"
 #include "window_size.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSortFilterProxyModel>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -48,59 +55,43 @@ QString sumText(const kl::TotalsRow& row) {
 
 }  // namespace
 
-// ---- The tables' model --------------------------------------------------------------
+// ---- The tables' models ---------------------------------------------------------------
 
 TotalsTableModel::TotalsTableModel(Table table, QObject* parent)
-    : QAbstractTableModel(parent), table_(table), rows_(std::make_shared<const std::vector<kl::TotalsRow>>()) {}
+    : QAbstractTableModel(parent), table_(table), rows_(std::make_shared<const kl::TotalsRows>()) {}
 
-void TotalsTableModel::setRows(std::shared_ptr<const std::vector<kl::TotalsRow>> rows,
-                               std::shared_ptr<const void> texts) {
+void TotalsTableModel::setRows(std::shared_ptr<const kl::TotalsRows> rows, std::shared_ptr<const void> texts) {
     beginResetModel();
     rows_ = std::move(rows);
     texts_ = std::move(texts);
-    shown_.resize(rows_->size());
-    std::iota(shown_.begin(), shown_.end(), std::uint32_t{0});
     endResetModel();
-    if (sortColumn_ >= 0) sort(sortColumn_, sortOrder_);
 }
 
-void TotalsTableModel::setRows(std::vector<kl::TotalsRow> rows, std::shared_ptr<const void> texts) {
-    setRows(std::make_shared<const std::vector<kl::TotalsRow>>(std::move(rows)), std::move(texts));
-}
-
-const kl::TotalsRow* TotalsTableModel::rowAt(int row) const {
-    return row >= 0 && static_cast<std::size_t>(row) < shown_.size() ? &(*rows_)[shown_[static_cast<std::size_t>(row)]]
-                                                                      : nullptr;
-}
-
-int TotalsTableModel::sourceRow(int row) const {
-    return row >= 0 && static_cast<std::size_t>(row) < shown_.size() ? static_cast<int>(shown_[static_cast<std::size_t>(row)])
-                                                                      : -1;
-}
-
-int TotalsTableModel::rowOf(const std::string& key) const {
-    for (std::size_t row = 0; row < shown_.size(); ++row) {
-        if ((*rows_)[shown_[row]].key == key) return static_cast<int>(row);
-    }
-    return -1;
-}
-
-std::vector<std::string> TotalsTableModel::fieldsOf(std::size_t row) const {
-    return table_ == Table::Days ? kl::dayTotalsFields((*rows_)[row]) : kl::speciesTotalsFields((*rows_)[row]);
+void TotalsTableModel::setRows(kl::TotalsRows rows, std::shared_ptr<const void> texts) {
+    setRows(std::make_shared<const kl::TotalsRows>(std::move(rows)), std::move(texts));
 }
 
 QString TotalsTableModel::rowText(int row) const {
-    const int at = sourceRow(row);
-    if (at < 0) return {};
+    if (row < 0 || static_cast<std::size_t>(row) >= rows_->size()) return {};
+    const kl::TotalsRow shown = (*rows_)[static_cast<std::size_t>(row)];
     QStringList cells;
-    for (const std::string& field : fieldsOf(static_cast<std::size_t>(at))) cells << toQ(field);
+    for (const std::string& field : table_ == Table::Days ? kl::dayTotalsFields(shown) : kl::speciesTotalsFields(shown)) {
+        cells << toQ(field);
+    }
     return cells.join(QChar('\t'));
 }
 
-bool TotalsTableModel::textColumn(int column) const { return column == 0 || (table_ == Table::Days && column == 4); }
+QModelIndex TotalsTableModel::index(int row, int column, const QModelIndex& parent) const {
+    const int columns = table_ == Table::Days ? 6 : 5;
+    if (parent.isValid() || row < 0 || static_cast<std::size_t>(row) >= rows_->size() || column < 0 ||
+        column >= columns) {
+        return {};
+    }
+    return createIndex(row, column);
+}
 
 int TotalsTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_->size());
 }
 
 int TotalsTableModel::columnCount(const QModelIndex& parent) const {
@@ -109,18 +100,23 @@ int TotalsTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TotalsTableModel::data(const QModelIndex& index, int role) const {
-    const int at = sourceRow(index.row());
-    if (!index.isValid() || at < 0) return {};
+    if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= rows_->size()) return {};
+    const auto at = static_cast<std::size_t>(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         // Texts come from the log and may be of any length: shown cut, and
         // never copied whole for a paint.
-        const kl::TotalsRow& row = (*rows_)[static_cast<std::size_t>(at)];
-        if (textColumn(index.column())) return shownText(index.column() == 0 ? row.key : row.heaviestSpecies);
-        const kl::TotalsRow numbers{{}, row.date, row.catches, row.weight, row.heaviest, {}};
-        const std::vector<std::string> fields =
-            table_ == Table::Days ? kl::dayTotalsFields(numbers) : kl::speciesTotalsFields(numbers);
-        const auto column = static_cast<std::size_t>(index.column());
-        return column < fields.size() ? QVariant(toQ(fields[column])) : QVariant();
+        if (textColumn(index.column())) {
+            return shownText(index.column() == 0 ? rows_->key(at) : rows_->heaviestSpecies(at));
+        }
+        const kl::TotalsSum& sums = rows_->sums(at);
+        switch (index.column()) {
+            case 1: return number(static_cast<std::int64_t>(sums.catches));
+            case 2: return toQ(sums.weight().text());
+            case 3: return number(sums.average());
+            case 4:
+            case 5: return number(sums.heaviest);
+            default: return {};
+        }
     }
     if (role == Qt::TextAlignmentRole) {
         return QVariant::fromValue(Qt::AlignVCenter | (textColumn(index.column()) ? Qt::AlignLeft : Qt::AlignRight));
@@ -141,69 +137,126 @@ QVariant TotalsTableModel::headerData(int section, Qt::Orientation orientation, 
     return section >= 0 && section < headers.size() ? QVariant(headers[section]) : QVariant();
 }
 
-void TotalsTableModel::sort(int column, Qt::SortOrder order) {
-    sortColumn_ = column;
-    sortOrder_ = order;
-    const bool descending = order == Qt::DescendingOrder;
-    // -1, 0, 1 as a compares below, equal or above b in the column.
-    const auto compare = [this, column](const kl::TotalsRow& a, const kl::TotalsRow& b) -> int {
-        const auto three = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
+TotalsSortModel::TotalsSortModel(TotalsTableModel::Table table, QObject* parent)
+    : QSortFilterProxyModel(parent), totals_(new TotalsTableModel(table, this)) {
+    setSourceModel(totals_);
+}
+
+std::optional<kl::TotalsRow> TotalsSortModel::rowAt(int row) const {
+    const int at = sourceRow(row);
+    if (at < 0) return std::nullopt;
+    return givenRows()[static_cast<std::size_t>(at)];
+}
+
+int TotalsSortModel::sourceRow(int row) const {
+    if (row < 0 || row >= rowCount()) return -1;
+    return mapToSource(index(row, 0)).row();
+}
+
+int TotalsSortModel::rowOf(const std::string& key) const {
+    const kl::TotalsRows& rows = givenRows();
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        if (rows.key(at) == key) return mapFromSource(totals_->index(static_cast<int>(at), 0)).row();
+    }
+    return -1;
+}
+
+QString TotalsSortModel::rowText(int row) const { return totals_->rowText(sourceRow(row)); }
+
+void TotalsSortModel::sort(int column, Qt::SortOrder order) {
+    // The totals come newest day first and most caught species first,
+    // equal ones in their own order: that order asked for is the rows' own,
+    // shown as they are given rather than sorted again, which on a log of
+    // millions of days would cost the opening far more than the count.
+    const int ownColumn = totals_->table() == TotalsTableModel::Table::Days ? 0 : 1;
+    descending_ = order == Qt::DescendingOrder;
+    if (column == ownColumn && order == Qt::DescendingOrder) {
+        QSortFilterProxyModel::sort(-1, Qt::AscendingOrder);
+        return;
+    }
+    const bool numbered = numbersOf(column);
+    QSortFilterProxyModel::sort(column, order);
+    // Sorts that follow a change of the rows compare the rows themselves.
+    if (numbered) numbers_ = {};
+}
+
+bool TotalsSortModel::numbersOf(int column) {
+    const kl::TotalsRows& rows = givenRows();
+    const bool days = totals_->table() == TotalsTableModel::Table::Days;
+    if (column < 1 || column > (days ? 5 : 4) || (days && column == 4)) return false;
+    numbers_.resize(rows.size());
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        const kl::TotalsSum& sums = rows.sums(at);
+        std::int64_t value = 0;
         switch (column) {
-            case 0:
-                if (table_ == Table::Days) return three(a.date.value_or(0), b.date.value_or(0));
-                return shownText(a.key).localeAwareCompare(shownText(b.key));
-            case 1: return three(a.catches, b.catches);
-            case 2: return three(a.weight, b.weight);
-            case 3: return three(a.average(), b.average());
-            case 4:
-                if (table_ == Table::Days) {
-                    return shownText(a.heaviestSpecies).localeAwareCompare(shownText(b.heaviestSpecies));
+            case 1: value = static_cast<std::int64_t>(sums.catches); break;
+            case 2: {
+                // A sum past 64 bits, which no real log reaches, is compared whole.
+                const bool fits = sums.weightHigh == (static_cast<std::int64_t>(sums.weightLow) < 0 ? -1 : 0);
+                if (!fits) {
+                    numbers_ = {};
+                    return false;
                 }
-                return three(a.heaviest, b.heaviest);
-            case 5: return three(a.heaviest, b.heaviest);
-            default: return 0;
+                value = static_cast<std::int64_t>(sums.weightLow);
+                break;
+            }
+            case 3: value = sums.average(); break;
+            default: value = sums.heaviest; break;
         }
-    };
-    const bool byDate = table_ == Table::Days && column == 0;
+        numbers_[at] = value;
+    }
+    return true;
+}
 
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    std::vector<std::uint32_t> wasAt;
-    wasAt.reserve(static_cast<std::size_t>(before.size()));
-    for (const QModelIndex& index : before) wasAt.push_back(shown_[static_cast<std::size_t>(index.row())]);
-
-    std::iota(shown_.begin(), shown_.end(), std::uint32_t{0});
-    const std::vector<kl::TotalsRow>& rows = *rows_;
-    const auto shownBefore = [&](std::uint32_t ia, std::uint32_t ib) {
-        const kl::TotalsRow& a = rows[ia];
-        const kl::TotalsRow& b = rows[ib];
+bool TotalsSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    // The sort asks whether left goes before right, and in a descending
+    // order whether right goes before left: first is the row asked about.
+    const bool descending = descending_;
+    const kl::TotalsRows& rows = givenRows();
+    const auto first = static_cast<std::size_t>((descending ? right : left).row());
+    const auto second = static_cast<std::size_t>((descending ? left : right).row());
+    if (!numbers_.empty()) {
+        const std::int64_t a = numbers_[first];
+        const std::int64_t b = numbers_[second];
+        if (a != b) return descending ? a > b : a < b;
+        return first < second;
+    }
+    const int column = left.column();
+    const bool days = totals_->table() == TotalsTableModel::Table::Days;
+    if (days && column == 0) {
         // A date that does not read is no earlier or later than another: last either way.
-        if (byDate && a.date.has_value() != b.date.has_value()) return a.date.has_value();
-        if (byDate && !a.date) return false;
-        const int c = compare(a, b);
-        return descending ? c > 0 : c < 0;
-    };
-    // The opening's order is the totals' own, and a stable sort of rows in
-    // order leaves them so: one pass instead of sorting millions of days.
-    if (!std::is_sorted(shown_.begin(), shown_.end(), shownBefore)) {
-        std::stable_sort(shown_.begin(), shown_.end(), shownBefore);
+        const std::optional<std::int32_t> a = rows.date(first);
+        const std::optional<std::int32_t> b = rows.date(second);
+        if (a.has_value() != b.has_value()) return a.has_value();
+        if (a && *a != *b) return descending ? *a > *b : *a < *b;
+        return first < second;
     }
-
-    std::vector<int> shownAt(rows_->size());
-    for (std::size_t row = 0; row < shown_.size(); ++row) shownAt[shown_[row]] = static_cast<int>(row);
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (qsizetype i = 0; i < before.size(); ++i) {
-        after << index(shownAt[wasAt[static_cast<std::size_t>(i)]], before[i].column());
+    // -1, 0, 1 as the first compares below, equal or above the second in the column.
+    const auto three = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    const kl::TotalsSum& a = rows.sums(first);
+    const kl::TotalsSum& b = rows.sums(second);
+    int c = 0;
+    switch (column) {
+        case 0: c = shownText(rows.key(first)).localeAwareCompare(shownText(rows.key(second))); break;
+        case 1: c = three(a.catches, b.catches); break;
+        case 2: c = three(a.weight(), b.weight()); break;
+        case 3: c = three(a.average(), b.average()); break;
+        case 4:
+            c = days ? shownText(rows.heaviestSpecies(first)).localeAwareCompare(shownText(rows.heaviestSpecies(second)))
+                     : three(a.heaviest, b.heaviest);
+            break;
+        case 5: c = three(a.heaviest, b.heaviest); break;
+        default: break;
     }
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Equal rows keep the totals' own order, whatever order they were shown in before.
+    if (c == 0) return first < second;
+    return descending ? c > 0 : c < 0;
 }
 
 // ---- The tables -----------------------------------------------------------------------
 
 void TotalsTableView::copyChosenRows() {
-    auto* totals = qobject_cast<TotalsTableModel*>(model());
+    auto* totals = qobject_cast<TotalsSortModel*>(model());
     if (!totals || !selectionModel()) return;
     QModelIndexList chosen = selectionModel()->selectedRows();
     std::sort(chosen.begin(), chosen.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
@@ -226,12 +279,44 @@ void TotalsTableView::keyPressEvent(QKeyEvent* event) {
 
 namespace {
 
-TotalsTableView* makeTable(QWidget* parent, const char* name, TotalsTableModel* model, const QString& spoken,
-                           const QRect& place, int sortColumn) {
+// The window's controls, where each stands in its 760×600 client area, in
+// the order they are made, which is the order Tab visits those it stops at.
+enum class Kind { Caption, Choice, Period, Table, Sum, Button };
+struct Control {
+    Kind kind;
+    const char* name;
+    const char* text;  // the caption; a table's spoken name
+    QRect place;
+    const char* description = nullptr;  // for a screen reader, where the text does not say it all
+    const char* buddy = nullptr;        // a caption's: the control it names
+    int sortColumn = 0;                 // a table's: where its sort indicator starts, largest first
+    const char* spoken = nullptr;       // a screen reader's name, where the text is not one
+};
+const Control kControls[] = {
+    {Kind::Caption, "ScopeCaption", "Какие уловы", {16, 10, 200, 16}},
+    {Kind::Choice, "WholeLog", "Весь &журнал", {16, 28, 120, 21}, "Все уловы загруженного журнала"},
+    {Kind::Choice, "SelectedCatches", "Вы&борка", {144, 28, 120, 21}},
+    {Kind::Period, "Period", "", {272, 26, 472, 25}},
+    {Kind::Caption, "DayCaption", "По дням", {16, 58, 300, 16}, nullptr, "DayTable"},
+    {Kind::Table, "DayTable", "Итоги по дням", {16, 76, 728, 200}, nullptr, nullptr, 0},
+    {Kind::Button, "SaveDaysCsv", "Со&хранить дни в CSV…", {564, 53, 180, 22},
+     "Сохраняет таблицу по дням, как она показана, файлом для Excel и LibreOffice Calc", nullptr, 0,
+     "Сохранить итоги по дням в CSV"},
+    {Kind::Sum, "DayTotal", "", {16, 280, 728, 32}},
+    {Kind::Caption, "SpeciesCaption", "По видам рыб", {16, 318, 300, 16}, nullptr, "SpeciesTable"},
+    {Kind::Choice, "AllDays", "За все д&ни", {320, 316, 120, 21}},
+    {Kind::Choice, "ChosenDay", "За выбранный &день", {448, 316, 200, 21}, "Виды рыб дня, выбранного в таблице по дням"},
+    {Kind::Table, "SpeciesTable", "Итоги по видам рыб", {16, 340, 728, 200}, nullptr, nullptr, 1},
+    {Kind::Sum, "SpeciesTotal", "", {16, 544, 452, 32}},
+    {Kind::Button, "SaveSpeciesCsv", "Сохранить в&иды в CSV…", {476, 562, 180, 25},
+     "Сохраняет таблицу по видам рыб, как она показана, файлом для Excel и LibreOffice Calc", nullptr, 0,
+     "Сохранить итоги по видам рыб в CSV"},
+    {Kind::Button, "CloseTotals", "&Выход", {663, 562, 81, 25}},
+};
+
+TotalsTableView* makeTable(QWidget* parent, const Control& control, QAbstractItemModel* model) {
     auto* table = new TotalsTableView(parent);
-    table->setObjectName(QString::fromLatin1(name));
     table->setModel(model);
-    table->setGeometry(place);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -241,9 +326,9 @@ TotalsTableView* makeTable(QWidget* parent, const char* name, TotalsTableModel* 
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(20);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    table->horizontalHeader()->setSortIndicator(sortColumn, Qt::DescendingOrder);
+    table->horizontalHeader()->setSortIndicator(control.sortColumn, Qt::DescendingOrder);
     table->setSortingEnabled(true);
-    table->setAccessibleName(spoken);
+    table->setAccessibleName(QString::fromUtf8(control.text));
     table->setAccessibleDescription(
         QStringLiteral("Щелчок по заголовку столбца сортирует по нему; Ctrl+C копирует выбранные строки"));
     return table;
@@ -261,87 +346,106 @@ TCatchTotals::TCatchTotals(QWidget* owner, const kl::CatchStore& catches, const 
     setFont(fonts::windowFont());
     const QFont captionFont = fonts::arial(13);
 
-    Label1 = controls::label(this, "Label1", QStringLiteral("Какие уловы"), captionFont, {16, 10, 200, 16});
-    RadioButton1 = new QRadioButton(QStringLiteral("Весь &журнал"), this);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton1->setGeometry(16, 28, 120, 21);
-    RadioButton2 = new QRadioButton(QStringLiteral("Вы&борка"), this);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    RadioButton2->setGeometry(144, 28, 120, 21);
+    days_ = new TotalsSortModel(TotalsTableModel::Table::Days, this);
+    species_ = new TotalsSortModel(TotalsTableModel::Table::Species, this);
+    QList<QWidget*> visited;
+    for (const Control& control : kControls) {
+        const QString text = QString::fromUtf8(control.text);
+        QWidget* made = nullptr;
+        switch (control.kind) {
+            case Kind::Caption: made = controls::label(this, control.name, text, captionFont, control.place); break;
+            case Kind::Choice: made = new QRadioButton(text, this); break;
+            case Kind::Period: made = new PeriodChooser(this); break;
+            case Kind::Table:
+                made = makeTable(this, control, std::string_view(control.name) == "DayTable"
+                                                    ? static_cast<QAbstractItemModel*>(days_)
+                                                    : species_);
+                break;
+            case Kind::Sum: {
+                auto* sum = new QLabel(this);
+                sum->setWordWrap(true);
+                sum->setTextFormat(Qt::PlainText);
+                made = sum;
+                break;
+            }
+            case Kind::Button: made = controls::button(this, control.name, text, captionFont, control.place); break;
+        }
+        made->setObjectName(QString::fromLatin1(control.name));
+        made->setGeometry(control.place);
+        if (control.description) made->setAccessibleDescription(QString::fromUtf8(control.description));
+        if (control.spoken) made->setAccessibleName(QString::fromUtf8(control.spoken));
+        // The chooser takes the focus through its parts, in their own order.
+        if ((made->focusPolicy() & Qt::TabFocus) || control.kind == Kind::Period) visited << made;
+    }
+    const auto placed = [this]<class Widget>(Widget*& member, const char* name) {
+        member = findChild<Widget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+        Q_ASSERT(member);
+    };
+    placed(ScopeCaption, "ScopeCaption");
+    placed(WholeLog, "WholeLog");
+    placed(SelectedCatches, "SelectedCatches");
+    placed(Period, "Period");
+    placed(DayCaption, "DayCaption");
+    placed(DayTable, "DayTable");
+    placed(SaveDaysCsv, "SaveDaysCsv");
+    placed(DayTotal, "DayTotal");
+    placed(SpeciesCaption, "SpeciesCaption");
+    placed(AllDays, "AllDays");
+    placed(ChosenDay, "ChosenDay");
+    placed(SpeciesTable, "SpeciesTable");
+    placed(SpeciesTotal, "SpeciesTotal");
+    placed(SaveSpeciesCsv, "SaveSpeciesCsv");
+    placed(CloseTotals, "CloseTotals");
+    for (const Control& control : kControls) {
+        if (!control.buddy) continue;
+        findChild<QLabel*>(QString::fromLatin1(control.name))
+            ->setBuddy(findChild<QWidget*>(QString::fromLatin1(control.buddy)));
+    }
+    for (qsizetype i = 1; i < visited.size(); ++i) QWidget::setTabOrder(visited[i - 1], visited[i]);
+
     scope_ = new QButtonGroup(this);
-    scope_->addButton(RadioButton1);
-    scope_->addButton(RadioButton2);
-    RadioButton1->setChecked(true);
-    RadioButton1->setAccessibleDescription(QStringLiteral("Все уловы загруженного журнала"));
-
-    days_ = new TotalsTableModel(TotalsTableModel::Table::Days, this);
-    species_ = new TotalsTableModel(TotalsTableModel::Table::Species, this);
-
-    Label2 = controls::label(this, "Label2", QStringLiteral("По дням"), captionFont, {16, 58, 300, 16});
-    DayTable = makeTable(this, "DayTable", days_, QStringLiteral("Итоги по дням"), {16, 76, 728, 200}, 0);
-    Label2->setBuddy(DayTable);
-    DayTotal = new QLabel(this);
-    DayTotal->setObjectName(QStringLiteral("DayTotal"));
-    DayTotal->setGeometry(16, 280, 728, 32);
-    DayTotal->setWordWrap(true);
-    DayTotal->setTextFormat(Qt::PlainText);
-
-    Label3 = controls::label(this, "Label3", QStringLiteral("По видам рыб"), captionFont, {16, 318, 300, 16});
-    RadioButton3 = new QRadioButton(QStringLiteral("За все д&ни"), this);
-    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
-    RadioButton3->setGeometry(320, 316, 120, 21);
-    RadioButton4 = new QRadioButton(QStringLiteral("За выбранный &день"), this);
-    RadioButton4->setObjectName(QStringLiteral("RadioButton4"));
-    RadioButton4->setGeometry(448, 316, 200, 21);
-    RadioButton4->setAccessibleDescription(QStringLiteral("Виды рыб дня, выбранного в таблице по дням"));
+    scope_->addButton(WholeLog);
+    scope_->addButton(SelectedCatches);
+    WholeLog->setChecked(true);
     speciesScope_ = new QButtonGroup(this);
-    speciesScope_->addButton(RadioButton3);
-    speciesScope_->addButton(RadioButton4);
-    RadioButton3->setChecked(true);
-    SpeciesTable =
-        makeTable(this, "SpeciesTable", species_, QStringLiteral("Итоги по видам рыб"), {16, 340, 728, 200}, 1);
-    Label3->setBuddy(SpeciesTable);
-    SpeciesTotal = new QLabel(this);
-    SpeciesTotal->setObjectName(QStringLiteral("SpeciesTotal"));
-    SpeciesTotal->setGeometry(16, 544, 600, 32);
-    SpeciesTotal->setWordWrap(true);
-    SpeciesTotal->setTextFormat(Qt::PlainText);
+    speciesScope_->addButton(AllDays);
+    speciesScope_->addButton(ChosenDay);
+    AllDays->setChecked(true);
 
-    CloseTotals = controls::button(this, "CloseTotals", QStringLiteral("&Выход"), captionFont, {663, 562, 81, 25});
-
-    controls::setTabOrder({RadioButton1, RadioButton2, DayTable, RadioButton3, RadioButton4, SpeciesTable, CloseTotals});
-
-    connect(RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
+    connect(WholeLog, &QRadioButton::toggled, this, [this](bool on) {
         if (on) Recount();
     });
-    connect(RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
+    connect(SelectedCatches, &QRadioButton::toggled, this, [this](bool on) {
         if (on) Recount();
     });
-    connect(RadioButton3, &QRadioButton::toggled, this, [this](bool on) {
+    connect(AllDays, &QRadioButton::toggled, this, [this](bool on) {
         if (on) ShowSpecies();
     });
-    connect(RadioButton4, &QRadioButton::toggled, this, [this](bool on) {
+    connect(ChosenDay, &QRadioButton::toggled, this, [this](bool on) {
         if (!on || ShowSpecies()) return;
         // Cancelled: every day's species stay, and so does their choice.
-        const QSignalBlocker quiet(RadioButton3);
-        const QSignalBlocker still(RadioButton4);
-        RadioButton3->setChecked(true);
+        const QSignalBlocker quiet(AllDays);
+        const QSignalBlocker still(ChosenDay);
+        AllDays->setChecked(true);
     });
     connect(DayTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex&, const QModelIndex& previous) {
                 if (revertingDay_) return;
-                RadioButton4->setEnabled(chosenDay() >= 0);
-                if (!RadioButton4->isChecked() || ShowSpecies()) return;
+                ChosenDay->setEnabled(chosenDay() >= 0);
+                if (!ChosenDay->isChecked() || ShowSpecies()) return;
                 // Cancelled: back to the day whose species are shown.
                 revertingDay_ = true;
                 DayTable->selectionModel()->setCurrentIndex(
                     previous, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
                 revertingDay_ = false;
-                RadioButton4->setEnabled(chosenDay() >= 0);
+                ChosenDay->setEnabled(chosenDay() >= 0);
             });
+    connect(Period, &PeriodChooser::periodChanged, this, &TCatchTotals::Recount);
+    connect(SaveDaysCsv, &QPushButton::clicked, this, [this] { guarded([this] { SaveCsv(days_); }); });
+    connect(SaveSpeciesCsv, &QPushButton::clicked, this, [this] { guarded([this] { SaveCsv(species_); }); });
     connect(CloseTotals, &QPushButton::clicked, this, &QDialog::close);
     Recount();
-    RadioButton1->setFocus();
+    WholeLog->setFocus();
 }
 
 TCatchTotals::TCatchTotals(QWidget* owner, const LogDocument& document)
@@ -350,9 +454,10 @@ TCatchTotals::TCatchTotals(QWidget* owner, const LogDocument& document)
     // this is open, and it is counted here at once.
     connect(&document, &LogDocument::catchesChanged, this, &TCatchTotals::Recount);
     setProperty(LogFollower::kFollowingWindow, true);
+    openLog_ = document.shownLog();
 }
 
-bool TCatchTotals::selectionChosen() const { return RadioButton2->isChecked() && !selection_.empty(); }
+bool TCatchTotals::selectionChosen() const { return SelectedCatches->isChecked() && !selection_.empty(); }
 
 int TCatchTotals::chosenDay() const {
     const QModelIndex current = DayTable->selectionModel()->currentIndex();
@@ -363,34 +468,44 @@ int TCatchTotals::exec() { return openingCancelled_ ? QDialog::Rejected : QDialo
 
 void TCatchTotals::Recount() {
     // A followed log may have been read again since: its selection is then gone.
-    RadioButton2->setEnabled(!selection_.empty());
-    RadioButton2->setAccessibleDescription(selection_.empty() ? QStringLiteral("Недоступно: таблица выборки пуста")
+    SelectedCatches->setEnabled(!selection_.empty());
+    SelectedCatches->setAccessibleDescription(selection_.empty() ? QStringLiteral("Недоступно: таблица выборки пуста")
                                                               : QStringLiteral("Уловы из таблицы выборки"));
-    if (RadioButton2->isChecked() && selection_.empty()) {
+    if (SelectedCatches->isChecked() && selection_.empty()) {
         // Its toggle counts again.
-        RadioButton1->setChecked(true);
+        WholeLog->setChecked(true);
+        return;
+    }
+    const std::optional<kl::CatchPeriod> period = Period->period();
+    if (!period) {
+        // The tables stay as they were until the dates make a period.
+        controls::setLineText(DayTotal, Period->problem());
         return;
     }
     const int before = chosenDay();
     const std::string chosenKey = before >= 0 ? std::string(dayRow(before).key) : std::string();
 
-    std::optional<kl::CatchTotals> totals = counted({});
+    kl::TotalsOptions options;
+    options.period = *period;
+    std::optional<kl::CatchTotals> totals = counted(options);
     if (!totals) {
         if (!isVisible()) {
             openingCancelled_ = true;
             return;
         }
-        // The tables stay as they were, and so does the scope they are of.
-        if (countedSelection_ != RadioButton2->isChecked() && (!countedSelection_ || !selection_.empty())) {
-            const QSignalBlocker quiet(RadioButton1);
-            const QSignalBlocker still(RadioButton2);
-            (countedSelection_ ? RadioButton2 : RadioButton1)->setChecked(true);
+        // The tables stay as they were, and so do the scope and the period they are of.
+        if (countedSelection_ != SelectedCatches->isChecked() && (!countedSelection_ || !selection_.empty())) {
+            const QSignalBlocker quiet(WholeLog);
+            const QSignalBlocker still(SelectedCatches);
+            (countedSelection_ ? SelectedCatches : WholeLog)->setChecked(true);
         }
+        showPeriod(countedPeriod_);
         return;
     }
     countedSelection_ = selectionChosen();
+    countedPeriod_ = periodShown();
     all_ = totals->all;
-    allSpecies_ = std::make_shared<const std::vector<kl::TotalsRow>>(std::move(totals->species));
+    allSpecies_ = std::make_shared<const kl::TotalsRows>(std::move(totals->species));
     allTexts_ = totals->texts;
     days_->setRows(std::move(totals->days), std::move(totals->texts));
 
@@ -401,14 +516,15 @@ void TCatchTotals::Recount() {
                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         revertingDay_ = false;
     }
-    RadioButton4->setEnabled(chosenDay() >= 0);
-    if (RadioButton4->isChecked() && chosenDay() < 0) {
-        const QSignalBlocker quiet(RadioButton3);
-        const QSignalBlocker still(RadioButton4);
-        RadioButton3->setChecked(true);
+    ChosenDay->setEnabled(chosenDay() >= 0);
+    if (ChosenDay->isChecked() && chosenDay() < 0) {
+        const QSignalBlocker quiet(AllDays);
+        const QSignalBlocker still(ChosenDay);
+        AllDays->setChecked(true);
     }
 
-    const QString scope = countedSelection_ ? QStringLiteral("по выборке") : QStringLiteral("по всему журналу");
+    QString scope = countedSelection_ ? QStringLiteral("по выборке") : QStringLiteral("по всему журналу");
+    if (!period->wholeLog()) scope += QChar(' ') + Period->description();
     if (all_.catches == 0) {
         controls::setLineText(DayTotal, QStringLiteral("Итого ") + scope + QStringLiteral(": уловов нет."));
     } else {
@@ -419,9 +535,9 @@ void TCatchTotals::Recount() {
     }
     if (!ShowSpecies()) {
         // The day's species cancelled: every day's, which are counted already.
-        const QSignalBlocker quiet(RadioButton3);
-        const QSignalBlocker still(RadioButton4);
-        RadioButton3->setChecked(true);
+        const QSignalBlocker quiet(AllDays);
+        const QSignalBlocker still(ChosenDay);
+        AllDays->setChecked(true);
         ShowSpecies();
     }
 }
@@ -437,7 +553,7 @@ std::optional<kl::CatchTotals> TCatchTotals::counted(const kl::TotalsOptions& op
 }
 
 bool TCatchTotals::ShowSpecies() {
-    const int day = RadioButton4->isChecked() ? chosenDay() : -1;
+    const int day = ChosenDay->isChecked() ? chosenDay() : -1;
     // A day's species are counted when the day is chosen: counting every
     // day's at once would cost the opening more than all the rest.
     std::optional<kl::CatchTotals> dayTotals;
@@ -452,7 +568,7 @@ bool TCatchTotals::ShowSpecies() {
         species_->setRows(allSpecies_, allTexts_);
     }
     const QString which = day >= 0 ? QStringLiteral("за ") + shownText(dayRow(day).key) : QStringLiteral("за все дни");
-    Label3->setText(QStringLiteral("По видам рыб ") + which);
+    SpeciesCaption->setText(QStringLiteral("По видам рыб ") + which);
     SpeciesTable->setAccessibleName(QStringLiteral("Итоги по видам рыб ") + which);
     if (sums.catches == 0) {
         controls::setLineText(SpeciesTotal, QStringLiteral("Итого: уловов нет."));
@@ -462,4 +578,33 @@ bool TCatchTotals::ShowSpecies() {
                                                 QStringLiteral(", ") + sumText(sums) + QStringLiteral("."));
     }
     return true;
+}
+
+TCatchTotals::PeriodShown TCatchTotals::periodShown() const {
+    return {Period->PeriodKind->currentIndex(), Period->FromDate->text(), Period->ToDate->text()};
+}
+
+void TCatchTotals::showPeriod(const PeriodShown& shown) {
+    // Put back without counting again: the tables show this period already.
+    const QSignalBlocker quiet(Period);
+    Period->PeriodKind->setCurrentIndex(shown.kind);
+    Period->FromDate->setText(shown.from);
+    Period->ToDate->setText(shown.to);
+}
+
+void TCatchTotals::SaveCsv(const TotalsSortModel* model) {
+    const bool days = model == days_;
+    const QString chosen = chooseCsvTarget(
+        this, {days ? QStringLiteral("Итоги по дням.csv") : QStringLiteral("Итоги по видам рыб.csv"), lastSavedCsv_,
+               openLog_, QStringLiteral("Итоги не сохранены: это открытый журнал."),
+               QStringLiteral("Журнал заменился бы таблицей итогов, и всё, что игра запишет в него потом, "
+                              "пропало бы. Выберите другой файл.")});
+    if (chosen.isEmpty()) return;
+    lastSavedCsv_ = chosen;
+    // The rows in the order the player sorted them to, as they are shown.
+    std::vector<std::size_t> order;
+    order.reserve(static_cast<std::size_t>(model->rowCount()));
+    for (int row = 0; row < model->rowCount(); ++row) order.push_back(static_cast<std::size_t>(model->sourceRow(row)));
+    kl::saveTotalsCsv(kl::qt::toPath(chosen), days ? kl::TotalsTables::Days : kl::TotalsTables::Species,
+                      model->givenRows(), order);
 }

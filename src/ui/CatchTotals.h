@@ -3,16 +3,19 @@
 #include "catch_totals.h"
 
 #include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
 #include <QDialog>
 #include <QString>
 #include <QTableView>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class LogDocument;
+class PeriodChooser;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -22,10 +25,8 @@ namespace kl {
 class CatchStore;
 }
 
-// The rows of one totals table, in the order a header click chose: dates as
-// dates (those that do not read as dates last, in log order, whichever way),
-// numbers as numbers, names as text; rows that compare equal keep the
-// totals' own order.
+// The rows of one totals table, in the totals' own order (TotalsSortModel
+// shows them in the order a header click chose).
 class TotalsTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -34,15 +35,51 @@ public:
     TotalsTableModel(Table table, QObject* parent);
 
     // Rows in the totals' own order, with what holds their texts
-    // (kl::CatchTotals::texts); the chosen sorting is kept. Shared, as the
-    // window keeps them too: a log whose dates never repeat has a row for
-    // each of its catches.
-    void setRows(std::shared_ptr<const std::vector<kl::TotalsRow>> rows, std::shared_ptr<const void> texts);
-    void setRows(std::vector<kl::TotalsRow> rows, std::shared_ptr<const void> texts);
+    // (kl::CatchTotals::texts). Shared, as the window keeps them too: a log
+    // whose dates never repeat has a row for each of its catches.
+    void setRows(std::shared_ptr<const kl::TotalsRows> rows, std::shared_ptr<const void> texts);
+    void setRows(kl::TotalsRows rows, std::shared_ptr<const void> texts);
+    const kl::TotalsRows& rows() const { return *rows_; }
+    Table table() const { return table_; }
+    bool textColumn(int column) const { return column == 0 || (table_ == Table::Days && column == 4); }
+    // The cells of row, as `fishlog totals` prints them.
+    QString rowText(int row) const;
+
+    // Without the virtual calls of hasIndex: a sort asks for two indexes
+    // at every compare, millions of times on a large table.
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    Table table_;
+    std::shared_ptr<const kl::TotalsRows> rows_;
+    std::shared_ptr<const void> texts_;  // of rows_
+};
+
+// A totals table as shown: dates as dates (those that do not read as dates
+// last, in log order, whichever way), numbers as numbers, names as text;
+// rows that compare equal keep the totals' own order. The rows are
+// compared by the counter's numbers, never through their cells' texts, so
+// a click on a header stays quick on a table of millions.
+class TotalsSortModel : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    TotalsSortModel(TotalsTableModel::Table table, QObject* parent);
+
+    TotalsTableModel* totals() const { return totals_; }
+    void setRows(std::shared_ptr<const kl::TotalsRows> rows, std::shared_ptr<const void> texts) {
+        totals_->setRows(std::move(rows), std::move(texts));
+    }
+    void setRows(kl::TotalsRows rows, std::shared_ptr<const void> texts) {
+        totals_->setRows(std::move(rows), std::move(texts));
+    }
     // The rows given, in the totals' own order.
-    const std::vector<kl::TotalsRow>& givenRows() const { return *rows_; }
-    // The row shown at row, or null.
-    const kl::TotalsRow* rowAt(int row) const;
+    const kl::TotalsRows& givenRows() const { return totals_->rows(); }
+    // The row shown at row, or nothing.
+    std::optional<kl::TotalsRow> rowAt(int row) const;
     // Where the row shown at row stood in the rows given, or -1.
     int sourceRow(int row) const;
     // The shown row whose key is key, or -1.
@@ -50,22 +87,18 @@ public:
     // The cells of the shown row, as `fishlog totals` prints them.
     QString rowText(int row) const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    void sort(int column, Qt::SortOrder order) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
-    std::vector<std::string> fieldsOf(std::size_t row) const;
-    bool textColumn(int column) const;
-
-    Table table_;
-    std::shared_ptr<const std::vector<kl::TotalsRow>> rows_;  // the totals' order
-    std::shared_ptr<const void> texts_;                       // of rows_
-    std::vector<std::uint32_t> shown_;                        // rows_ in the order shown
-    int sortColumn_ = -1;
-    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    // The numbers of a number column by source row, while a sort asked
+    // for runs: compares then read 8 bytes a row, not a row's sums.
+    bool numbersOf(int column);
+    TotalsTableModel* totals_;
+    bool descending_ = false;  // of the sort asked for last, read at every compare
+    std::vector<std::int64_t> numbers_;
 };
 
 // A totals table: Ctrl+C copies the chosen rows as tab-separated lines.
@@ -80,7 +113,8 @@ protected:
 };
 
 // «Итоги»: the catches of each day and of each species, their total and
-// average weight and the heaviest, over the whole log or the selection.
+// average weight and the heaviest, over the whole log or the selection,
+// within a period.
 class TCatchTotals : public QDialog {
     Q_OBJECT
 public:
@@ -92,23 +126,26 @@ public:
     // the selection outlive it.
     TCatchTotals(QWidget* owner, const kl::CatchStore& catches, const std::vector<std::uint32_t>& selection);
 
-    QLabel* Label1 = nullptr;  // "Какие уловы"
-    QRadioButton* RadioButton1 = nullptr;  // whole log
-    QRadioButton* RadioButton2 = nullptr;  // selection
-    QLabel* Label2 = nullptr;  // "По дням"
+    QLabel* ScopeCaption = nullptr;  // "Какие уловы"
+    QRadioButton* WholeLog = nullptr;
+    QRadioButton* SelectedCatches = nullptr;
+    PeriodChooser* Period = nullptr;
+    QLabel* DayCaption = nullptr;  // "По дням"
     TotalsTableView* DayTable = nullptr;
+    QPushButton* SaveDaysCsv = nullptr;  // the day table as shown, as a spreadsheet opens it
     QLabel* DayTotal = nullptr;
-    QLabel* Label3 = nullptr;  // "По видам рыб" and for which days
-    QRadioButton* RadioButton3 = nullptr;  // every day
-    QRadioButton* RadioButton4 = nullptr;  // the day chosen above
+    QLabel* SpeciesCaption = nullptr;  // "По видам рыб" and for which days
+    QRadioButton* AllDays = nullptr;
+    QRadioButton* ChosenDay = nullptr;  // the day chosen above
     TotalsTableView* SpeciesTable = nullptr;
     QLabel* SpeciesTotal = nullptr;
+    QPushButton* SaveSpeciesCsv = nullptr;  // the species table as shown
     QPushButton* CloseTotals = nullptr;
 
-    TotalsTableModel* dayModel() const { return days_; }
-    TotalsTableModel* speciesModel() const { return species_; }
+    TotalsSortModel* dayModel() const { return days_; }
+    TotalsSortModel* speciesModel() const { return species_; }
 
-    // Counts again what the scope holds, keeping the chosen day and sorting.
+    // Counts again what the scope and the period hold, keeping the chosen day and sorting.
     // A long count shows the load's progress bar; cancelled, it leaves the
     // window as it was (at the opening, the window does not open).
     void Recount();
@@ -118,24 +155,36 @@ public:
 private:
     // False when its count was cancelled, with the table as it was.
     bool ShowSpecies();
+    // Saves the table of model, in the order shown, as CSV.
+    void SaveCsv(const TotalsSortModel* model);
+    // The period's choice as the tables show it, put back when a count is cancelled.
+    struct PeriodShown {
+        int kind = 0;
+        QString from, to;
+    };
+    PeriodShown periodShown() const;
+    void showPeriod(const PeriodShown& shown);
     bool selectionChosen() const;
     // The totals of the scope chosen: the whole log or the selection;
     // nothing when the count was cancelled.
     std::optional<kl::CatchTotals> counted(const kl::TotalsOptions& options);
     // The day's place in the day rows, or -1 when no day is chosen.
     int chosenDay() const;
-    const kl::TotalsRow& dayRow(int day) const { return days_->givenRows()[static_cast<std::size_t>(day)]; }
+    kl::TotalsRow dayRow(int day) const { return days_->givenRows()[static_cast<std::size_t>(day)]; }
 
     const kl::CatchStore& catches_;
     const std::vector<std::uint32_t>& selection_;
     kl::TotalsRow all_;  // every catch of the scope counted
-    std::shared_ptr<const std::vector<kl::TotalsRow>> allSpecies_;  // of every day
+    std::shared_ptr<const kl::TotalsRows> allSpecies_;  // of every day
     std::shared_ptr<const void> allTexts_;  // of all_ and allSpecies_
     bool countedSelection_ = false;  // the scope the tables show
+    PeriodShown countedPeriod_;      // and the period
+    std::filesystem::path openLog_;  // the document's log, never a CSV's target; empty without one
+    QString lastSavedCsv_;
     bool openingCancelled_ = false;
     bool revertingDay_ = false;
-    TotalsTableModel* days_ = nullptr;
-    TotalsTableModel* species_ = nullptr;
+    TotalsSortModel* days_ = nullptr;
+    TotalsSortModel* species_ = nullptr;
     QButtonGroup* scope_ = nullptr;
     QButtonGroup* speciesScope_ = nullptr;
 };

@@ -132,6 +132,13 @@ TEST(FishlogSelectCsv, LibreOfficeReadsEveryCellInItsColumn) {
         table.finish();
     }
     folder.write("in/other.csv", other);
+    // The totals' and the bests' tables, in the same run.
+    const CliResult totals = runFishlog({"totals", log, "--by", "day", "--csv"});
+    ASSERT_EQ(totals.exitCode, 0) << totals.err;
+    folder.write("in/totals.csv", totals.out);
+    const CliResult bests = runFishlog({"bests", log, "--csv"});
+    ASSERT_EQ(bests.exitCode, 0) << bests.err;
+    folder.write("in/bests.csv", bests.out);
 
     // Its own profile: LibreOffice run beside another one would wait for it.
     const std::string profile = "file://" + folder.path("profile");
@@ -140,7 +147,7 @@ TEST(FishlogSelectCsv, LibreOfficeReadsEveryCellInItsColumn) {
         " --headless --infilter=" +
         shellQuote("CSV:59,34,76,1,1/2/2/1/3/1/4/2/5/2/6/2/7/2/8/2,1049,false,false,false,false,false,-1,false") +
         " --convert-to " + shellQuote("csv:Text - txt - csv (StarCalc):9,34,76") + " --outdir " +
-        shellQuote(folder.path("out")) + " selection.csv other.csv >" + shellQuote(folder.path("soffice.log")) +
+        shellQuote(folder.path("out")) + " selection.csv other.csv totals.csv bests.csv >" + shellQuote(folder.path("soffice.log")) +
         " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << readBytes(folder / "soffice.log");
 
@@ -160,10 +167,33 @@ TEST(FishlogSelectCsv, LibreOfficeReadsEveryCellInItsColumn) {
                                     {"Щука", "42", "две\nстроки", "Волга", longText, "d", "t", "1"},
                                     {"", "7", "", "", "", "", "", ""},
                                 });
+    const CsvRows totalsRows = {
+        {"Дата", "Уловов", "Общий вес, гр", "Средний вес, гр", "Самая тяжёлая", "Её вес, гр"},
+        {"06.05.2024", "1", "120", "120", "Окунь", "120"},
+        {"05.05.2024", "1", "2500", "2500", "Атлантический Осетр ", "2500"},
+        {"04.05.2024", "1", "900", "900", "Лещ", "900"},
+        {"03.05.2024", "1", "42", "42", "Щука", "42"},
+    };
+    // The bests' cells are those fishlog bests prints, each where it belongs.
+    CsvRows bestsRows = {{"Вид", "Вес, гр", "Наживка", "База", "Локация", "Дата", "Время", "Глубина", "Уловов"}};
+    for (const std::string& text : splitLines(runFishlog({"bests", log}).out)) {
+        std::vector<std::string> cells;
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = text.find('\t', start)) != std::string::npos; start = tab + 1) {
+            cells.push_back(text.substr(start, tab - start));
+        }
+        cells.push_back(text.substr(start));
+        for (std::string& cell : cells) {
+            if (cell == "=1+1") cell = "'=1+1";
+            if (cell == "Остр\rовки") cell = "Остр\nовки";
+        }
+        bestsRows.push_back(cells);
+    }
+    ASSERT_EQ(bestsRows.size(), 5u);
     const struct {
         const char* name;
         const CsvRows& rows;
-    } files[] = {{"selection.csv", selection}, {"other.csv", others}};
+    } files[] = {{"selection.csv", selection}, {"other.csv", others}, {"totals.csv", totalsRows}, {"bests.csv", bestsRows}};
     for (const auto& file : files) {
         const CsvReadBack back = readCsvBack(folder / ("out/" + std::string(file.name)), "tab");
         ASSERT_EQ(back.exitCode, 0) << file.name << ": " << back.errors;

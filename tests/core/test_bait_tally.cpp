@@ -142,3 +142,22 @@ TEST(BaitTally, LargeCountsArePlainDigits) {
     });
     EXPECT_EQ(question.lines(), (Lines{"Мотыль  --  1234567 шт", "Червь  --  1 шт"}));
 }
+
+TEST(BaitTally, EveryRowOfAStoreOfManyKeyBlocksCounts) {
+    // The store keeps its rows' keys in blocks of 65,536: a count that lost
+    // or repeated rows where one block ends would show in these totals.
+    // A cycle of four lines, the last of them a name in no list, three
+    // cycles short of 200,000 rows.
+    const char* const cycle[] = {"Щука:1:Мотыль:a:b:c:d:e\n", "Щука:2:Червь:a:b:c:d:e\n",
+                                 "Окунь:3:Мотыль:a:b:c:d:e\n", "щука:4:Червь:a:b:c:d:e\n"};
+    std::string log;
+    for (int i = 0; i < 4 * 50000 + 3; ++i) log += cycle[i % 4];
+    CatchStore store;
+    CatchTally tally;
+    loadLogText(log, store, tally);
+    ASSERT_EQ(store.rowCount(), 200003u);
+    EXPECT_EQ(baitLinesForSpecies(store, "Щука"), (Lines{"Мотыль  --  50001 шт", "Червь  --  50001 шт"}));
+    EXPECT_EQ(baitLinesForSpecies(store, "щука"), Lines{"Червь  --  50000 шт"});
+    EXPECT_EQ(speciesLinesForBait(store, "Мотыль"), (Lines{"Окунь  --  50001 шт", "Щука  --  50001 шт"}));
+    EXPECT_EQ(speciesLinesForBait(store, "мотыль"), Lines{});
+}

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -227,7 +229,7 @@ TEST(CatchTotals, SpeciesOfOneDay) {
         const CatchTotals alone = catchTotals(store, {.day = std::string(totals.days[day].key)});
         EXPECT_EQ(speciesTotalsLines(alone.species), expected[day]) << totals.days[day].key;
         // The day's own row, from the totals of every day.
-        EXPECT_EQ(dayTotalsLines(alone.days), dayTotalsLines(std::span(&totals.days[day], 1)));
+        EXPECT_EQ(dayTotalsLines(alone.days), dayTotalsLines(std::vector{totals.days[day]}));
         EXPECT_EQ(alone.all.weight, totals.days[day].weight);
     }
     EXPECT_TRUE(catchTotals(store, {.day = "03.06.2024"}).species.empty());
@@ -273,7 +275,7 @@ TEST(CatchTotals, ReadingAgreesWithTheLoadedStoreOnRandomLogs) {
                 ASSERT_EQ(status, SelectionStatus::Done);
                 const CatchTotals alone = given ? catchTotals(store, selected.rows, {.day = std::nullopt, .tables = table})
                                                 : catchTotals(store, {.day = std::nullopt, .tables = table});
-                const std::vector<TotalsRow>& whole = table == TotalsTables::Days ? expected.days : expected.species;
+                const TotalsRows& whole = table == TotalsTables::Days ? expected.days : expected.species;
                 EXPECT_EQ(rows, dayTotalsLines(whole)) << round;
                 EXPECT_EQ(dayTotalsLines(table == TotalsTables::Days ? alone.days : alone.species), dayTotalsLines(whole))
                     << round;
@@ -317,6 +319,51 @@ TEST(CatchTotals, RowsKeepTheirTextsWhenTheStoreAndTheCounterAreGone) {
         EXPECT_EQ(dayTotalsLines(totals->days), days);
         EXPECT_EQ(speciesTotalsLines(totals->species), species);
         EXPECT_EQ(totals->all.heaviestSpecies, "Щука");
+    }
+}
+
+// Past some tens of thousands of days and names, a catch read from a line
+// waits a few catches for its slots: the counts, their order and the
+// heaviest's names stay the store's, whatever the tables counted.
+TEST(CatchTotals, ManyNewTextsCountedAsTheyAreReadAgreeWithTheStore) {
+    constexpr int kLines = 90000;
+    const auto speciesOf = [](int i) {
+        return i % 4 == 0 ? std::string("Щука") : i % 4 == 1 ? std::string("Окунь") : "Рыба " + std::to_string(i);
+    };
+    const auto dateOf = [](int i) { return i % 7 == 0 ? std::string("01.06.2024") : "день " + std::to_string(i / 2); };
+    const auto weightOf = [](int i) { return (i * 7919) % 1000; };
+    std::string log;
+    for (int i = 0; i < kLines; ++i) log += line(speciesOf(i), std::to_string(weightOf(i)), dateOf(i));
+    const CatchStore store = load(log);
+    const CatchTotals expected = catchTotals(store);
+    ASSERT_GT(expected.days.size(), 40000u);
+    ASSERT_GT(expected.species.size(), 40000u);
+
+    TotalsCounter counter;
+    // Texts that are gone once counted: the counter keeps its own copies.
+    for (int i = 0; i < kLines; ++i) counter.add(speciesOf(i), weightOf(i), dateOf(i));
+    const CatchTotals counted = counter.takeTotals();
+    EXPECT_EQ(dayTotalsLines(counted.days), dayTotalsLines(expected.days));
+    EXPECT_EQ(speciesTotalsLines(counted.species), speciesTotalsLines(expected.species));
+    EXPECT_EQ(dayTotalsLines(std::vector{counted.all}), dayTotalsLines(std::vector{expected.all}));
+
+    for (const TotalsTables table : {TotalsTables::Days, TotalsTables::Species}) {
+        LogSource source = sourceOf(log);
+        Lines rows;
+        const auto status = totalsWhileReading(source, {.day = std::nullopt, .tables = table}, nullptr,
+                                               [&](const TotalsRow& row) {
+                                                   std::string text;
+                                                   if (table == TotalsTables::Days) {
+                                                       appendDayTotalsLine(text, row);
+                                                   } else {
+                                                       appendSpeciesTotalsLine(text, row);
+                                                   }
+                                                   text.pop_back();
+                                                   rows.push_back(text);
+                                               });
+        ASSERT_EQ(status, SelectionStatus::Done);
+        EXPECT_EQ(rows, table == TotalsTables::Days ? dayTotalsLines(expected.days)
+                                                    : speciesTotalsLines(expected.species));
     }
 }
 
@@ -403,14 +450,14 @@ TEST(CatchTotals, DatesAndNamesThatNeverRepeatAndDatesTheStoreStoppedNumbering) 
     const CatchTotals loaded = catchTotals(store);
     for (const CatchTotals* totals : {&loaded, &read.totals}) {
         ASSERT_EQ(totals->days.size(), 6002u);
-        EXPECT_EQ(dayTotalsLines(std::span(totals->days).first(2)),
+        EXPECT_EQ(dayTotalsLines(std::vector{totals->days[0], totals->days[1]}),
                   (Lines{"02.06.2024\t3048\t4447056\t1459\tЩука\t4194", "01.06.2024\t4048\t4499104\t1111\tЩука\t4195"}));
         // The dates that are no dates follow in log order, one catch each.
         EXPECT_EQ(totals->days[2].key, "день 0");
         EXPECT_EQ(totals->days[6001].key, "день 5999");
         EXPECT_EQ(dayTotalsFields(totals->days[1002]), (Lines{"день 1000", "1", "6", "6", "Рыба 1000", "6"}));
         ASSERT_EQ(totals->species.size(), 6002u);
-        EXPECT_EQ(speciesTotalsLines(std::span(totals->species).first(2)),
+        EXPECT_EQ(speciesTotalsLines(std::vector{totals->species[0], totals->species[1]}),
                   (Lines{"Щука\t4096\t8796160\t2148\t4195", "Окунь\t3000\t150000\t50\t50"}));
         EXPECT_EQ(totals->species[2].key, "Рыба 0");
         EXPECT_EQ(totals->all.catches, parts.size());
@@ -445,4 +492,77 @@ TEST(CatchTotals, DatesAndNamesThatNeverRepeatAndDatesTheStoreStoppedNumbering) 
     EXPECT_EQ(dayTotalsLines(fromStore.days), dayTotalsLines(fromText.days));
     EXPECT_EQ(speciesTotalsLines(fromStore.species), speciesTotalsLines(fromText.species));
     EXPECT_EQ(chartSeriesLines(chartSeries(store, ChartKind::Day, rows)), chartSeriesLines(daysByText.series()));
+}
+
+// A period takes the days that lie in it, both ends included, across the
+// ends of months and years; dates the program cannot read lie in none, and
+// the whole log takes them too. The store's count and the reader's agree,
+// and with criteria the period takes the rows they select.
+TEST(CatchTotals, APeriodCountsOnlyItsDays) {
+    using namespace std::chrono;
+    const std::string log = line("Щука", "100", "30.11.2023") + line("Окунь", "200", "01.12.2023") +
+                            line("Щука", "300", "31.12.2023", "23-50") + line("Окунь", "400", "01.01.2024", "00-10") +
+                            line("Щука", "500", "31.01.2024") + line("Окунь", "600", "01.02.2024") +
+                            line("Щука", "700", "29.02.2024") + line("Рак", "10", "вчера") +
+                            line("Рак", "20", "31.02.2024") + line("Рак", "30", "1.1.2024") +
+                            line("Окунь", "800", "31.12.2023", "05-00");
+    const CatchStore store = load(log);
+    const auto day = [](int d, unsigned m, int y) { return std::optional(year{y} / month{m} / d); };
+    struct Case {
+        CatchPeriod period;
+        Lines days;  // the day rows' dates, newest first
+        std::uint64_t catches;
+    };
+    const Case cases[] = {
+        {CatchPeriod(),
+         {"29.02.2024", "01.02.2024", "31.01.2024", "01.01.2024", "31.12.2023", "01.12.2023", "30.11.2023", "вчера",
+          "31.02.2024", "1.1.2024"},
+         11},
+        {CatchPeriod::between(day(1, 12, 2023), day(31, 12, 2023)), {"31.12.2023", "01.12.2023"}, 3},
+        {CatchPeriod::between(day(31, 12, 2023), day(1, 1, 2024)), {"01.01.2024", "31.12.2023"}, 3},
+        {CatchPeriod::between(day(1, 1, 2024), day(1, 1, 2024)), {"01.01.2024"}, 1},
+        {CatchPeriod::between(std::nullopt, day(31, 1, 2024)),
+         {"31.01.2024", "01.01.2024", "31.12.2023", "01.12.2023", "30.11.2023"},
+         6},
+        {CatchPeriod::between(day(1, 2, 2024), std::nullopt), {"29.02.2024", "01.02.2024"}, 2},
+        {CatchPeriod::between(std::nullopt, std::nullopt),
+         {"29.02.2024", "01.02.2024", "31.01.2024", "01.01.2024", "31.12.2023", "01.12.2023", "30.11.2023"},
+         8},
+        {CatchPeriod::between(day(2, 1, 2024), day(30, 1, 2024)), {}, 0},
+    };
+    SelectionCriteria criteria;
+    criteria.species = speciesIndex("Окунь");
+    const SelectionResult perch = runSelection(store, criteria);
+    for (const Case& c : cases) {
+        TotalsOptions options;
+        options.period = c.period;
+        const CatchTotals totals = catchTotals(store, options);
+        Lines keys;
+        for (std::size_t i = 0; i < totals.days.size(); ++i) keys.emplace_back(totals.days.key(i));
+        EXPECT_EQ(keys, c.days);
+        EXPECT_EQ(totals.all.catches, c.catches);
+        std::uint64_t bySpecies = 0;
+        for (std::size_t i = 0; i < totals.species.size(); ++i) bySpecies += totals.species.sums(i).catches;
+        EXPECT_EQ(bySpecies, c.catches);
+
+        LogSource source = sourceOf(log);
+        const ReadTotals read = totalsWhileReading(source, options, nullptr);
+        EXPECT_EQ(dayTotalsLines(read.totals.days), dayTotalsLines(totals.days));
+        EXPECT_EQ(speciesTotalsLines(read.totals.species), speciesTotalsLines(totals.species));
+
+        // After the criteria: the perch of the period alone, whichever way counted.
+        const CatchTotals selected = catchTotals(store, perch.rows, options);
+        LogSource again = sourceOf(log);
+        const ReadTotals readSelected = totalsWhileReading(again, options, &criteria);
+        EXPECT_EQ(dayTotalsLines(readSelected.totals.days), dayTotalsLines(selected.days));
+        for (std::size_t i = 0; i < selected.days.size(); ++i) {
+            EXPECT_EQ(selected.days[i].heaviestSpecies, "Окунь");
+            EXPECT_NE(std::find(c.days.begin(), c.days.end(), selected.days.key(i)), c.days.end());
+        }
+        // A day's species, counted within the period: a day outside it has none.
+        options.day = "01.01.2024";
+        options.tables = TotalsTables::Species;
+        const bool inPeriod = std::find(c.days.begin(), c.days.end(), "01.01.2024") != c.days.end();
+        EXPECT_EQ(catchTotals(store, options).all.catches, inPeriod ? 1u : 0u);
+    }
 }

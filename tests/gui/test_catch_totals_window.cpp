@@ -1,7 +1,10 @@
 #include "CatchCharts.h"
+#include "../cli/cli_runner.h"
 #include "../log_text.h"
 #include "CatchTotals.h"
 #include "load_progress.h"
+#include "period_chooser.h"
+#include "../csv_read_back.h"
 
 #include "main_window_fixture.h"
 
@@ -11,7 +14,9 @@
 #include "selection.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 
@@ -115,10 +120,10 @@ TEST_F(CatchTotalsWindow, MenuOpensAFreshModalWindowWithBothTables) {
                       QStringLiteral("Итого за все дни: видов: 4, уловов: 7, общий вес: 14120 гр, средний вес: 2017 "
                                      "гр, самая тяжёлая: 9000 гр."));
             // Nothing chosen in the first open survives into the second.
-            EXPECT_TRUE(window.RadioButton3->isChecked());
-            EXPECT_FALSE(window.RadioButton4->isEnabled());
+            EXPECT_TRUE(window.AllDays->isChecked());
+            EXPECT_FALSE(window.ChosenDay->isEnabled());
             chooseDay(window, 1);
-            window.RadioButton4->click();
+            window.ChosenDay->click();
             clickHeader(window.DayTable, 2);
             window.CloseTotals->click();
         });
@@ -130,12 +135,12 @@ TEST_F(CatchTotalsWindow, SpeciesOfTheChosenDayAndHeadersSortAsDatesAndNumbers) 
     open(write("Fishlog.txt", kLog));
     withTotals([&](TCatchTotals& window) {
         chooseDay(window, 0);
-        EXPECT_TRUE(window.RadioButton4->isEnabled());
-        EXPECT_TRUE(window.RadioButton3->isChecked());  // choosing a day alone changes nothing below
+        EXPECT_TRUE(window.ChosenDay->isEnabled());
+        EXPECT_TRUE(window.AllDays->isChecked());  // choosing a day alone changes nothing below
         EXPECT_EQ(window.speciesModel()->rowCount(), 4);
-        window.RadioButton4->click();
+        window.ChosenDay->click();
         EXPECT_EQ(cells(*window.speciesModel()), (QStringList{"Окунь\t2\t601\t301\t301", "Щука\t1\t2500\t2500\t2500"}));
-        EXPECT_EQ(window.Label3->text(), QStringLiteral("По видам рыб за 01.01.2024"));
+        EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за 01.01.2024"));
         EXPECT_EQ(window.SpeciesTotal->text(),
                   QStringLiteral("Итого за 01.01.2024: видов: 2, уловов: 3, общий вес: 3101 гр, средний вес: 1034 гр, "
                                  "самая тяжёлая: 2500 гр."));
@@ -164,11 +169,11 @@ TEST_F(CatchTotalsWindow, SpeciesOfTheChosenDayAndHeadersSortAsDatesAndNumbers) 
         }
         // The chosen day stays chosen however the rows move.
         EXPECT_EQ(window.dayModel()->rowAt(window.DayTable->currentIndex().row())->key, "31.12.2023");
-        EXPECT_EQ(window.Label3->text(), QStringLiteral("По видам рыб за 31.12.2023"));
+        EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за 31.12.2023"));
 
         clickHeader(window.SpeciesTable, 2);
         EXPECT_EQ(columnOf(*window.speciesModel(), 2), (QStringList{"1000", "999"}));
-        window.RadioButton3->click();
+        window.AllDays->click();
         // The sorting chosen holds for all days too.
         EXPECT_EQ(columnOf(*window.speciesModel(), 2), (QStringList{"9000", "3500", "1600", "20"}));
     });
@@ -197,19 +202,19 @@ TEST_F(CatchTotalsWindow, CtrlCCopiesTheChosenRowsAsTabSeparatedText) {
 TEST_F(CatchTotalsWindow, SelectionScopeAndEmptyLogs) {
     open(write("Fishlog.txt", kLog));
     withTotals([&](TCatchTotals& window) {
-        EXPECT_FALSE(window.RadioButton2->isEnabled());  // the selection table is empty
-        EXPECT_EQ(window.RadioButton1->text(), QStringLiteral("Весь &журнал"));
-        EXPECT_EQ(window.RadioButton2->text(), QStringLiteral("Вы&борка"));
+        EXPECT_FALSE(window.SelectedCatches->isEnabled());  // the selection table is empty
+        EXPECT_EQ(window.WholeLog->text(), QStringLiteral("Весь &журнал"));
+        EXPECT_EQ(window.SelectedCatches->text(), QStringLiteral("Вы&борка"));
     });
     selectSpecies("Щука");
     withTotals([&](TCatchTotals& window) {
-        EXPECT_TRUE(window.RadioButton1->isChecked());
-        window.RadioButton2->click();
+        EXPECT_TRUE(window.WholeLog->isChecked());
+        window.SelectedCatches->click();
         EXPECT_EQ(cells(*window.dayModel()),
                   (QStringList{"01.01.2024\t1\t2500\t2500\tЩука\t2500", "31.12.2023\t1\t1000\t1000\tЩука\t1000"}));
         EXPECT_EQ(cells(*window.speciesModel()), QStringList{"Щука\t2\t3500\t1750\t2500"});
         EXPECT_TRUE(window.DayTotal->text().startsWith(QStringLiteral("Итого по выборке: дней: 2, уловов: 2,")));
-        window.RadioButton1->click();
+        window.WholeLog->click();
         EXPECT_EQ(window.dayModel()->rowCount(), 4);
     });
     // An empty log, and no log at all: empty tables that say so.
@@ -224,8 +229,8 @@ TEST_F(CatchTotalsWindow, SelectionScopeAndEmptyLogs) {
             EXPECT_EQ(window.speciesModel()->rowCount(), 0) << load;
             EXPECT_EQ(window.DayTotal->text(), QStringLiteral("Итого по всему журналу: уловов нет.")) << load;
             EXPECT_EQ(window.SpeciesTotal->text(), QStringLiteral("Итого: уловов нет.")) << load;
-            EXPECT_FALSE(window.RadioButton2->isEnabled());
-            EXPECT_FALSE(window.RadioButton4->isEnabled());
+            EXPECT_FALSE(window.SelectedCatches->isEnabled());
+            EXPECT_FALSE(window.ChosenDay->isEnabled());
         });
     }
 }
@@ -259,17 +264,17 @@ TEST_F(CatchTotalsWindow, CellsAreTheCoreTotalsOnRandomLogs) {
 
         withTotals([&](TCatchTotals& window) {
             for (const bool onSelection : {false, true}) {
-                (onSelection ? window.RadioButton2 : window.RadioButton1)->click();
+                (onSelection ? window.SelectedCatches : window.WholeLog)->click();
                 const auto count = [&](const kl::TotalsOptions& options) {
                     return onSelection ? kl::catchTotals(store, selected, options) : kl::catchTotals(store, options);
                 };
                 const kl::CatchTotals totals = count({});
                 EXPECT_EQ(cells(*window.dayModel()), kl::qt::toQ(kl::dayTotalsLines(totals.days))) << round;
-                window.RadioButton3->click();
+                window.AllDays->click();
                 EXPECT_EQ(cells(*window.speciesModel()), kl::qt::toQ(kl::speciesTotalsLines(totals.species))) << round;
                 for (std::size_t day = 0; day < totals.days.size(); ++day) {
                     chooseDay(window, static_cast<int>(day));
-                    window.RadioButton4->click();
+                    window.ChosenDay->click();
                     EXPECT_EQ(cells(*window.speciesModel()),
                               kl::qt::toQ(kl::speciesTotalsLines(count({.day = std::string(totals.days[day].key)}).species)))
                         << round << " " << totals.days[day].key;
@@ -286,11 +291,11 @@ TEST_F(CatchTotalsWindow, FollowsTheLogWhileItIsOpen) {
     child<QAction>("Follow")->trigger();
     ASSERT_TRUE(child<QAction>("Follow")->isChecked());
     withTotals([&](TCatchTotals& window) {
-        window.RadioButton2->click();
+        window.SelectedCatches->click();
         EXPECT_EQ(window.dayModel()->rowCount(), 1);
-        window.RadioButton1->click();
+        window.WholeLog->click();
         chooseDay(window, 0);
-        window.RadioButton4->click();
+        window.ChosenDay->click();
 
         // A catch of a new day, and one more of the chosen day.
         std::ofstream(path("Fishlog.txt"), std::ios::binary | std::ios::app)
@@ -299,27 +304,28 @@ TEST_F(CatchTotalsWindow, FollowsTheLogWhileItIsOpen) {
         EXPECT_EQ(columnOf(*window.dayModel(), 0), (QStringList{"02.01.2024", "01.01.2024", "31.12.2023", "10.06.2023",
                                                               "вчера"}));
         // The day chosen stays chosen, and its species count the new catch.
-        EXPECT_EQ(window.Label3->text(), QStringLiteral("По видам рыб за 01.01.2024"));
+        EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за 01.01.2024"));
         EXPECT_EQ(cells(*window.speciesModel()), (QStringList{"Окунь\t3\t651\t217\t301", "Щука\t1\t2500\t2500\t2500"}));
 
         // Rewritten: read again, so the selection is gone and the whole log counts.
-        window.RadioButton3->click();
-        window.RadioButton2->setEnabled(true);
-        window.RadioButton2->click();
+        window.AllDays->click();
+        window.SelectedCatches->setEnabled(true);
+        window.SelectedCatches->click();
         std::ofstream(path("Fishlog.txt"), std::ios::binary | std::ios::trunc) << line("Щука", "1", "05.05.2025");
         ASSERT_TRUE(QTest::qWaitFor([&] { return columnOf(*window.dayModel(), 0) == QStringList{"05.05.2025"}; }, 10000));
         EXPECT_EQ(cells(*window.dayModel()), QStringList{"05.05.2025\t1\t1\t1\tЩука\t1"});
-        EXPECT_TRUE(window.RadioButton1->isChecked());
-        EXPECT_FALSE(window.RadioButton2->isEnabled());
+        EXPECT_TRUE(window.WholeLog->isChecked());
+        EXPECT_FALSE(window.SelectedCatches->isEnabled());
     });
 }
 
 TEST_F(CatchTotalsWindow, KeyboardAndScreenReaders) {
     open(write("Fishlog.txt", kLog));
     withTotals([&](TCatchTotals& window) {
-        for (QWidget* w : std::initializer_list<QWidget*>{window.DayTable, window.SpeciesTable, window.RadioButton1,
-                                                          window.RadioButton2, window.RadioButton3, window.RadioButton4,
-                                                          window.CloseTotals}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 window.DayTable, window.SpeciesTable, window.WholeLog, window.SelectedCatches, window.AllDays,
+                 window.ChosenDay, window.Period->PeriodKind, window.Period->FromDate, window.Period->ToDate,
+                 window.SaveDaysCsv, window.SaveSpeciesCsv, window.CloseTotals}) {
             EXPECT_FALSE(w->accessibleName().isEmpty() && w->property("text").toString().isEmpty())
                 << w->objectName().toStdString();
         }
@@ -329,14 +335,27 @@ TEST_F(CatchTotalsWindow, KeyboardAndScreenReaders) {
 
         // Tab walks the controls; disabled ones are passed by.
         window.activateWindow();
-        window.RadioButton1->setFocus();
+        window.WholeLog->setFocus();
         std::vector<QWidget*> order = {window.focusWidget()};
-        for (int press = 0; press < 4; ++press) {
+        for (int press = 0; press < 7; ++press) {
             QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
             order.push_back(window.focusWidget());
         }
-        EXPECT_EQ(order, (std::vector<QWidget*>{window.RadioButton1, window.DayTable, window.RadioButton3,
-                                                window.SpeciesTable, window.CloseTotals}));
+        // The period's dates are passed by until they are asked for.
+        EXPECT_EQ(order, (std::vector<QWidget*>{window.WholeLog, window.Period->PeriodKind, window.DayTable,
+                                                window.SaveDaysCsv, window.AllDays, window.SpeciesTable,
+                                                window.SaveSpeciesCsv, window.CloseTotals}));
+        window.Period->setKind(kl::PeriodKind::Between);
+        window.Period->PeriodKind->setFocus();
+        QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(window.focusWidget(), window.Period->FromDate);
+        QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(window.focusWidget(), window.Period->ToDate);
+        QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(window.focusWidget(), window.DayTable);
+        // The access letters reach the saves.
+        EXPECT_EQ(window.SaveDaysCsv->text(), QStringLiteral("Со&хранить дни в CSV…"));
+        EXPECT_EQ(window.SaveSpeciesCsv->text(), QStringLiteral("Сохранить в&иды в CSV…"));
         QTest::keyClick(&window, Qt::Key_Escape);
         EXPECT_FALSE(window.isVisible());
     });
@@ -382,8 +401,8 @@ TEST_F(CatchTotalsWindow, ALongDateIsShownCutInTheTablesAndTheChart) {
         EXPECT_EQ(window.dayModel()->index(0, 0).data().toString(), shownDate);
         EXPECT_EQ(window.dayModel()->index(0, 4).data().toString(), QStringLiteral("Щука"));
         chooseDay(window, 0);
-        window.RadioButton4->click();
-        EXPECT_EQ(window.Label3->text(), QStringLiteral("По видам рыб за ") + shownDate);
+        window.ChosenDay->click();
+        EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за ") + shownDate);
     });
 
     bool ran = false;
@@ -462,37 +481,283 @@ TEST_F(CatchTotalsWindow, ACancelledCountLeavesTheWindowAsItWas) {
         EXPECT_TRUE(days[0].startsWith(QStringLiteral("02.06.2024\t50000\t")));
         CancelCounts cancel;
         // Another scope: the whole log's tables stay, and so does its button.
-        window.RadioButton2->click();
+        window.SelectedCatches->click();
         EXPECT_EQ(cancel.shown, 1);
-        EXPECT_TRUE(window.RadioButton1->isChecked());
-        EXPECT_FALSE(window.RadioButton2->isChecked());
+        EXPECT_TRUE(window.WholeLog->isChecked());
+        EXPECT_FALSE(window.SelectedCatches->isChecked());
         EXPECT_EQ(cells(*window.dayModel()), days);
         EXPECT_EQ(window.DayTotal->text(), dayTotal);
         // One day's species: every day's stay.
         chooseDay(window, 0);
-        window.RadioButton4->click();
+        window.ChosenDay->click();
         EXPECT_EQ(cancel.shown, 2);
-        EXPECT_TRUE(window.RadioButton3->isChecked());
+        EXPECT_TRUE(window.AllDays->isChecked());
         EXPECT_EQ(cells(*window.speciesModel()), species);
-        EXPECT_EQ(window.Label3->text(), QStringLiteral("По видам рыб за все дни"));
+        EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за все дни"));
+        // Another period: the whole log's tables stay, and so does its choice.
+        window.Period->setKind(kl::PeriodKind::Between);
+        EXPECT_EQ(cancel.shown, 3);
+        EXPECT_EQ(window.Period->kind(), kl::PeriodKind::WholeLog);
+        EXPECT_FALSE(window.Period->FromDate->isEnabled());
+        EXPECT_EQ(cells(*window.dayModel()), days);
+        EXPECT_EQ(window.DayTotal->text(), dayTotal);
     });
     withTotals([&](TCatchTotals& window) {
         chooseDay(window, 0);
-        window.RadioButton4->click();  // counted: no answer waits for it
+        window.ChosenDay->click();  // counted: no answer waits for it
         const QStringList species = cells(*window.speciesModel());
-        EXPECT_EQ(window.Label3->text(), QStringLiteral("По видам рыб за 02.06.2024"));
+        EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за 02.06.2024"));
         CancelCounts cancel;
         // Another day: the day whose species are shown stays the chosen one.
         chooseDay(window, 1);
         EXPECT_EQ(cancel.shown, 1);
         EXPECT_EQ(window.DayTable->selectionModel()->currentIndex().row(), 0);
         EXPECT_EQ(cells(*window.speciesModel()), species);
-        EXPECT_EQ(window.Label3->text(), QStringLiteral("По видам рыб за 02.06.2024"));
+        EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за 02.06.2024"));
         // Once the count is let run, the scope changes.
         LoadProgress::setTestAnswer({});
-        window.RadioButton2->click();
-        EXPECT_TRUE(window.RadioButton2->isChecked());
+        window.SelectedCatches->click();
+        EXPECT_TRUE(window.SelectedCatches->isChecked());
         EXPECT_TRUE(window.DayTotal->text().startsWith(QStringLiteral("Итого по выборке: дней: 2, уловов: 66666,")))
             << window.DayTotal->text().toStdString();
     });
+}
+
+namespace {
+
+// The tables fishlog totals prints for the same log, scope and period.
+QStringList fishlogTotals(std::vector<std::string> args) {
+    args.insert(args.begin(), "totals");
+    const CliResult printed = runFishlog(args);
+    EXPECT_EQ(printed.exitCode, 0) << printed.err;
+    return kl::qt::toQ(splitLines(printed.out));
+}
+
+void choosePeriod(TCatchTotals& window, const QString& from, const QString& to) {
+    window.Period->setKind(kl::PeriodKind::Between);
+    window.Period->FromDate->setText(from);
+    window.Period->ToDate->setText(to);
+}
+
+class CatchTotalsPeriod : public CatchTotalsWindow {
+protected:
+    void TearDown() override {
+        kl::setPeriodToday(std::nullopt);
+        CatchTotalsWindow::TearDown();
+    }
+};
+
+}  // namespace
+
+// The period limits both tables and their totals, counted again at every
+// change; dates that make no period keep the tables and say why.
+TEST_F(CatchTotalsPeriod, ThePeriodLimitsBothTables) {
+    using namespace std::chrono;
+    kl::setPeriodToday(year{2024} / January / 3);
+    open(write("Fishlog.txt", kLog));
+    withTotals([&](TCatchTotals& window) {
+        EXPECT_EQ(window.Period->kind(), kl::PeriodKind::WholeLog);
+        EXPECT_EQ(window.dayModel()->rowCount(), 4);
+        // Seven days back, over the year's end.
+        window.Period->setKind(kl::PeriodKind::LastSevenDays);
+        EXPECT_EQ(columnOf(*window.dayModel(), 0), (QStringList{"01.01.2024", "31.12.2023"}));
+        EXPECT_EQ(cells(*window.speciesModel()), (QStringList{"Окунь\t3\t1600\t533\t999", "Щука\t2\t3500\t1750\t2500"}));
+        EXPECT_TRUE(window.DayTotal->text().startsWith(
+            QStringLiteral("Итого по всему журналу за последние 7 дней: дней: 2, уловов: 5,")))
+            << window.DayTotal->text().toStdString();
+        window.Period->setKind(kl::PeriodKind::ThisMonth);
+        EXPECT_EQ(columnOf(*window.dayModel(), 0), QStringList{"01.01.2024"});
+
+        choosePeriod(window, QStringLiteral("01.06.2023"), QStringLiteral("31.12.2023"));
+        EXPECT_EQ(columnOf(*window.dayModel(), 0), (QStringList{"31.12.2023", "10.06.2023"}));
+        const QStringList shown = cells(*window.dayModel());
+        EXPECT_TRUE(window.DayTotal->text().startsWith(
+            QStringLiteral("Итого по всему журналу с 01.06.2023 по 31.12.2023: дней: 2,")))
+            << window.DayTotal->text().toStdString();
+        window.Period->ToDate->setText(QStringLiteral("31.02.2023"));
+        EXPECT_EQ(window.DayTotal->text(), QStringLiteral("Конец периода — не дата вида ДД.ММ.ГГГГ."));
+        EXPECT_EQ(cells(*window.dayModel()), shown);
+        window.Period->ToDate->setText(QStringLiteral("31.05.2023"));
+        EXPECT_EQ(window.DayTotal->text(), QStringLiteral("Начало периода позже его конца."));
+        window.Period->FromDate->setText(QStringLiteral("01.06.2024"));
+        window.Period->ToDate->clear();
+        EXPECT_EQ(window.dayModel()->rowCount(), 0);
+        EXPECT_EQ(window.speciesModel()->rowCount(), 0);
+        EXPECT_EQ(window.DayTotal->text(), QStringLiteral("Итого по всему журналу с 01.06.2024: уловов нет."));
+
+        // Both ends open: every readable date, the unreadable one left out.
+        window.Period->FromDate->clear();
+        EXPECT_EQ(columnOf(*window.dayModel(), 0), (QStringList{"01.01.2024", "31.12.2023", "10.06.2023"}));
+        // The day chosen stays chosen, its species within the scope.
+        chooseDay(window, 1);
+        window.ChosenDay->click();
+        window.Period->ToDate->setText(QStringLiteral("31.12.2023"));
+        EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за 31.12.2023"));
+        EXPECT_EQ(cells(*window.speciesModel()), (QStringList{"Окунь\t1\t999\t999\t999", "Щука\t1\t1000\t1000\t1000"}));
+        window.Period->setKind(kl::PeriodKind::WholeLog);
+        EXPECT_EQ(window.dayModel()->rowCount(), 4);
+        EXPECT_EQ(window.SpeciesCaption->text(), QStringLiteral("По видам рыб за 31.12.2023"));
+    });
+}
+
+// On random logs the window's tables are what fishlog totals prints with
+// --from/--to, over the whole log and over the selection.
+TEST_F(CatchTotalsPeriod, TablesAreFishlogTotalsOfThePeriodOnRandomLogs) {
+    std::mt19937 random(5);
+    const std::vector<std::string> dates = {"30.11.2023", "01.12.2023", "31.12.2023", "01.01.2024", "31.01.2024",
+                                            "01.02.2024", "29.02.2024", "31.02.2024", "вчера",      ""};
+    const auto species = kl::speciesList();
+    const std::vector<std::pair<std::string, std::string>> periods = {
+        {"01.12.2023", "31.12.2023"}, {"31.12.2023", "01.02.2024"}, {"", "31.01.2024"}, {"29.02.2024", ""}, {"", ""}};
+    for (int round = 0; round < 2; ++round) {
+        std::string log;
+        const int lines = 100 + static_cast<int>(random() % 300);
+        for (int i = 0; i < lines; ++i) {
+            log += line(std::string(species[random() % 12]), std::to_string(random() % 9000),
+                        dates[random() % dates.size()], std::to_string(random() % 24) + "-00");
+        }
+        const QString file = write("random" + std::to_string(round) + ".txt", log);
+        open(file);
+        edit("MinTime")->setText(QStringLiteral("5"));
+        edit("MaxTime")->setText(QStringLiteral("17"));
+        button("Button3")->click();
+        withTotals([&](TCatchTotals& window) {
+            for (const bool onSelection : {false, true}) {
+                (onSelection ? window.SelectedCatches : window.WholeLog)->click();
+                for (const auto& [from, to] : periods) {
+                    // No end given is the whole log, the unreadable dates too.
+                    if (from.empty() && to.empty()) {
+                        window.Period->setKind(kl::PeriodKind::WholeLog);
+                    } else {
+                        choosePeriod(window, kl::qt::toQ(from), kl::qt::toQ(to));
+                    }
+                    std::vector<std::string> args = {kl::qt::toUtf8(file), "--by", "day"};
+                    if (!from.empty()) args.insert(args.end(), {"--from", from});
+                    if (!to.empty()) args.insert(args.end(), {"--to", to});
+                    if (onSelection) args.insert(args.end(), {"--time", "5", "17"});
+                    EXPECT_EQ(cells(*window.dayModel()), fishlogTotals(args)) << round << " " << from << "-" << to;
+                    args[2] = "species";
+                    EXPECT_EQ(cells(*window.speciesModel()), fishlogTotals(args)) << round << " " << from << "-" << to;
+                }
+            }
+        });
+    }
+}
+
+namespace {
+
+// Fields a spreadsheet would take apart: a name with ";", a date with '"'.
+const std::string kCsvLog = kLog + line("Щу;ка", "7", "01.0\"1.2024") + line("Окунь", "5", "02.01.2024");
+
+class TotalsCsvTest : public CatchTotalsWindow {
+protected:
+    static void save(QPushButton* button, const std::filesystem::path& file) {
+        Dialogs::queueFile(kl::qt::fromPath(file));
+        button->click();
+    }
+    static std::string fishlogCsv(std::vector<std::string> args) {
+        args.insert(args.begin(), "totals");
+        args.emplace_back("--csv");
+        const CliResult printed = runFishlog(args);
+        EXPECT_EQ(printed.exitCode, 0) << printed.err;
+        return printed.out;
+    }
+};
+
+}  // namespace
+
+// Unsorted, each table saved is fishlog totals --csv of the same log,
+// scope and period, byte for byte; a day's species are --day's.
+TEST_F(TotalsCsvTest, SavesWhatFishlogTotalsPrintsForTheSameScopeAndPeriod) {
+    const QString log = write("Игрок/Fishlog.txt", kCsvLog);
+    const std::string logArg = kl::qt::toUtf8(log);
+    open(log);
+    std::filesystem::create_directories(path("Таблицы"));
+    selectSpecies("Окунь");
+    withTotals([&](TCatchTotals& window) {
+        save(window.SaveDaysCsv, path("Таблицы/дни.csv"));
+        const auto* dialog = lastShown(Dialogs::Kind::SaveFile);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->request.filter, QStringLiteral("CSV (*.csv);;All files (*)"));
+        EXPECT_EQ(dialog->request.defaultSuffix, QStringLiteral("csv"));
+        EXPECT_TRUE(dialog->request.confirmOverwrite);
+        EXPECT_TRUE(dialog->request.selectedFile.endsWith(QStringLiteral("Итоги по дням.csv")))
+            << dialog->request.selectedFile.toStdString();
+        save(window.SaveSpeciesCsv, path("Таблицы/виды.csv"));
+        // The next save offers the file chosen last.
+        Dialogs::queueFile({});
+        window.SaveSpeciesCsv->click();
+        EXPECT_EQ(lastShown(Dialogs::Kind::SaveFile)->request.selectedFile,
+                  kl::qt::fromPath(path("Таблицы/виды.csv")));
+
+        choosePeriod(window, QStringLiteral("31.12.2023"), QStringLiteral("01.01.2024"));
+        window.SelectedCatches->click();
+        save(window.SaveDaysCsv, path("Таблицы/дни выборки.csv"));
+        save(window.SaveSpeciesCsv, path("Таблицы/виды выборки.csv"));
+        chooseDay(window, 0);
+        window.ChosenDay->click();
+        save(window.SaveSpeciesCsv, path("Таблицы/виды дня.csv"));
+    });
+    EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+    EXPECT_EQ(read(path("Таблицы/дни.csv")), fishlogCsv({logArg, "--by", "day"}));
+    EXPECT_EQ(read(path("Таблицы/виды.csv")), fishlogCsv({logArg, "--by", "species"}));
+    EXPECT_EQ(read(path("Таблицы/дни выборки.csv")),
+              fishlogCsv({logArg, "--by", "day", "--species", "Окунь", "--from", "31.12.2023", "--to", "01.01.2024"}));
+    EXPECT_EQ(read(path("Таблицы/дни выборки.csv")),
+              "\xEF\xBB\xBFДата;Уловов;Общий вес, гр;Средний вес, гр;Самая тяжёлая;Её вес, гр\r\n"
+              "01.01.2024;2;601;301;Окунь;301\r\n"
+              "31.12.2023;1;999;999;Окунь;999\r\n");
+    EXPECT_EQ(read(path("Таблицы/виды выборки.csv")),
+              fishlogCsv({logArg, "--by", "species", "--species", "Окунь", "--from", "31.12.2023", "--to", "01.01.2024"}));
+    EXPECT_EQ(read(path("Таблицы/виды дня.csv")),
+              fishlogCsv({logArg, "--by", "species", "--species", "Окунь", "--day", "01.01.2024"}));
+    const std::string days = read(path("Таблицы/дни.csv"));
+    EXPECT_NE(days.find("\"01.0\"\"1.2024\";1;7;7;\"Щу;ка\";7\r\n"), std::string::npos) << days;
+
+    KLEVORA_NEEDS_CSV_READER();
+    const CsvReadBack back = readCsvBack(path("Таблицы/виды.csv"));
+    ASSERT_EQ(back.exitCode, 0) << back.errors;
+    EXPECT_TRUE(back.byteOrderMark);
+    ASSERT_FALSE(back.rows.empty());
+    EXPECT_EQ(back.rows[0], (std::vector<std::string>{"Вид", "Уловов", "Общий вес, гр", "Средний вес, гр",
+                                                      "Самая тяжёлая, гр"}));
+    EXPECT_NE(std::find(back.rows.begin(), back.rows.end(), std::vector<std::string>{"Щу;ка", "1", "7", "7", "7"}),
+              back.rows.end());
+}
+
+// Sorted by a header, a table is saved as the player sees it; the open log
+// is refused by the file, a cancelled dialog touches nothing, and a file
+// that cannot be written is told in the error report.
+TEST_F(TotalsCsvTest, SavesTheOrderShownAndRefusesTheOpenLog) {
+    const QString log = write("Игрок/Fishlog.txt", kCsvLog);
+    open(log);
+    const QString earlier = write("earlier.csv", "earlier\r\n");
+    const auto nowhere = path("нет такой папки/Итоги.csv");
+    withTotals([&](TCatchTotals& window) {
+        clickHeader(window.SpeciesTable, 2);  // total weight, heaviest first
+        save(window.SaveSpeciesCsv, path("sorted.csv"));
+
+        Dialogs::queueFile({});
+        window.SaveDaysCsv->click();
+        EXPECT_EQ(read(kl::qt::toPath(earlier)), "earlier\r\n");
+
+        Dialogs::clearShown();
+        save(window.SaveDaysCsv, path("Игрок/../Игрок/Fishlog.txt"));
+        const auto* shown = lastShown(Dialogs::Kind::Notice);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->text.startsWith(QStringLiteral("Итоги не сохранены: это открытый журнал.\n")))
+            << shown->text.toStdString();
+        EXPECT_EQ(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+        save(window.SaveDaysCsv, nowhere);
+        EXPECT_NE(lastShown(Dialogs::Kind::ErrorReport), nullptr);
+        EXPECT_TRUE(window.isVisible());
+    });
+    EXPECT_EQ(read(path("sorted.csv")), "\xEF\xBB\xBFВид;Уловов;Общий вес, гр;Средний вес, гр;Самая тяжёлая, гр\r\n"
+                                        "Сом;1;9000;9000;9000\r\n"
+                                        "Щука;2;3500;1750;2500\r\n"
+                                        "Окунь;4;1605;401;999\r\n"
+                                        "Рак;1;20;20;20\r\n"
+                                        "\"Щу;ка\";1;7;7;7\r\n");
+    EXPECT_EQ(read(kl::qt::toPath(log)), kCsvLog);
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
 }

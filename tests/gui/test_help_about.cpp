@@ -35,7 +35,7 @@ TEST(HelpWindow, ShowsTheDescriptionInTwentyOneParagraphs) {
     EXPECT_TRUE(window.Memo1->isReadOnly());
 
     const QStringList lines = window.Memo1->toPlainText().split(QLatin1Char('\n'));
-    EXPECT_EQ(lines.size(), 67);
+    EXPECT_EQ(lines.size(), 70);
     int paragraphs = 0;
     for (const QString& line : lines) {
         EXPECT_LE(line.size(), 95) << line.toStdString();
@@ -62,7 +62,8 @@ TEST(HelpWindow, TellsOfEveryWayToOpenAndWatchALog) {
                               "командной строке", "перетащить файл", "Недавние журналы", "Ctrl+C",
                               "Двойной щелчок по найденному журналу", "Enter на ней", "Ctrl+O", "Ctrl+S",
                               "Ctrl+Q", "F1", "Esc закрывает", "Сохранить выборку в CSV", "Личные рекорды",
-                              "ещё не пойманы", "\"Сохранить в CSV…\""}) {
+                              "ещё не пойманы", "\"Сохранить в CSV…\"", "Итоги считаются за тот же",
+                              "\"Сохранить дни в CSV…\""}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(topic))) << topic;
     }
 }
