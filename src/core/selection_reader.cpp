@@ -161,31 +161,31 @@ ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCr
 
 namespace {
 
-// Counts the log, or with criteria the rows select would give; false when
-// the query was refused. Read in order: the counter has no merge.
+// Counts the log, or with criteria the rows select would give, each piece
+// into a counter of its own; false when the query was refused.
 bool countTotals(LogSource& source, TotalsCounter& counter, const TotalsOptions& options,
-                 const SelectionCriteria* criteria) {
+                 const SelectionCriteria* criteria, const PieceOptions& pieces) {
     struct Counting {
-        TotalsCounter* counter;
+        TotalsCounter counter;
         const CatchPeriod* period;
         // The period after the criteria, to the rows they select.
         void add(const ReadRow& read) {
             const std::string_view date = read.field(Field::Date);
-            if (period->contains(date)) counter->add(read.field(Field::FishName), read.weight(), date);
+            if (period->contains(date)) counter.add(read.field(Field::FishName), read.weight(), date);
         }
     };
-    PieceOptions inOrder;
-    inOrder.threads = 1;
-    const auto make = [&counter, &options] { return Counting{&counter, &options.period}; };
-    return readQuerying(source, criteria, make, [](Counting&) {}, inOrder).has_value();
+    const auto make = [&options] { return Counting{TotalsCounter(options), &options.period}; };
+    const auto take = [&counter](Counting& piece) { counter.merge(piece.counter); };
+    return readQuerying(source, criteria, make, take, pieces).has_value();
 }
 
 }  // namespace
 
-ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria) {
+ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria,
+                              const PieceOptions& pieces) {
     TotalsCounter counter(options);
     ReadTotals result;
-    if (!countTotals(source, counter, options, criteria)) {
+    if (!countTotals(source, counter, options, criteria, pieces)) {
         result.status = SelectionStatus::ReversedBounds;
         return result;
     }
@@ -194,9 +194,9 @@ ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, c
 }
 
 SelectionStatus totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria,
-                                   const std::function<void(const TotalsRow&)>& take) {
+                                   const std::function<void(const TotalsRow&)>& take, const PieceOptions& pieces) {
     TotalsCounter counter(options);
-    if (!countTotals(source, counter, options, criteria)) return SelectionStatus::ReversedBounds;
+    if (!countTotals(source, counter, options, criteria, pieces)) return SelectionStatus::ReversedBounds;
     counter.eachRow(options.tables, take);
     return SelectionStatus::Done;
 }

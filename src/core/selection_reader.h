@@ -58,11 +58,12 @@ struct ReadTotals {
 // The totals of the whole log, or with criteria of the rows select would
 // give, counted while the log is read; it ends as selectWhileReading does.
 // Of those rows, options.period takes the ones whose date lies in it.
-ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria);
+ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria,
+                              const PieceOptions& pieces = {});
 // The same, handing the rows of the one table options.tables names (Days
 // or Species) to take in their order instead of keeping them; nothing is
 // handed when the query was refused.
 SelectionStatus totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria,
-                                   const std::function<void(const TotalsRow&)>& take);
+                                   const std::function<void(const TotalsRow&)>& take, const PieceOptions& pieces = {});
 
 }  // namespace kl

@@ -6,6 +6,7 @@
 
 #include "bests_reader.h"
 #include "catch_log.h"
+#include "catch_totals.h"
 #include "chart_series.h"
 #include "errors.h"
 #include "file_io.h"
@@ -91,6 +92,31 @@ std::string heaviest(LogSource& source, const SelectionCriteria* criteria, const
     return text;
 }
 
+// Both tables kept, or one handed a row at a time (the days' alone name
+// each heaviest catch's species without counting species).
+Reader totals(TotalsTables tables, std::optional<std::string> day = std::nullopt) {
+    return [tables, day](LogSource& source, const SelectionCriteria* criteria, const PieceOptions& options) {
+        TotalsOptions totalsOptions;
+        totalsOptions.tables = tables;
+        totalsOptions.day = day;
+        std::string text;
+        if (tables == TotalsTables::Both) {
+            const ReadTotals result = totalsWhileReading(source, totalsOptions, criteria, options);
+            if (result.status == SelectionStatus::ReversedBounds) return std::string("reversed");
+            for (const std::string& line : dayTotalsLines(result.totals.days)) text += line + "\n";
+            for (const std::string& line : speciesTotalsLines(result.totals.species)) text += line + "\n";
+            return text;
+        }
+        const SelectionStatus status = totalsWhileReading(
+            source, totalsOptions, criteria,
+            [&](const TotalsRow& row) {
+                text += joined(tables == TotalsTables::Days ? dayTotalsFields(row) : speciesTotalsFields(row));
+            },
+            options);
+        return status == SelectionStatus::ReversedBounds ? std::string("reversed") : text;
+    };
+}
+
 std::string readWith(const std::filesystem::path& file, const Reader& reader, const SelectionCriteria* criteria,
                      const PieceOptions& options) {
     return outcome([&] {
@@ -105,7 +131,8 @@ const std::string kRows =
     "Рыба-кит:7:Мотыль:b:c:01.02.2020:23-59:250\n"
     "Щука:500:Опарыш:Сара:Затон:d:23-59:250\n"
     "Щука:900:Мотыль:Сара:Затон:02.02.2020:06-00:30\n"
-    "Щука:500:Живец:Сара:Затон:d:01-00:30\n";
+    "Щука:500:Живец:Сара:Затон:d:01-00:30\n"
+    "Окунь:900:Мотыль:b:c:02.02.2020:07-00:30\n";
 const std::string kBadDepth = "Щука:100:a:b:c:d:05-00:1,5\n";
 const std::string kBadHour = "Окунь:100:a:b:c:d:0500:10\n";
 const std::string kBadWeight = "Щука:12 :a\n";
@@ -141,6 +168,9 @@ TEST(QueryInPieces, EveryCutGivesWhatTheReadInOrderGives) {
         {"chart of species", charted(ChartKind::Species)},
         {"bests", bests},
         {"heaviest", heaviest},
+        {"totals", totals(TotalsTables::Both)},
+        {"totals of days alone", totals(TotalsTables::Days)},
+        {"totals of one day's species", totals(TotalsTables::Species, "02.02.2020")},
     };
 
     TempFolder folder;
