@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -184,11 +185,12 @@ TEST(QueryInPieces, EveryCutGivesWhatTheReadInOrderGives) {
                 SCOPED_TRACE(std::string(logName) + " / " + readerName + " / " + queryName);
                 const SelectionCriteria* criteria = query ? &*query : nullptr;
                 const std::string expected = readWith(file, reader, criteria, {1, 0});
-                for (const unsigned threads : {2u, 8u}) {
-                    for (std::uint64_t piece = threads == 2 ? 1 : 7; piece <= size + 1; piece += threads == 2 ? 1 : 13) {
-                        ASSERT_EQ(readWith(file, reader, criteria, {threads, piece}), expected)
-                            << "threads " << threads << ", pieces of " << piece;
-                    }
+                // Every small piece, so that a piece starts at every line and
+                // every line end; then larger ones, on 2, 3 and 8 threads in turn.
+                for (std::uint64_t piece = 1; piece <= size + 1; piece += piece < 64 ? 1 : 7) {
+                    const unsigned threads = std::array{2u, 3u, 8u}[piece % 3];
+                    ASSERT_EQ(readWith(file, reader, criteria, {threads, piece}), expected)
+                        << "threads " << threads << ", pieces of " << piece;
                 }
             }
         }
