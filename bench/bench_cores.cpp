@@ -1,9 +1,11 @@
-// `fishlog summary` on 1, 2, 4 and 8 cores (taskset), each in rounds that
-// alternate it with `wc -l` and `mawk '{print}'` over the same log and, where
-// DuckDB's Node package is installed, the same counts and maxima as a DuckDB
-// query on as many threads: the median, smallest and largest time of each
-// as whole processes, the per-round ratios of fishlog's time to each of
-// theirs, fishlog's speed-up over its time on one core and its peak memory.
+// Every fishlog command that reads a log (summary, select, chart, bait,
+// bests, records, totals) on 1, 2, 4 and 8 cores (taskset), in rounds that
+// alternate them with `wc -l` and `mawk '{print}'` over the same log and,
+// where DuckDB's Node package is installed, the summary's counts and maxima
+// as a DuckDB query on as many threads: the median, smallest and largest
+// time of each as whole processes, the per-round ratios of each command's
+// time to wc's and mawk's, its speed-up over its time on one core and its
+// peak memory.
 // fishlog is given no KLEVORA_THREADS, so it takes the cores it is let run on.
 //
 //   bench_cores FISHLOG LOG [ROUNDS] [DUCKDB_FOLDER]
@@ -99,26 +101,51 @@ int main(int argc, char** argv) {
 
     bench::TempFile first("bench-cores-first");
     bench::TempFile again("bench-cores-again");
-    std::vector<double> oneCore;
+    bench::TempFile written("bench-cores-written");
+    const std::string fish = "env -u KLEVORA_THREADS " + bench::quoted(fishlog) + " ";
+    const std::string logArg = " " + bench::quoted(log);
+    // Each command's arguments after the log; select's output goes where mawk's does.
+    const std::vector<std::pair<std::string, std::string>> fishlogCommands = {
+        {"summary", "summary" + logArg},
+        {"select, every row", "select" + logArg + " --weight 0 9999999"},
+        {"select --species", "select" + logArg + " --species Щука"},
+        {"chart --by hour", "chart" + logArg + " --by hour"},
+        {"chart --by day, crit.", "chart" + logArg + " --by day --weight 100 5000"},
+        {"bait --species", "bait" + logArg + " --species Щука"},
+        {"bests", "bests" + logArg},
+        {"bests --species", "bests" + logArg + " --species Щука --time 6 22"},
+        {"records", "records" + logArg + " " + bench::quoted(written.str()) + " --player Тест"},
+        {"totals --by day", "totals" + logArg + " --by day"},
+        {"totals --by species", "totals" + logArg + " --by species --weight 100 5000"},
+    };
+    std::vector<std::vector<double>> oneCore(fishlogCommands.size());
     for (const unsigned cores : {1u, 2u, 4u, 8u}) {
         if (cores > processors) break;
         const std::string taskset = "taskset -c 0-" + std::to_string(cores - 1) + " ";
-        std::vector<Command> commands = {
-            {"fishlog summary", "env -u KLEVORA_THREADS " + bench::quoted(fishlog) + " summary " + bench::quoted(log)},
-            {"wc -l", "wc -l " + bench::quoted(log)},
-            {"mawk '{print}'", "mawk '{print}' " + bench::quoted(log)},
-        };
+        std::vector<Command> commands;
+        for (const auto& [name, arguments] : fishlogCommands) commands.emplace_back("fishlog " + name, fish + arguments);
+        const std::size_t wc = commands.size();
+        commands.emplace_back("wc -l", "wc -l" + logArg);
+        commands.emplace_back("mawk '{print}'", "mawk '{print}'" + logArg);
         if (duckdb) {
             commands.emplace_back("duckdb", "cd " + bench::quoted(duckFolder) + " && node " +
                                               bench::quoted(script.str()) + " " + std::to_string(cores));
         }
         // fishlog says the same on every core count.
-        const std::string check = taskset + commands[0].line + " >" +
-                                  bench::quoted(cores == 1 ? first.str() : again.str()) + " 2>&1";
-        if (std::system(check.c_str()) != 0 ||
-            (cores > 1 && bench::readText(first.path()) != bench::readText(again.path()))) {
-            std::cerr << "fishlog summary failed or differs on " << cores << " cores\n";
-            return 1;
+        for (std::size_t k = 0; k < fishlogCommands.size(); ++k) {
+            const bench::TempFile& out = cores == 1 ? first : again;
+            const std::string check = taskset + commands[k].line + " >" + bench::quoted(out.str()) + " 2>&1";
+            if (std::system(check.c_str()) != 0) {
+                std::cerr << commands[k].name << " failed on " << cores << " cores\n";
+                return 1;
+            }
+            if (cores == 1) {
+                std::filesystem::copy_file(first.path(), first.path().string() + std::to_string(k),
+                                           std::filesystem::copy_options::overwrite_existing);
+            } else if (bench::readText(first.path().string() + std::to_string(k)) != bench::readText(again.path())) {
+                std::cerr << commands[k].name << " differs on " << cores << " cores\n";
+                return 1;
+            }
         }
         for (int round = 0; round < rounds; ++round) {
             for (std::size_t k = 0; k < commands.size(); ++k) {
@@ -133,19 +160,26 @@ int main(int argc, char** argv) {
                 command.peakKiB = std::max(command.peakKiB, run.peakKiB);
             }
         }
-        if (cores == 1) oneCore = commands[0].seconds;
-        std::printf("\n%u core%s: seconds min/median/max, fishlog's time over theirs min/median/max\n", cores,
+        std::printf("\n%u core%s: seconds min/median/max; time over wc's and mawk's min/median/max\n", cores,
                     cores == 1 ? "" : "s");
-        for (const Command& command : commands) {
-            std::printf("  %-16s %22s", command.name.c_str(), secondsSpread(command.seconds).c_str());
-            if (&command != &commands[0]) {
-                std::printf("   fishlog/this %s", ratioSpread(commands[0].seconds, command.seconds).c_str());
-            } else {
-                std::printf("   peak %s, speed-up over 1 core %.2f", bench::kibText(command.peakKiB).c_str(),
-                            bench::spreadOf(oneCore).median / bench::spreadOf(command.seconds).median);
+        for (std::size_t k = 0; k < commands.size(); ++k) {
+            const Command& command = commands[k];
+            std::printf("  %-30s %22s", command.name.c_str(), secondsSpread(command.seconds).c_str());
+            if (k < wc) {
+                if (cores == 1) oneCore[k] = command.seconds;
+                std::printf("  /wc %s  /mawk %s  peak %s  speed-up %.2f",
+                            ratioSpread(command.seconds, commands[wc].seconds).c_str(),
+                            ratioSpread(command.seconds, commands[wc + 1].seconds).c_str(),
+                            bench::kibText(command.peakKiB).c_str(),
+                            bench::spreadOf(oneCore[k]).median / bench::spreadOf(command.seconds).median);
+            } else if (command.name == "duckdb") {
+                std::printf("  summary/this %s", ratioSpread(commands[0].seconds, command.seconds).c_str());
             }
             std::printf("\n");
         }
+    }
+    for (std::size_t k = 0; k < fishlogCommands.size(); ++k) {
+        std::filesystem::remove(first.path().string() + std::to_string(k));
     }
     return 0;
 }

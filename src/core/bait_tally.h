@@ -57,6 +57,16 @@ public:
     void addRows(const CatchStore& catches);
     // The window's answer, as baitLinesForSpecies or speciesLinesForBait give it.
     std::vector<std::string> lines() const;
+    // The same question with nothing counted yet, for a part of the log
+    // counted apart, and the merge of such a part's counts.
+    BaitQuestion askedAgain() const {
+        BaitQuestion again = *this;
+        again.counts_ = {};
+        return again;
+    }
+    void merge(const BaitQuestion& later) {
+        for (std::size_t i = 0; i < counts_.size(); ++i) counts_[i] += later.counts_[i];
+    }
 
 private:
     BaitQuestion(bool bySpecies, std::string_view chosen);

@@ -193,6 +193,15 @@ std::string formatCatchLine(const CatchStore& store, std::size_t row);
 class SelectedLines {
 public:
     virtual void line(std::string_view text) = 0;
+    // Several lines at once, each with its line end: a taker that keeps
+    // them as they are takes them whole.
+    virtual void lines(std::string_view block) {
+        while (!block.empty()) {
+            const std::size_t end = block.find('\n');
+            line(block.substr(0, end));
+            block.remove_prefix(end + 1);
+        }
+    }
 
 protected:
     ~SelectedLines() = default;

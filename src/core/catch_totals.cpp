@@ -707,4 +707,41 @@ std::vector<std::string> speciesTotalsLines(std::span<const TotalsRow> rows) {
     return lines;
 }
 
+void TotalsCounter::merge(TotalsCounter& later) {
+    countAllWaiting();
+    later.countAllWaiting();
+    // Later's species slots, or without species its heaviest catches' names, as this counter numbers them.
+    std::vector<std::uint32_t> names;
+    if (speciesCounted_) {
+        names.reserve(later.kindNames_.size());
+        for (const std::string_view name : later.kindNames_) names.push_back(speciesSlot(name));
+    } else {
+        names.reserve(later.heaviestNames_.size());
+        for (const std::string_view name : later.heaviestNames_) {
+            names.push_back(static_cast<std::uint32_t>(heaviestNames_.size()));
+            heaviestNames_.push_back(copied_ ? kindTexts_.keep(name) : name);
+        }
+    }
+    // As add would have summed the later catches: the heaviest stays the first of its weight.
+    const auto sumInto = [&names](Sum& into, const Sum& from) {
+        if (from.catches == 0) return;
+        if (into.catches == 0 || from.heaviest > into.heaviest) {
+            into.heaviest = from.heaviest;
+            into.heaviestName = names[from.heaviestName];
+        }
+        into.catches += from.catches;
+        const std::uint64_t before = into.weightLow;
+        into.weightLow += from.weightLow;
+        into.weightHigh += from.weightHigh + (into.weightLow < before ? 1 : 0);
+    };
+    sumInto(all_, later.all_);
+    for (std::size_t day = 0; day < later.daySums_.size(); ++day) {
+        const std::uint32_t slot = daySlot(later.days_.text(static_cast<std::uint32_t>(day)));
+        sumInto(daySums_[slot], later.daySums_[day]);
+    }
+    for (std::size_t kind = 0; kind < later.speciesSums_.size(); ++kind) {
+        sumInto(speciesSums_[names[kind]], later.speciesSums_[kind]);
+    }
+}
+
 }  // namespace kl

@@ -264,6 +264,10 @@ public:
     // time, each row given only for the call: a log whose dates never
     // repeat has as many as it has catches.
     void eachRow(TotalsTables table, const std::function<void(const TotalsRow&)>& take);
+    // The counts of a later part of the log, counted by add with the same
+    // options and copied texts: days and species new here come after this
+    // one's, in the order the later part met them.
+    void merge(TotalsCounter& later);
 
 private:
     // Its heaviestName is a species slot, or of heaviestNames_ when no species are counted.

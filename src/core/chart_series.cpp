@@ -89,6 +89,21 @@ Field chartField(ChartKind kind) {
 
 void ChartBands::add(std::int64_t value, std::int64_t times) {
     const std::int64_t band = value / width_;
+    if (!spread_.empty()) {
+        spread_[band] += times;
+        return;
+    }
+    const auto span = [this](std::int64_t from, std::int64_t to) { return static_cast<std::uint64_t>(to - from) + 1; };
+    if (!counts_.empty() && !widens_ &&
+        span(std::min(first_, band), std::max(first_ + static_cast<std::int64_t>(counts_.size()) - 1, band)) >
+            kMostEveryBand) {
+        for (std::size_t at = 0; at < counts_.size(); ++at) {
+            if (counts_[at] != 0) spread_[first_ + static_cast<std::int64_t>(at)] = counts_[at];
+        }
+        counts_.clear();
+        spread_[band] += times;
+        return;
+    }
     if (counts_.empty()) {
         first_ = band;
         counts_.assign(1, 0);
@@ -100,15 +115,31 @@ void ChartBands::add(std::int64_t value, std::int64_t times) {
     }
     counts_[static_cast<std::size_t>(band - first_)] += times;
     // Bands ten times wider hold ten of these each, as values start from 0.
-    while (widens_ && counts_.size() > kFineBands) {
+    while (widens_ && counts_.size() > kFineBands) widenTo(width_ * 10);
+}
+
+void ChartBands::widenTo(std::int64_t width) {
+    while (width_ < width && !counts_.empty()) {
         const std::int64_t wideFirst = first_ / 10;
-        std::vector<std::int64_t> wide(static_cast<std::size_t>((first_ + static_cast<std::int64_t>(counts_.size()) - 1) / 10 - wideFirst + 1), 0);
+        std::vector<std::int64_t> wide(
+            static_cast<std::size_t>((first_ + static_cast<std::int64_t>(counts_.size()) - 1) / 10 - wideFirst + 1), 0);
         for (std::size_t at = 0; at < counts_.size(); ++at) {
             wide[static_cast<std::size_t>((first_ + static_cast<std::int64_t>(at)) / 10 - wideFirst)] += counts_[at];
         }
         counts_ = std::move(wide);
         first_ = wideFirst;
         width_ *= 10;
+    }
+    if (counts_.empty()) width_ = std::max(width_, width);
+}
+
+void ChartBands::merge(const ChartBands& later) {
+    // Widths are the same power of ten times the first, so each band of the
+    // wider count holds whole bands of the other.
+    if (later.width_ > width_) widenTo(later.width_);
+    for (const auto& [band, count] : later.spread_) add(band * later.width_, count);
+    for (std::size_t at = 0; at < later.counts_.size(); ++at) {
+        if (later.counts_[at] != 0) add((later.first_ + static_cast<std::int64_t>(at)) * later.width_, later.counts_[at]);
     }
 }
 
@@ -170,6 +201,18 @@ void ChartCounter::add(const ReadRow& row) { addRow(row); }
 
 void ChartCounter::addDate(std::string_view date, std::int64_t times) { countDate(date, times); }
 
+void ChartCounter::merge(const ChartCounter& later) {
+    // Every row the later part counted is in one of its days, slots, months or bands.
+    const std::int64_t counted = counted_ + later.counted_;
+    for (std::size_t day = 0; day < later.dayCounts_.size(); ++day) {
+        countDate(later.days_.text(static_cast<std::uint32_t>(day)), later.dayCounts_[day]);
+    }
+    for (std::size_t i = 0; i < slots_.size(); ++i) slots_[i] += later.slots_[i];
+    for (const auto& [month, count] : later.months_) months_[month] += count;
+    bands_.merge(later.bands_);
+    counted_ = counted;
+}
+
 void ChartCounter::countDate(std::string_view date, std::int64_t times) {
     // Every text is a day's key, so no row goes without one.
     counted_ += times;
@@ -207,6 +250,12 @@ ChartSeries ChartCounter::series() const {
         const auto bar = [&](const std::string& key, std::int64_t count) { series.bars.push_back({texts->keep(key), count}); };
         if (kind_ == ChartKind::Month) {
             for (const auto& [month, count] : months_) bar(monthText(month), count);
+        } else if (bands_.spread()) {
+            // Only the bands that hold catches: see ChartBands.
+            const std::int64_t width = bands_.width();
+            for (const auto& [band, count] : bands_.spreadCounts()) {
+                bar(intToText(band * width) + "-" + intToText(band * width + width - 1), count);
+            }
         } else if (!bands_.empty()) {
             const std::int64_t held = bands_.width();
             const std::int64_t first = bands_.first();

@@ -60,18 +60,31 @@ struct ChartSeries {
 class ChartBands {
 public:
     static constexpr std::size_t kFineBands = 2000;
+    // Bands that do not widen (depths) are each kept, empty ones too, up to
+    // this many from the first to the last; a log spread wider, which only
+    // a made-up depth of a million or more gives, keeps only the bands that
+    // hold catches, so one line cannot make a chart of millions of bars.
+    static constexpr std::size_t kMostEveryBand = 10000;
     ChartBands(std::int64_t width, bool widens) : width_(width), widens_(widens) {}
     void add(std::int64_t value, std::int64_t times);
-    bool empty() const { return counts_.empty(); }
+    // The bands of a later part of the log, counted with the same width to start with.
+    void merge(const ChartBands& later);
+    bool empty() const { return counts_.empty() && spread_.empty(); }
     std::int64_t width() const { return width_; }
     std::int64_t first() const { return first_; }  // the first band's number: its start over width()
     const std::vector<std::int64_t>& counts() const { return counts_; }
+    // Once too spread to keep every band: the bands that hold catches, by number.
+    bool spread() const { return !spread_.empty(); }
+    const std::map<std::int64_t, std::int64_t>& spreadCounts() const { return spread_; }
 
 private:
+    void widenTo(std::int64_t width);
+
     std::int64_t width_;
     bool widens_;
     std::int64_t first_ = 0;
     std::vector<std::int64_t> counts_;
+    std::map<std::int64_t, std::int64_t> spread_;
 };
 
 // The width of a weight chart's bands: the smallest of 1, 2 and 5 times a
@@ -129,6 +142,9 @@ public:
     // Catches of a depth or a weight (nothing: a depth that does not convert).
     void addValue(std::optional<std::int64_t> value, std::int64_t times);
     ChartSeries series() const;
+    // The counts of a later part of the log, of the same kind: days new to
+    // this count come after its own, in the order the later part met them.
+    void merge(const ChartCounter& later);
 
 private:
     template <class Row>

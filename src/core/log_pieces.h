@@ -24,6 +24,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace kl {
@@ -51,6 +52,9 @@ inline constexpr std::uint64_t kLeastPiece = std::uint64_t{1} << 20;
 // takes one line's room. A longer line, which no game writes, has the log
 // read again in order.
 inline constexpr std::size_t kLongestPieceLine = std::size_t{16} << 20;
+
+// The piece number make() is given for a log read in order, whole.
+inline constexpr std::size_t kWholeLog = std::numeric_limits<std::size_t>::max();
 
 struct PieceOptions {
     unsigned threads = 0;          // 0: readingThreads()
@@ -148,7 +152,9 @@ PieceEnd readPiece(Read&& read, std::uint64_t from, std::uint64_t to, Sink& sink
 
 // Parses every line of source as readCatchLines(source, sink, true, false)
 // does, a regular file opened by name on several threads (see PieceOptions):
-// make() gives each piece its sink, called from any of the threads; take(sink)
+// make() gives each piece its sink, called from any of the threads (make(i)
+// for piece i, the first 0, where make takes the piece's number, and
+// make(kWholeLog) for a log read in order in one piece); take(sink)
 // is then given the pieces' sinks on the caller's thread, in log order. A
 // line that throws (a bad weight, a line over the bound, a read refused)
 // ends it as it ends one read in order: take() is given every piece before
@@ -157,11 +163,18 @@ PieceEnd readPiece(Read&& read, std::uint64_t from, std::uint64_t to, Sink& sink
 // in order on the caller's thread, as readCatchLines reads it.
 template <class Make, class Take>
 void scanCatchLogInPieces(LogSource& source, Make&& make, Take&& take, const PieceOptions& options = {}) {
-    using Sink = decltype(make());
+    const auto makeFor = [&make](std::size_t piece) {
+        if constexpr (std::is_invocable_v<Make&, std::size_t>) {
+            return make(piece);
+        } else {
+            return make();
+        }
+    };
+    using Sink = decltype(makeFor(0));
     using pieces_detail::PieceEnd;
     const pieces_detail::Plan plan = pieces_detail::plan(source.readsInPieces() ? source.size() : 0, options);
     if (plan.count <= 1) {
-        Sink sink = make();
+        Sink sink = makeFor(kWholeLog);
         const auto inOrder = [&source](std::uint64_t, char* into, std::size_t max) { return source.read(into, max); };
         try {
             pieces_detail::readPiece(inOrder, 0, pieces_detail::kToTheEnd, sink, options.longestLine,
@@ -193,7 +206,7 @@ void scanCatchLogInPieces(LogSource& source, Make&& make, Take&& take, const Pie
         Piece& piece = pieces[i];
         try {
             if (abandoned()) return;
-            piece.sink.emplace(make());
+            piece.sink.emplace(makeFor(i));
             const std::uint64_t from = i * plan.pieceBytes;
             const std::uint64_t to = i + 1 == plan.count ? pieces_detail::kToTheEnd : from + plan.pieceBytes;
             if (from == 0) {
@@ -223,7 +236,7 @@ void scanCatchLogInPieces(LogSource& source, Make&& make, Take&& take, const Pie
     });
     if (readInOrder) {
         pieces.clear();
-        Sink sink = make();
+        Sink sink = makeFor(kWholeLog);
         try {
             pieces_detail::readPiece(atOffset, 0, pieces_detail::kToTheEnd, sink, options.longestLine,
                                      [] { return false; });

@@ -69,6 +69,23 @@ public:
     // Slots with a catch, in the table's order.
     std::vector<std::size_t> caught() const;
     std::vector<int> missing() const;
+    // The counts of a later part of the log; names new here get their slots
+    // in the order the later part met them. taken(laterSlot, slot) is told of
+    // each species whose heaviest catch is now the later part's.
+    template <class Taken>
+    void merge(const BestsTally& later, Taken taken) {
+        for (std::size_t from = 0; from < later.counts_.size(); ++from) {
+            if (later.counts_[from] == 0) continue;
+            const std::size_t slot =
+                from < kSpeciesCount ? from : slotOf(CatchStore::kNoEntry, later.unlisted_[from - kSpeciesCount]);
+            const bool heaviest = counts_[slot] == 0 || later.heaviest_[from] > heaviest_[slot];
+            counts_[slot] += later.counts_[from];
+            if (heaviest) {
+                heaviest_[slot] = later.heaviest_[from];
+                taken(from, slot);
+            }
+        }
+    }
 
 private:
     std::vector<std::uint64_t> counts_;
@@ -102,6 +119,10 @@ public:
         Catch held;
     };
     const std::vector<Entry>& kept() const { return kept_; }
+    // The catches a later part of the log kept: after the ones as heavy here.
+    void merge(HeaviestCatches&& later) {
+        for (Entry& entry : later.kept_) add(entry.weight, [&entry] { return std::move(entry.held); });
+    }
 
 private:
     std::size_t limit_;

@@ -3,85 +3,135 @@
 #include "catch_log.h"
 #include "errors.h"
 #include "int_text.h"
+#include "query_reading.h"
 
-#include <exception>
-#include <optional>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace kl {
 namespace {
 
-// Runs the query on every row read and hands each selected one to take.
-template <class Take>
-struct SelectingSink {
-    SelectionQuery* query;  // null: nothing to select, the log is only read through
-    Take take;
-    std::exception_ptr stopped = nullptr;  // the query's error; the rest is read for a bad weight
-    PositionMemo memo;
+// One piece's selected lines, as select writes them, held until the pieces
+// before it are written: in memory up to kHeldInMemory, beyond that in an
+// unnamed temporary file, so that what waits costs little memory however
+// much is selected. Where no temporary file can be had, the rest stays in
+// memory. A log read in order, whole, has nothing to wait for: its lines go
+// to selected as they come.
+class SelectedPiece {
+public:
+    explicit SelectedPiece(SelectedLines* direct = nullptr) : direct_(direct) {}
 
-    void row(const CatchLine& line, std::int32_t weight) {
-        if (!query) return;
-        // The line by the keys the store would keep of it, so that the query is the window's own.
-        const ReadRow read(line, weight, &memo);
-        try {
-            std::int32_t matched = 0;
-            if (!query->matches(read, matched)) return;
-        } catch (const Error&) {
-            stopped = std::current_exception();
-            query = nullptr;
+    void add(const ReadRow& read) {
+        const CatchLine& line = read.line();
+        const std::int32_t weight = read.weight();
+        if (weight > heaviest_) heaviest_ = weight;
+        ++count_;
+        // Nearly every line is written as the store would show it: its own
+        // bytes then are the text, with no need to put it together again.
+        const bool asWritten =
+            everyFieldEnded(line.cut.data()) && isPlainNumber(line.field(static_cast<int>(Field::Weight)));
+        if (direct_ && asWritten) {
+            direct_->line({line.text, line.length});
             return;
         }
-        take(read);
+        if (asWritten) {
+            held_.append(line.text, line.length);
+        } else {
+            // The weight as the store would show it, not as the log spells it.
+            const std::string weightText = intToText(weight);
+            CatchFields fields;
+            for (int f = 0; f < kFieldCount; ++f) fields[static_cast<std::size_t>(f)] = line.field(f);
+            fields[static_cast<std::size_t>(Field::Weight)] = weightText;
+            if (direct_) {
+                held_.clear();
+                appendCatchLine(held_, fields);
+                direct_->line(held_);
+                return;
+            }
+            appendCatchLine(held_, fields);
+        }
+        held_ += '\n';
+        if (held_.size() >= kHeldInMemory) spill();
     }
-    void badWeight(std::string_view) {}
+
+    // Hands every line held to selected, in order.
+    void writeTo(SelectedLines& selected) {
+        if (direct_) return;
+        if (file_) {
+            std::rewind(file_.get());
+            std::string bytes(kHeldInMemory, '\0');
+            std::size_t carried = 0;  // the start of a line the last read cut short
+            for (std::uint64_t left = inFile_; left > 0;) {
+                if (carried == bytes.size()) bytes.resize(2 * bytes.size());
+                const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, bytes.size() - carried));
+                const std::size_t got = std::fread(bytes.data() + carried, 1, want, file_.get());
+                if (got == 0) throw std::runtime_error("Не удаётся прочитать временный файл выборки");
+                left -= got;
+                const std::string_view read(bytes.data(), carried + got);
+                const std::size_t whole = read.rfind('\n') + 1;  // 0 when no line ended
+                if (whole > 0) selected.lines(read.substr(0, whole));
+                carried = read.size() - whole;
+                std::memmove(bytes.data(), bytes.data() + whole, carried);
+            }
+            file_.reset();
+        }
+        if (!held_.empty()) selected.lines(held_);
+        held_.clear();
+    }
+
+    std::uint64_t count() const { return count_; }
+    std::int32_t heaviest() const { return heaviest_; }
+
+private:
+    static constexpr std::size_t kHeldInMemory = std::size_t{1} << 20;
+    struct Close {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+
+    void spill() {
+        if (noFile_) return;
+        if (!file_) {
+            // Removed by the system when it is closed, or when the process ends.
+            file_.reset(std::tmpfile());
+            if (!file_) {
+                noFile_ = true;
+                return;
+            }
+            std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+        }
+        const std::size_t written = std::fwrite(held_.data(), 1, held_.size(), file_.get());
+        inFile_ += written;
+        held_.erase(0, written);
+        if (!held_.empty()) noFile_ = true;
+    }
+
+    SelectedLines* direct_;
+    std::string held_;  // the lines held, each with its line end; with direct_, a line's room reused
+    std::unique_ptr<std::FILE, Close> file_;
+    std::uint64_t inFile_ = 0;
+    bool noFile_ = false;
+    std::uint64_t count_ = 0;
+    std::int32_t heaviest_ = 0;
 };
-
-// Reads the whole log with the query, then ends as loading it and running
-// runSelection would: the load's error first, then the query's own.
-// Returns false for reversed bounds.
-template <class Take>
-bool readSelecting(LogSource& source, const SelectionCriteria& criteria, Take take) {
-    std::optional<SelectionQuery> query;
-    std::exception_ptr refused;  // a criteria edit that does not convert
-    try {
-        query.emplace(criteria);
-    } catch (const Error&) {
-        refused = std::current_exception();
-    }
-    const bool scans = query && !query->reversedBounds() && !query->selectsNothing();
-    SelectingSink<Take> sink{scans ? &*query : nullptr, std::move(take), nullptr, {}};
-    scanCatchLog(source, sink);
-
-    if (refused) std::rethrow_exception(refused);
-    if (query->reversedBounds()) return false;
-    if (sink.stopped) std::rethrow_exception(sink.stopped);
-    return true;
-}
 
 }  // namespace
 
-ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& criteria, SelectedLines& selected) {
+ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& criteria, SelectedLines& selected,
+                                 const PieceOptions& options) {
     ReadSelection result;
-    std::string text;  // one line at a time, its room reused
-    const bool done = readSelecting(source, criteria, [&](const ReadRow& read) {
-        const CatchLine& line = read.line();
-        const std::int32_t weight = read.weight();
-        if (weight > result.heaviest) result.heaviest = weight;
-        ++result.count;
-        // Nearly every line is written as the store would show it: its own
-        // bytes then are the text, with no need to put it together again.
-        if (everyFieldEnded(line.cut.data()) && isPlainNumber(line.field(static_cast<int>(Field::Weight)))) {
-            selected.line({line.text, line.length});
-            return;
-        }
-        // The weight as the store would show it, not as the log spells it.
-        const std::string weightText = intToText(weight);
-        CatchFields fields;
-        for (int f = 0; f < kFieldCount; ++f) fields[static_cast<std::size_t>(f)] = line.field(f);
-        fields[static_cast<std::size_t>(Field::Weight)] = weightText;
-        text.clear();
-        appendCatchLine(text, fields);
-        selected.line(text);
-    });
+    const auto make = [&selected](std::size_t piece) {
+        return SelectedPiece(piece == kWholeLog ? &selected : nullptr);
+    };
+    const auto take = [&](SelectedPiece& piece) {
+        result.count += piece.count();
+        if (piece.heaviest() > result.heaviest) result.heaviest = piece.heaviest();
+        piece.writeTo(selected);
+    };
+    const bool done = readQuerying(source, &criteria, make, take, options).has_value();
     if (!done) {
         result = {};
         result.status = SelectionStatus::ReversedBounds;
@@ -89,34 +139,28 @@ ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& cri
     return result;
 }
 
-std::uint64_t askWhileReading(LogSource& source, BaitQuestion& question) {
-    struct Asking {
-        BaitQuestion& question;
-        PositionMemo memo;
-        void row(const CatchLine& line, std::int32_t weight) { question.add(ReadRow(line, weight, &memo)); }
-        void badWeight(std::string_view) {}
-    } sink{question, {}};
-    return scanCatchLog(source, sink);
+std::uint64_t askWhileReading(LogSource& source, BaitQuestion& question, const PieceOptions& options) {
+    return *readQuerying(
+        source, nullptr, [&question] { return question.askedAgain(); },
+        [&question](BaitQuestion& piece) { question.merge(piece); }, options);
 }
 
 ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCriteria* criteria,
-                            const CatchPeriod& period) {
+                            const CatchPeriod& period, const PieceOptions& options) {
+    // The period after the criteria, to the rows they leave.
+    struct Counting {
+        ChartCounter counter;
+        const CatchPeriod* period;
+        bool whole;
+        void add(const ReadRow& read) {
+            if (whole || period->contains(read.field(Field::Date))) counter.add(read);
+        }
+    };
     ChartCounter counter(kind);
     ReadChart result;
-    const bool whole = period.wholeLog();
-    // The period is applied after the criteria, to the rows they leave.
-    const auto take = [&](const ReadRow& read) {
-        if (whole || period.contains(read.field(Field::Date))) counter.add(read);
-    };
-    if (!criteria) {
-        struct Counting {
-            decltype(take)& count;
-            PositionMemo memo;
-            void row(const CatchLine& line, std::int32_t weight) { count(ReadRow(line, weight, &memo)); }
-            void badWeight(std::string_view) {}
-        } sink{take, {}};
-        scanCatchLog(source, sink);
-    } else if (!readSelecting(source, *criteria, take)) {
+    if (!readQuerying(
+            source, criteria, [kind, &period] { return Counting{ChartCounter(kind), &period, period.wholeLog()}; },
+            [&counter](Counting& piece) { counter.merge(piece.counter); }, options)) {
         result.status = SelectionStatus::ReversedBounds;
         return result;
     }
@@ -126,34 +170,31 @@ ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCr
 
 namespace {
 
-// Counts the log, or with criteria the rows select would give; false when
-// the query was refused.
+// Counts the log, or with criteria the rows select would give, each piece
+// into a counter of its own; false when the query was refused.
 bool countTotals(LogSource& source, TotalsCounter& counter, const TotalsOptions& options,
-                 const SelectionCriteria* criteria) {
-    const CatchPeriod& period = options.period;
-    // The period after the criteria, to the rows they select.
-    const auto count = [&counter, &period](const CatchLine& line, std::int32_t weight) {
-        const std::string_view date = line.field(static_cast<int>(Field::Date));
-        if (period.contains(date)) counter.add(line.field(static_cast<int>(Field::FishName)), weight, date);
+                 const SelectionCriteria* criteria, const PieceOptions& pieces) {
+    struct Counting {
+        TotalsCounter counter;
+        const CatchPeriod* period;
+        // The period after the criteria, to the rows they select.
+        void add(const ReadRow& read) {
+            const std::string_view date = read.field(Field::Date);
+            if (period->contains(date)) counter.add(read.field(Field::FishName), read.weight(), date);
+        }
     };
-    if (!criteria) {
-        struct Counting {
-            decltype(count)& take;
-            void row(const CatchLine& line, std::int32_t weight) { take(line, weight); }
-            void badWeight(std::string_view) {}
-        } sink{count};
-        scanCatchLog(source, sink);
-        return true;
-    }
-    return readSelecting(source, *criteria, [&count](const ReadRow& read) { count(read.line(), read.weight()); });
+    const auto make = [&options] { return Counting{TotalsCounter(options), &options.period}; };
+    const auto take = [&counter](Counting& piece) { counter.merge(piece.counter); };
+    return readQuerying(source, criteria, make, take, pieces).has_value();
 }
 
 }  // namespace
 
-ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria) {
+ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria,
+                              const PieceOptions& pieces) {
     TotalsCounter counter(options);
     ReadTotals result;
-    if (!countTotals(source, counter, options, criteria)) {
+    if (!countTotals(source, counter, options, criteria, pieces)) {
         result.status = SelectionStatus::ReversedBounds;
         return result;
     }
@@ -162,9 +203,9 @@ ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, c
 }
 
 SelectionStatus totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria,
-                                   const std::function<void(const TotalsRow&)>& take) {
+                                   const std::function<void(const TotalsRow&)>& take, const PieceOptions& pieces) {
     TotalsCounter counter(options);
-    if (!countTotals(source, counter, options, criteria)) return SelectionStatus::ReversedBounds;
+    if (!countTotals(source, counter, options, criteria, pieces)) return SelectionStatus::ReversedBounds;
     counter.eachRow(options.tables, take);
     return SelectionStatus::Done;
 }

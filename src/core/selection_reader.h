@@ -5,6 +5,7 @@
 #include "catch_totals.h"
 #include "chart_series.h"
 #include "file_io.h"
+#include "log_pieces.h"
 #include "selection.h"
 
 #include <cstdint>
@@ -14,9 +15,10 @@
 
 namespace kl {
 
-// A query run while the log is read: no selected catch is kept, each is
-// handed on as it is found, so neither a long log nor a large selection
-// costs memory.
+// A query run while the log is read, a regular file in pieces on several
+// threads (see scanCatchLogInPieces and readQuerying): no selected catch is
+// kept but what waits for the pieces before it, so neither a long log nor a
+// large selection costs much memory.
 struct ReadSelection {
     SelectionStatus status = SelectionStatus::Done;
     std::uint64_t count = 0;
@@ -28,14 +30,15 @@ struct ReadSelection {
 // its ConversionError, whatever the query would have met before it; only
 // then does a criteria edit, the reversed bounds or a row the query cannot
 // convert end it, as runSelection would (throwing the same error). Lines
-// selected before such an end have been handed to selected already: what
-// is shown of them must wait for the end.
-ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& criteria, SelectedLines& selected);
+// selected before such an end have been handed to selected already, in log
+// order: what is shown of them must wait for the end.
+ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& criteria, SelectedLines& selected,
+                                 const PieceOptions& options = {});
 
 // Asks question of every line of the log as it is read, by the keys the
 // store would keep of it, as the window asks its rows. Returns the number of
 // rows; a bad weight throws its ConversionError.
-std::uint64_t askWhileReading(LogSource& source, BaitQuestion& question);
+std::uint64_t askWhileReading(LogSource& source, BaitQuestion& question, const PieceOptions& options = {});
 
 struct ReadChart {
     SelectionStatus status = SelectionStatus::Done;
@@ -46,7 +49,7 @@ struct ReadChart {
 // give, of the rows whose date lies in the period, counted while the log is
 // read; it ends as selectWhileReading does.
 ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCriteria* criteria,
-                            const CatchPeriod& period = {});
+                            const CatchPeriod& period = {}, const PieceOptions& options = {});
 
 struct ReadTotals {
     SelectionStatus status = SelectionStatus::Done;
@@ -56,11 +59,12 @@ struct ReadTotals {
 // The totals of the whole log, or with criteria of the rows select would
 // give, counted while the log is read; it ends as selectWhileReading does.
 // Of those rows, options.period takes the ones whose date lies in it.
-ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria);
+ReadTotals totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria,
+                              const PieceOptions& pieces = {});
 // The same, handing the rows of the one table options.tables names (Days
 // or Species) to take in their order instead of keeping them; nothing is
 // handed when the query was refused.
 SelectionStatus totalsWhileReading(LogSource& source, const TotalsOptions& options, const SelectionCriteria* criteria,
-                                   const std::function<void(const TotalsRow&)>& take);
+                                   const std::function<void(const TotalsRow&)>& take, const PieceOptions& pieces = {});
 
 }  // namespace kl

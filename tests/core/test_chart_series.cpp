@@ -196,6 +196,27 @@ Bars depthBands(int first, std::initializer_list<std::int64_t> counts) {
 
 }  // namespace
 
+// One made-up depth far beyond any water must not make a chart of millions
+// of empty bars: past the span that keeps every band, only bands with
+// catches show, in order, whichever way the log is read or cut.
+TEST(ChartSeries, ADepthFarBeyondTheOthersShowsOnlyTheBandsWithCatches) {
+    const std::string log =
+        "Щука:100:a:b:c:01.01.2024:05-10:120\n"
+        "Щука:100:a:b:c:01.01.2024:05-10:2147483647\n"
+        "Щука:100:a:b:c:01.01.2024:05-10:5\n"
+        "Щука:100:a:b:c:01.01.2024:05-10:999999\n"
+        "Щука:100:a:b:c:01.01.2024:05-10:130\n";
+    const Bars expected = {{"0-99", 1},
+                           {"100-199", 2},
+                           {"999900-999999", 1},
+                           {"2147483600-2147483699", 1}};
+    EXPECT_EQ(barsOf(chartSeries(load(log), ChartKind::Depth)), expected);
+    EXPECT_EQ(barsOf(streamed(log, ChartKind::Depth)), expected);
+    // Every band, empty ones too, while the span is one a lake could hold.
+    const Bars near = depthBands(0, {1, 0, 1});
+    EXPECT_EQ(barsOf(chartSeries(load("Щука:1:a:b:c:d:e:5\nЩука:1:a:b:c:d:e:250\n"), ChartKind::Depth)), near);
+}
+
 TEST(ChartSeries, PlacesDepthsWeightsMonthsAndWeekdays) {
     const CatchStore store = load(kPlacesAndDays);
     struct Case {

@@ -30,6 +30,13 @@ public:
         }
         if (file_) file_->line(text);
     }
+    void lines(std::string_view block) override {
+        if (csv_ || file_) {
+            SelectedLines::lines(block);
+        } else {
+            out_.append(block);
+        }
+    }
 
 private:
     HeldOutput& out_;
