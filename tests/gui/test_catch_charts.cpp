@@ -375,9 +375,23 @@ TEST_F(CatchChartsWindow, LookKeyboardAndReaders) {
         // "Выборка" is disabled here (no selection), so Tab passes it by; of
         // the order's choices the chosen one is visited, and of the period
         // its drop-down, its date edits being hidden until "между датами".
+        // Whether Tab also stops at the order's other choice is Qt's to say
+        // (it does in some builds, not in others); the order around it is ours.
+        const auto other = std::find(order.begin(), order.end(), window.countOrderChoice);
+        if (other != order.end() && other != order.begin() && *(other - 1) == window.listOrderChoice) {
+            order.erase(other);
+            QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+            order.push_back(window.focusWidget());
+        }
         EXPECT_EQ(order, (std::vector<QWidget*>{window.kindChooser, window.wholeLogChoice, window.listOrderChoice,
                                                 window.periodChooser->PeriodKind, window.chart, window.saveButton,
-                                                window.closeButton, window.kindChooser}));
+                                                window.closeButton, window.kindChooser}))
+            << [&order] {
+                   std::string names;
+                   for (const QWidget* w : order) names += w->metaObject()->className() + std::string(" ") +
+                                                        w->objectName().toStdString() + "; ";
+                   return names;
+               }();
 
         // The bars of a long list are scrolled from the keyboard on the chart itself.
         window.kindChooser->setCurrentIndex(1);
