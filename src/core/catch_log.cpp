@@ -278,7 +278,7 @@ std::string formatCatchLine(const CatchStore& store, std::size_t row) {
 
 void SelectionFile::line(std::string_view text) { write(text, "\r\n"); }
 
-void SelectionFile::lines(std::string_view text) { write(text, {}); }
+void SelectionFile::endedLines(std::string_view text) { write(text, {}); }
 
 void SelectionFile::write(std::string_view text, std::string_view end) {
     if (failed_) return;
@@ -442,8 +442,8 @@ void saveSelection(const std::filesystem::path& path, const CatchStore& store, s
         PieceMaker maker(store, rows);
         // A failed write ends the making too; finish() then says why.
         while (const Piece* piece = maker.next()) {
-            if (piece->size != 0) file.lines({piece->room.get(), piece->size});
-            if (!piece->longLine.empty()) file.lines(piece->longLine);
+            if (piece->size != 0) file.endedLines({piece->room.get(), piece->size});
+            if (!piece->longLine.empty()) file.endedLines(piece->longLine);
             if (file.failed()) break;
         }
     }

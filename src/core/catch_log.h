@@ -219,8 +219,9 @@ class SelectionFile final : public SelectedLines {
 public:
     explicit SelectionFile(std::filesystem::path path) : path_(std::move(path)) {}
     void line(std::string_view text) override;
-    // Whole lines, each already ended by CR LF.
-    void lines(std::string_view text);
+    // Whole lines, each already ended by CR LF (not lines(), whose lines
+    // end in LF alone and get their CR LF here).
+    void endedLines(std::string_view text);
     void finish();
     // A write failed: finish() will throw, and nothing more is written.
     bool failed() const { return static_cast<bool>(failed_); }

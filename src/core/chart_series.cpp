@@ -93,7 +93,7 @@ void ChartBands::add(std::int64_t value, std::int64_t times) {
         spread_[band] += times;
         return;
     }
-    const auto span = [this](std::int64_t from, std::int64_t to) { return static_cast<std::uint64_t>(to - from) + 1; };
+    const auto span = [](std::int64_t from, std::int64_t to) { return static_cast<std::uint64_t>(to - from) + 1; };
     if (!counts_.empty() && !widens_ &&
         span(std::min(first_, band), std::max(first_ + static_cast<std::int64_t>(counts_.size()) - 1, band)) >
             kMostEveryBand) {

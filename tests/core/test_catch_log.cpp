@@ -163,6 +163,19 @@ TEST(CatchLog, WriterRoundTrips) {
     EXPECT_EQ(storedRow(again.store, 1), storedRow(loaded.store, 0));
 }
 
+// A reader hands a saved selection its lines one at a time or in blocks
+// ended by LF alone; the file gets CR LF after each either way.
+TEST(CatchLog, ASelectionFileEndsEveryLineItIsHandedWithCrLf) {
+    const TempFolder folder;
+    SelectionFile file(folder / "saved.txt");
+    SelectedLines& taker = file;
+    taker.line("Щука:1:a:b:c:d:e:f");
+    taker.lines("Окунь:2:a:b:c:d:e:f\nЁрш:3:a:b:c:d:e:f\n");
+    file.finish();
+    EXPECT_EQ(readBytes(folder / "saved.txt"),
+              "Щука:1:a:b:c:d:e:f\r\nОкунь:2:a:b:c:d:e:f\r\nЁрш:3:a:b:c:d:e:f\r\n");
+}
+
 TEST(CatchLog, FilesThatCannotBeOpened) {
     const auto folder = std::filesystem::temp_directory_path() / "klevora-catchlog-test";
     std::filesystem::create_directories(folder);
