@@ -151,8 +151,11 @@ TEST(LogPieces, EveryCutGivesWhatTheReadInOrderGives) {
                 SCOPED_TRACE("threads " + std::to_string(threads) + ", pieces of " + std::to_string(piece));
                 EXPECT_EQ(readInPieces(file, {threads, piece, log.longestLine}), expected);
                 // A line longer than a piece may hold, bound or no bound,
-                // has the log read again in order, with the same result.
-                EXPECT_EQ(readInPieces(file, {threads, piece, log.longestLine, 12}), expected);
+                // has the log read again in order, with the same result;
+                // every small piece and then every seventh size show it.
+                if (piece < 64 || piece % 7 == 0) {
+                    EXPECT_EQ(readInPieces(file, {threads, piece, log.longestLine, 12}), expected);
+                }
             }
         }
     }

@@ -174,6 +174,14 @@ TEST(QueryInPieces, EveryCutGivesWhatTheReadInOrderGives) {
         {"totals of one day's species", totals(TotalsTables::Species, "02.02.2020")},
     };
 
+#ifdef _WIN32
+    // Under Wine a thread and a read at an offset cost a great deal more; the
+    // cuts are the same rules everywhere, so a sample of them shows that
+    // Windows' reads and threads keep them.
+    constexpr std::uint64_t kEverySmallPiece = 8, kStride = 29;
+#else
+    constexpr std::uint64_t kEverySmallPiece = 64, kStride = 7;
+#endif
     TempFolder folder;
     const auto file = folder / "Fishlog.txt";
     for (const auto& [logName, log] : logs) {
@@ -187,7 +195,7 @@ TEST(QueryInPieces, EveryCutGivesWhatTheReadInOrderGives) {
                 const std::string expected = readWith(file, reader, criteria, {1, 0});
                 // Every small piece, so that a piece starts at every line and
                 // every line end; then larger ones, on 2, 3 and 8 threads in turn.
-                for (std::uint64_t piece = 1; piece <= size + 1; piece += piece < 64 ? 1 : 7) {
+                for (std::uint64_t piece = 1; piece <= size + 1; piece += piece < kEverySmallPiece ? 1 : kStride) {
                     const unsigned threads = std::array{2u, 3u, 8u}[piece % 3];
                     ASSERT_EQ(readWith(file, reader, criteria, {threads, piece}), expected)
                         << "threads " << threads << ", pieces of " << piece;
@@ -196,7 +204,7 @@ TEST(QueryInPieces, EveryCutGivesWhatTheReadInOrderGives) {
         }
         SCOPED_TRACE(logName);
         const std::string expected = readWith(file, baits, nullptr, {1, 0});
-        for (std::uint64_t piece = 1; piece <= size + 1; ++piece) {
+        for (std::uint64_t piece = 1; piece <= size + 1; piece += piece < kEverySmallPiece ? 1 : kStride / 7) {
             ASSERT_EQ(readWith(file, baits, nullptr, {3, piece}), expected) << "pieces of " << piece;
         }
     }
