@@ -75,6 +75,17 @@ struct Plan {
     std::size_t count = 1;
     unsigned threads = 1;
 };
+// The sink make gives piece: make(piece) where it takes the piece's number
+// (kWholeLog for a read in order), make() otherwise.
+template <class Make>
+auto makeFor(Make& make, std::size_t piece) {
+    if constexpr (std::is_invocable_v<Make&, std::size_t>) {
+        return make(piece);
+    } else {
+        return make();
+    }
+}
+
 // One piece when the source cannot be read in pieces (size 0 then).
 Plan plan(std::uint64_t size, const PieceOptions& options);
 
@@ -163,27 +174,24 @@ PieceEnd readPiece(Read&& read, std::uint64_t from, std::uint64_t to, Sink& sink
 // in order on the caller's thread, as readCatchLines reads it.
 template <class Make, class Take>
 void scanCatchLogInPieces(LogSource& source, Make&& make, Take&& take, const PieceOptions& options = {}) {
-    const auto makeFor = [&make](std::size_t piece) {
-        if constexpr (std::is_invocable_v<Make&, std::size_t>) {
-            return make(piece);
-        } else {
-            return make();
-        }
-    };
+    const auto makeFor = [&make](std::size_t piece) { return pieces_detail::makeFor(make, piece); };
     using Sink = decltype(makeFor(0));
     using pieces_detail::PieceEnd;
-    const pieces_detail::Plan plan = pieces_detail::plan(source.readsInPieces() ? source.size() : 0, options);
-    if (plan.count <= 1) {
+    // The whole log on the caller's thread, its sink taken however it ends.
+    const auto readWhole = [&](auto&& read) {
         Sink sink = makeFor(kWholeLog);
-        const auto inOrder = [&source](std::uint64_t, char* into, std::size_t max) { return source.read(into, max); };
         try {
-            pieces_detail::readPiece(inOrder, 0, pieces_detail::kToTheEnd, sink, options.longestLine,
+            pieces_detail::readPiece(read, 0, pieces_detail::kToTheEnd, sink, options.longestLine,
                                      [] { return false; });
         } catch (...) {
             take(sink);
             throw;
         }
         take(sink);
+    };
+    const pieces_detail::Plan plan = pieces_detail::plan(source.readsInPieces() ? source.size() : 0, options);
+    if (plan.count <= 1) {
+        readWhole([&source](std::uint64_t, char* into, std::size_t max) { return source.read(into, max); });
         return;
     }
     struct Piece {
@@ -219,32 +227,20 @@ void scanCatchLogInPieces(LogSource& source, Make&& make, Take&& take, const Pie
             }
         } catch (const LineTooLong&) {
             piece.error = std::current_exception();
-            if (pieceLine < options.longestLine) {
-                readInOrder = true;
-                firstFailed = 0;
-            } else {
-                std::size_t seen = firstFailed.load();
-                while (i < seen && !firstFailed.compare_exchange_weak(seen, i)) {
-                }
-            }
+            if (pieceLine < options.longestLine) readInOrder = true;
         } catch (...) {
             piece.error = std::current_exception();
-            std::size_t seen = firstFailed.load();
-            while (i < seen && !firstFailed.compare_exchange_weak(seen, i)) {
-            }
+        }
+        if (!piece.error) return;
+        // Every piece stops once the log is to be read again in order.
+        const std::size_t failed = readInOrder ? 0 : i;
+        std::size_t seen = firstFailed.load();
+        while (failed < seen && !firstFailed.compare_exchange_weak(seen, failed)) {
         }
     });
     if (readInOrder) {
         pieces.clear();
-        Sink sink = makeFor(kWholeLog);
-        try {
-            pieces_detail::readPiece(atOffset, 0, pieces_detail::kToTheEnd, sink, options.longestLine,
-                                     [] { return false; });
-        } catch (...) {
-            take(sink);
-            throw;
-        }
-        take(sink);
+        readWhole(atOffset);
         return;
     }
     for (Piece& piece : pieces) {

@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
-#include <type_traits>
 #include <utility>
 
 namespace kl {
@@ -43,13 +42,7 @@ std::optional<std::uint64_t> readQuerying(LogSource& source, const SelectionCrit
     }
     // Without a row to take, the log is still read through for its bad weights.
     const bool scans = !criteria || (query && !query->reversedBounds() && !query->selectsNothing());
-    const auto makeFor = [&make](std::size_t piece) {
-        if constexpr (std::is_invocable_v<Make&, std::size_t>) {
-            return make(piece);
-        } else {
-            return make();
-        }
-    };
+    const auto makeFor = [&make](std::size_t piece) { return pieces_detail::makeFor(make, piece); };
     using Part = decltype(makeFor(0));
     struct Sink {
         std::optional<SelectionQuery> query;  // each piece's own: the query keeps what it learns of the rows
