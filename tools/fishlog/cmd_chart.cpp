@@ -36,12 +36,8 @@ int runChart(const Args& args) {
             const std::string& name = values.take(i, 1)[0];
             order = kl::chartOrderNamed(name);
             if (!order) throw UsageError("--sort: '" + name + "' — нужно count или list");
-        } else if (takePeriodEnd(i, values, arg, period)) {
-            continue;
-        } else if (takeCriterion(args, i, values, criteria)) {
-            anyCriterion = true;
         } else {
-            takeLogArgument(arg, logPath);
+            takeCountingArgument(args, i, values, period, criteria, anyCriterion, logPath);
         }
     }
     if (!logPath) throw UsageError("не указан журнал улова");

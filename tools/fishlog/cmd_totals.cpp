@@ -36,12 +36,8 @@ int runTotals(const Args& args) {
         } else if (arg == "--csv") {
             values.take(i, 0);  // told twice is a slip, as any option is
             csv = true;
-        } else if (takePeriodEnd(i, values, arg, period)) {
-            continue;
-        } else if (takeCriterion(args, i, values, criteria)) {
-            anyCriterion = true;
         } else {
-            takeLogArgument(arg, logPath);
+            takeCountingArgument(args, i, values, period, criteria, anyCriterion, logPath);
         }
     }
     if (!logPath) throw UsageError("не указан журнал улова");

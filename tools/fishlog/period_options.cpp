@@ -1,5 +1,7 @@
 #include "period_options.h"
 
+#include "criteria_options.h"
+
 namespace fishlog {
 
 kl::CatchPeriod PeriodOptions::period() const {
@@ -20,6 +22,17 @@ void checkPeriod(const PeriodOptions& period) {
     if (period.from && period.to && std::chrono::sys_days(*period.to) < std::chrono::sys_days(*period.from)) {
         throw UsageError("--from " + kl::logDateText(*period.from) + " позже --to " + kl::logDateText(*period.to));
     }
+}
+
+void takeCountingArgument(const Args& args, std::size_t& i, OptionValues& values, PeriodOptions& period,
+                          kl::SelectionCriteria& criteria, bool& anyCriterion, std::optional<std::string>& logPath) {
+    const std::string& arg = args[i];
+    if (takePeriodEnd(i, values, arg, period)) return;
+    if (takeCriterion(args, i, values, criteria)) {
+        anyCriterion = true;
+        return;
+    }
+    takeLogArgument(arg, logPath);
 }
 
 }  // namespace fishlog
