@@ -52,6 +52,18 @@ void ByteCheck::add(std::string_view bytes) {
     pendingSize_ = bytes.size();
 }
 
+void ByteCheck::append(const ByteCheck& later) {
+    // Each of the later blocks adds the sum before it to the sum of sums.
+    const std::uint64_t blocks = (later.length_ - later.pendingSize_) / kBlock;
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+        sumOfSums_[lane] += blocks * sum_[lane] + later.sumOfSums_[lane];
+        sum_[lane] += later.sum_[lane];
+    }
+    pending_ = later.pending_;
+    pendingSize_ = later.pendingSize_;
+    length_ += later.length_;
+}
+
 bool ByteCheck::operator==(const ByteCheck& other) const {
     return length_ == other.length_ && sum_ == other.sum_ && sumOfSums_ == other.sumOfSums_ &&
            std::equal(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(pendingSize_),

@@ -17,12 +17,21 @@ namespace kl {
 class ByteCheck {
 public:
     void add(std::string_view bytes);
+    // Whether the bytes so far fill whole blocks: only then can a check of
+    // the bytes after them be appended.
+    static constexpr std::size_t kBlock = 64;
+    bool atBlockEnd() const { return pendingSize_ == 0; }
+    // The check of these bytes followed by those later was made of, as
+    // add() would make it, for bytes checked on several threads at once.
+    // Only atBlockEnd(), and for a later check that began at a block's
+    // start of the whole.
+    void append(const ByteCheck& later);
     std::uint64_t length() const { return length_; }
     bool operator==(const ByteCheck& other) const;
 
 private:
     static constexpr std::size_t kLanes = 8;
-    static constexpr std::size_t kBlock = kLanes * 8;
+    static_assert(kBlock == kLanes * 8);
     void addBlocks(const char* data, std::size_t blocks);
 
     std::array<std::uint64_t, kLanes> sum_{};

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -31,6 +32,9 @@ void tallyLine(CatchTally& tally, const CatchLine& line, std::int32_t weight) {
 // Fills the store through its trusted door: the parser has checked every
 // line's UTF-8 and cut it itself.
 struct StoreFiller {
+    static void appendParsed(CatchStore& store, const CatchLine& line, std::int32_t weight) {
+        store.appendParsedLine(line, weight);
+    }
     CatchStore& store;
     CatchTally& tally;
     FollowPoint* point = nullptr;  // told of a last line without its end
@@ -74,11 +78,143 @@ std::size_t byteOrderMarkLength(std::string_view start) { return start.starts_wi
 
 namespace {
 
+// A stretch of the log loaded on a thread of its own: its rows, their
+// counts, and a check of its bytes, all joined to the stretches before it
+// once every one is read.
+struct StorePart {
+    CatchStore store;
+    CatchTally tally;
+    PieceWatch* watch = nullptr;
+    const LoadProgress* progress = nullptr;  // for the log read whole, on the caller's thread
+    std::uint64_t size = 0;                  // the file's, for progress
+    bool wholeLines = false;
+    std::optional<std::uint64_t> start;  // where its first byte lies in the file
+    // Its bytes up to the first block boundary of the file, and a check of
+    // the rest, so that the checks of all the stretches join into the
+    // file's as one check of every byte in order would be.
+    std::string head;
+    ByteCheck body;
+    std::uint64_t taken = 0;
+    std::optional<CatchTally> tallyBeforeUnended;
+    std::uint64_t unendedBytes = 0;
+
+    void row(const CatchLine& line, std::int32_t weight) {
+        StoreFiller::appendParsed(store, line, weight);
+        tallyLine(tally, line, weight);
+    }
+    void badWeight(std::string_view name) { store.setPendingName(name); }
+    void unendedLine() { tallyBeforeUnended = tally; }
+    bool wholeLinesOnly() const { return wholeLines; }
+    void took(std::uint64_t at, std::string_view bytes) {
+        if (bytes.empty()) return;
+        if (!start) start = at;
+        const std::size_t count = bytes.size();
+        if (body.length() == 0) {
+            const auto toBoundary = static_cast<std::size_t>((ByteCheck::kBlock - *start % ByteCheck::kBlock) %
+                                                             ByteCheck::kBlock);
+            const std::size_t n = std::min(toBoundary - std::min(toBoundary, head.size()), bytes.size());
+            head.append(bytes.substr(0, n));
+            bytes.remove_prefix(n);
+        }
+        body.add(bytes);
+        taken += count;
+        // An unended line comes last, in one piece.
+        if (tallyBeforeUnended) unendedBytes = count;
+        if (progress) {
+            if (*progress && !(*progress)(taken, size)) throw LoadCancelled{};
+        } else if (watch) {
+            watch->took(count);
+        }
+    }
+};
+
+// Loads a regular file in pieces on several threads, as loadFrom loads it
+// in order: the same rows, counts, error, follow point and progress.
+std::uint64_t loadInPieces(LogSource& source, CatchStore& store, CatchTally& tally, FollowPoint* point,
+                           UnendedLine lastLine, const LoadProgress& progress, std::size_t longestLine,
+                           std::size_t longestPieceLine, const pieces_detail::Plan& plan) {
+    const std::uint64_t size = source.size();
+    PieceWatch watch([&progress, size](std::uint64_t taken) { return !progress || progress(taken, size); });
+    PieceOptions options;
+    options.threads = plan.threads;
+    options.pieceBytes = plan.pieceBytes;
+    options.longestLine = longestLine;
+    options.longestPieceLine = longestPieceLine;
+    options.watch = &watch;
+    std::vector<CatchStore> parts;
+    std::uint64_t taken = 0;
+    const auto make = [&](std::size_t piece) {
+        StorePart part;
+        part.wholeLines = lastLine == UnendedLine::Wait;
+        part.size = size;
+        // A log read again in order, whole, is read on this thread, which
+        // can tell its progress itself.
+        if (piece == kWholeLog) {
+            part.progress = &progress;
+        } else {
+            part.watch = &watch;
+        }
+        return part;
+    };
+    const auto take = [&](StorePart& part) {
+        if (part.tallyBeforeUnended && point) {
+            CatchTally before = tally;
+            before.merge(*part.tallyBeforeUnended);
+            point->tallyBeforeUnended = std::make_shared<const CatchTally>(std::move(before));
+            point->endsInsideLine = true;
+            point->unendedBytes = part.unendedBytes;
+        }
+        tally.merge(part.tally);
+        if (point) {
+            // The stretches follow each other without a gap.
+            assert(!part.start || point->taken.length() == *part.start);
+            point->taken.add(part.head);
+            if (part.body.length() > 0) point->taken.append(part.body);
+        }
+        taken += part.taken;
+        parts.push_back(std::move(part.store));
+    };
+    const auto join = [&] {
+        store.adopt(parts, [&plan](std::size_t count, const std::function<void(std::size_t)>& work) {
+            pieces_detail::runPieces(count, plan.threads, work);
+        });
+    };
+    try {
+        scanCatchLogInPieces(source, make, take, options);
+    } catch (...) {
+        // The rows before a bad line stay, as a load in order leaves them.
+        join();
+        throw;
+    }
+    if (watch.stopped()) throw LoadCancelled{};
+    join();
+    return taken;
+}
+
 std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, FollowPoint* point,
                        UnendedLine lastLine, const LoadProgress& progress = {},
-                       std::size_t longestLine = kLongestLine) {
+                       std::size_t longestLine = kLongestLine, const PieceOptions& pieces = {}) {
     store.clear();
     const CatchTally before = tally;
+    if (const pieces_detail::Plan plan = pieces_detail::plan(source.readsInPieces() ? source.size() : 0, pieces);
+        plan.count > 1) {
+        try {
+            return loadInPieces(source, store, tally, point, lastLine, progress, longestLine,
+                                std::min(pieces.longestPieceLine, kLongestPieceLine), plan);
+        } catch (const CannotOpenFile&) {
+            store.clear();
+            tally = before;
+            throw;
+        } catch (const LoadCancelled&) {
+            store.clear();
+            tally = before;
+            throw;
+        } catch (const LineTooLong&) {
+            store.clear();
+            tally = before;
+            throw;
+        }
+    }
     StoreFiller sink{store, tally, point};
     std::uint64_t seen = 0;
     std::uint64_t lineStart = 0;  // where the last line taken starts
@@ -151,11 +287,11 @@ bool sameBytesTaken(LogSource& source, const ByteCheck& taken) {
 }  // namespace
 
 FollowPoint loadCatchLogToFollow(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
-                                 UnendedLine lastLine, const LoadProgress& progress) {
+                                 UnendedLine lastLine, const LoadProgress& progress, const PieceOptions& pieces) {
     const std::int64_t now = nowForStamps();
     LogSource source = LogSource::open(path, LogSource::Accept::RegularFiles);
     FollowPoint point;
-    point.size = loadFrom(source, store, tally, &point, lastLine, progress);
+    point.size = loadFrom(source, store, tally, &point, lastLine, progress, kLongestLine, pieces);
     point.stamp = source.stamp();
     point.stampSettled = settledStamp(point.stamp, now);
     return point;

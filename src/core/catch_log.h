@@ -73,8 +73,16 @@ struct LoadCancelled {};
 // Loads a regular file as loadCatchLog does and tells where it stands. A
 // reload while following waits for the last line's end, so a line the game
 // has only begun is never taken for a bad one.
+//
+// A regular file is read in pieces on several threads (see PieceOptions;
+// its watch is the load's own), each piece into a store and a tally of its
+// own, joined in log order: the same rows, counts, error, follow point and
+// progress as a read in order, which a stream, a small file or one thread
+// get. progress is told on the caller's thread only, which then reads no
+// piece itself, and stops every piece at once.
 FollowPoint loadCatchLogToFollow(const std::filesystem::path& path, CatchStore& store, CatchTally& tally,
-                                 UnendedLine lastLine = UnendedLine::Load, const LoadProgress& progress = {});
+                                 UnendedLine lastLine = UnendedLine::Load, const LoadProgress& progress = {},
+                                 const PieceOptions& pieces = {});
 
 enum class AppendResult {
     Unchanged,  // nothing new, or only part of a line still being written

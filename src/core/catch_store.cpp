@@ -46,10 +46,12 @@ std::string_view CatchStore::field(std::size_t row, Field field) const {
         if (field == Field::Weight && longer.weightLength != 0) return {longer.weightText, longer.weightLength};
         held = cutField(text, longer.length, longer.cut.data(), f);
     }
-    if (held.size() == kReference && held[0] == kReferenceMark) {
-        return names_[static_cast<std::size_t>(f)].names.text(referenceId(held));
-    }
+    if (held.size() == kReference && held[0] == kReferenceMark) return referenced(segmentOf(row), f, held);
     return held;
+}
+
+std::string_view CatchStore::referenced(const Segment& segment, int f, std::string_view reference) const {
+    return segment.names->columns[static_cast<std::size_t>(f)].names.text(referenceId(reference));
 }
 
 bool CatchStore::appendWrittenLine(std::string& out, std::size_t row) const {
@@ -63,7 +65,8 @@ bool CatchStore::appendWrittenLine(std::string& out, std::size_t row) const {
 char* CatchStore::writeLine(char* out, std::size_t row) const {
     const RowIndex& at = index(row);
     if (at.length == kLongRow || !everyFieldEnded(at.cut)) return nullptr;
-    const char* text = segmentOf(row).data.get() + at.offset;
+    const Segment& segment = segmentOf(row);
+    const char* text = segment.data.get() + at.offset;
     const auto put = [&out](const char* from, std::size_t bytes) {
         std::memcpy(out, from, bytes);
         out += bytes;
@@ -75,8 +78,7 @@ char* CatchStore::writeLine(char* out, std::size_t row) const {
         const std::size_t end = f == kCutCount ? at.length : at.cut[f] - 1u;
         if (end - start == kReference && text[start] == kReferenceMark) {
             put(text + copied, start - copied);
-            const std::string_view name =
-                names_[static_cast<std::size_t>(f)].names.text(referenceId({text + start, kReference}));
+            const std::string_view name = referenced(segment, f, {text + start, kReference});
             put(name.data(), name.size());
             copied = end;
         }
@@ -91,11 +93,11 @@ std::int32_t CatchStore::weightOfText(std::size_t row) const {
     return parseInt32(field(row, Field::Weight)).value_or(0);
 }
 
-std::uint8_t CatchStore::positionOf(int f, std::string_view text, int id) {
+std::uint8_t CatchStore::positionOf(NameSet& names, int f, std::string_view text, int id) {
     const auto look = [f, text] { return listPosition(static_cast<Field>(f), text); };
     if (id < 0) return look();
     // A column that repeats names a few hundred texts: each is looked up once.
-    std::vector<std::uint16_t>& known = positions_[static_cast<std::size_t>(f)];
+    std::vector<std::uint16_t>& known = names.positions[static_cast<std::size_t>(f)];
     const auto at = static_cast<std::size_t>(id);
     if (at >= known.size()) known.resize(at + 1, kUnknownPosition);
     if (known[at] == kUnknownPosition) known[at] = look();
@@ -121,6 +123,13 @@ char* CatchStore::textRoom(std::size_t bytes) {
     segment.data = makeLargeBytes(capacity);
     segment.capacity = capacity;
     segment.firstRow = rowCount_;
+    // A new segment goes on with the names of the rows before it.
+    if (segments_.empty()) {
+        nameSets_.push_back(std::make_unique<NameSet>());
+        segment.names = nameSets_.back().get();
+    } else {
+        segment.names = segments_.back().names;
+    }
     segments_.push_back(std::move(segment));
     return segments_.back().data.get();
 }
@@ -164,8 +173,86 @@ void CatchStore::dropRowsFrom(std::size_t row) {
     rowCount_ = row;
 }
 
-int CatchStore::reference(int f, std::string_view text) {
-    NameColumn& column = names_[static_cast<std::size_t>(f)];
+void CatchStore::adopt(std::span<CatchStore> parts, const RunEach& copyEach) {
+    // Where each part's rows begin here, and its day numbers here: a day
+    // keeps the number this store gives its text, as if its rows had come
+    // in here. Days are numbered in the order they come, so numbering the
+    // parts' days part after part keeps that order.
+    std::vector<std::size_t> firstRow(parts.size());
+    std::vector<std::vector<std::uint16_t>> dayNumbers(parts.size());
+    std::size_t rows = rowCount_;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const CatchStore& part = parts[p];
+        assert(!part.pendingName_ || p + 1 == parts.size());
+        firstRow[p] = rows;
+        rows += part.rowCount_;
+        std::vector<std::uint16_t>& numbers = dayNumbers[p];
+        numbers.resize(part.days_.size());
+        for (std::size_t d = 0; d < numbers.size(); ++d) {
+            const auto day = days_.intern(part.days_.text(static_cast<std::uint16_t>(d)));
+            numbers[d] = day ? *day : kNoDay;
+        }
+    }
+    // The index of every row in one place, so that a row is found by its
+    // number alone; the parts' blocks go as soon as they are copied.
+    while (blocks_.size() << kBlockShift < rows) {
+        blocks_.push_back(std::make_unique_for_overwrite<RowIndex[]>(kBlockRows));
+        keyBlocks_.push_back(std::make_unique_for_overwrite<RowKeys[]>(kBlockRows));
+    }
+    copyEach(parts.size(), [&](std::size_t p) {
+        CatchStore& part = parts[p];
+        const std::vector<std::uint16_t>& numbers = dayNumbers[p];
+        std::size_t to = firstRow[p];
+        for (std::size_t from = 0; from < part.rowCount_;) {
+            const std::size_t block = from >> kBlockShift;
+            // A run that stays within one block here and one block there.
+            const std::size_t run = std::min({kBlockRows - (from & (kBlockRows - 1)),
+                                              kBlockRows - (to & (kBlockRows - 1)), part.rowCount_ - from});
+            std::memcpy(&blocks_[to >> kBlockShift][to & (kBlockRows - 1)],
+                        &part.blocks_[block][from & (kBlockRows - 1)], run * sizeof(RowIndex));
+            const RowKeys* keys = &part.keyBlocks_[block][from & (kBlockRows - 1)];
+            RowKeys* into = &keyBlocks_[to >> kBlockShift][to & (kBlockRows - 1)];
+            for (std::size_t r = 0; r < run; ++r) {
+                into[r] = keys[r];
+                if (keys[r].day != kNoDay) into[r].day = numbers[keys[r].day];
+            }
+            from += run;
+            to += run;
+            if ((from & (kBlockRows - 1)) == 0 || from == part.rowCount_) {
+                part.blocks_[block].reset();
+                part.keyBlocks_[block].reset();
+            }
+        }
+    });
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        CatchStore& part = parts[p];
+        for (Segment& segment : part.segments_) {
+            segment.firstRow += firstRow[p];
+            segments_.push_back(std::move(segment));
+        }
+        for (LongRow& longer : part.longRows_) {
+            longer.row += firstRow[p];
+            longRows_.push_back(longer);
+        }
+        for (auto& names : part.nameSets_) {
+            // A date's number, where the part found it by its dictionary, is now this store's.
+            for (std::uint16_t& day : names->positions[static_cast<std::size_t>(Field::Date)]) {
+                if (day != kNoDay) day = dayNumbers[p][day];
+            }
+            nameSets_.push_back(std::move(names));
+        }
+        if (part.rowCount_ > 0) pendingName_.reset();
+        if (part.pendingName_) pendingName_ = std::move(part.pendingName_);
+        part.clear();
+    }
+    rowCount_ = rows;
+#ifndef NDEBUG
+    for (std::size_t row = firstRow.empty() ? rows : firstRow.front(); row < rows; ++row) checkRow(row);
+#endif
+}
+
+int CatchStore::reference(NameSet& names, int f, std::string_view text) {
+    NameColumn& column = names.columns[static_cast<std::size_t>(f)];
     if (column.looked == kRound) {
         // A column given up stays so until the store is cleared: rows read
         // back the same either way, and a log that starts to repeat itself
@@ -192,6 +279,7 @@ void CatchStore::appendParsedLine(const CatchLine& line, std::int32_t weight) {
     // A reference is never longer than the text it stands for, so the line's
     // length is room enough.
     char* out = textRoom(line.length);
+    NameSet& names = *segments_.back().names;
     CatchLine held;
     held.text = out;
     // Each text's number in its column's dictionary, or -1.
@@ -202,8 +290,8 @@ void CatchStore::appendParsedLine(const CatchLine& line, std::int32_t weight) {
         id = -1;
         // Asked here, not in reference(): a column given up costs one test.
         if (f != static_cast<int>(Field::Weight) && text.size() >= kReferenceFrom &&
-            names_[static_cast<std::size_t>(f)].repeats) {
-            id = reference(f, text);
+            names.columns[static_cast<std::size_t>(f)].repeats) {
+            id = reference(names, f, text);
         }
     }
     // The weight the row shows: the log's spelling of it when that is how
@@ -211,10 +299,10 @@ void CatchStore::appendParsedLine(const CatchLine& line, std::int32_t weight) {
     const bool plain = isPlainNumber(line.field(static_cast<int>(Field::Weight)));
     const std::int32_t shown = plain ? parseInt32(line.field(static_cast<int>(Field::Weight))).value_or(0) : weight;
     // A numbered text's list position is looked up once for all its rows.
-    RowKeys keys = rowKeys(line, shown, [this, &ids](Field f, std::string_view text) {
-        return positionOf(static_cast<int>(f), text, ids[static_cast<std::size_t>(f)]);
+    RowKeys keys = rowKeys(line, shown, [this, &names, &ids](Field f, std::string_view text) {
+        return positionOf(names, static_cast<int>(f), text, ids[static_cast<std::size_t>(f)]);
     });
-    keys.day = dayOf(line.field(static_cast<int>(Field::Date)), ids[static_cast<std::size_t>(Field::Date)]);
+    keys.day = dayOf(names, line.field(static_cast<int>(Field::Date)), ids[static_cast<std::size_t>(Field::Date)]);
     std::size_t at = 0;
     for (int f = 0; f < kFieldCount; ++f) {
         const std::string_view text = line.field(f);
@@ -244,7 +332,7 @@ void CatchStore::appendParsedLine(const CatchLine& line, std::int32_t weight) {
 #endif
 }
 
-std::uint16_t CatchStore::dayOf(std::string_view text, int id) {
+std::uint16_t CatchStore::dayOf(NameSet& names, std::string_view text, int id) {
     const auto look = [this, text]() -> std::uint16_t {
         const auto day = days_.intern(text);
         return day ? *day : kNoDay;
@@ -253,11 +341,11 @@ std::uint16_t CatchStore::dayOf(std::string_view text, int id) {
         // Dates that stopped repeating would fill the day numbers with
         // texts no other row shares, each at the cost of a look-up: such a
         // row has no day number, and a chart of days reads its text.
-        if (!names_[static_cast<std::size_t>(Field::Date)].repeats) return kNoDay;
+        if (!names.columns[static_cast<std::size_t>(Field::Date)].repeats) return kNoDay;
         return look();
     }
     // The column's dictionary already found the date: its day is looked up once.
-    std::vector<std::uint16_t>& known = positions_[static_cast<std::size_t>(Field::Date)];
+    std::vector<std::uint16_t>& known = names.positions[static_cast<std::size_t>(Field::Date)];
     const auto at = static_cast<std::size_t>(id);
     if (at >= known.size()) known.resize(at + 1, kNoDay);
     if (known[at] == kNoDay) known[at] = look();
@@ -319,7 +407,7 @@ void CatchStore::checkRow(std::size_t row) const {
         // The mark only ever opens a whole field, and never the weight's.
         assert(mark == std::string_view::npos ||
                (mark == 0 && held.size() == kReference && f != static_cast<int>(Field::Weight) &&
-                referenceId(held) < names_[static_cast<std::size_t>(f)].names.size()));
+                referenceId(held) < segment.names->columns[static_cast<std::size_t>(f)].names.size()));
     }
     // The weight shows as the number prints, from the row or from the side list.
     const int weight = static_cast<int>(Field::Weight);
@@ -338,7 +426,9 @@ std::size_t CatchStore::textBytes() const {
     // The written part of a segment: the rest was never touched and holds no memory.
     std::size_t bytes = 0;
     for (const Segment& segment : segments_) bytes += segment.size;
-    for (const NameColumn& column : names_) bytes += column.names.heldBytes();
+    for (const auto& names : nameSets_) {
+        for (const NameColumn& column : names->columns) bytes += column.names.heldBytes();
+    }
     return bytes;
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -68,6 +69,18 @@ public:
     void setPendingName(std::string_view name);
     // Forgets row and every row after it, and a pending name.
     void dropRowsFrom(std::size_t row);
+
+    // Moves the rows of parts, each built alone from a later stretch of the
+    // log, after this store's rows, in order: every row then reads back, and
+    // keys and days compare, as if their lines had been appended here one by
+    // one, and lines appended afterwards go on after the last part's. Only how
+    // the texts are held differs: a part keeps the dictionaries it was built
+    // with, so its rows are never rewritten. Only the last part may hold a
+    // pending name. The rows' index is copied by copyEach(count, copy), which
+    // calls copy(i) for every i below count, on whatever threads it likes,
+    // and returns once all have run. The parts are left empty.
+    using RunEach = std::function<void(std::size_t count, const std::function<void(std::size_t)>& work)>;
+    void adopt(std::span<CatchStore> parts, const RunEach& copyEach);
 
     // What a query, a chart or a tally compares of a row: rowKeys of its
     // line, made once as the row is added, so that going over ten million
@@ -142,11 +155,13 @@ private:
     static constexpr std::size_t kReference = 3;
     // Shorter texts cost no more in the row than a reference would.
     static constexpr std::size_t kReferenceFrom = 6;
+    struct NameSet;
     struct Segment {
         LargeBytes data;
         std::size_t size = 0;
         std::size_t capacity = 0;
         std::size_t firstRow = 0;
+        NameSet* names = nullptr;  // the dictionaries its references are numbers of
     };
     // Offsets are 32-bit, so no segment is larger.
     static constexpr std::size_t kSegmentLimit = 0xFFFFFFFFu;
@@ -162,10 +177,10 @@ private:
     // Indexes a row whose text, cut as held, starts at offset in the last segment.
     void record(const CatchLine& held, std::size_t offset, std::int32_t weight, bool plain, const RowKeys& keys);
     // A list column's position of text, as RowKeys keeps it; id is the
-    // text's number in the column's dictionary, or -1.
-    std::uint8_t positionOf(int f, std::string_view text, int id);
+    // text's number in the column's dictionary of names, or -1.
+    std::uint8_t positionOf(NameSet& names, int f, std::string_view text, int id);
     // The day number of a date text; id as for positionOf.
-    std::uint16_t dayOf(std::string_view text, int id);
+    std::uint16_t dayOf(NameSet& names, std::string_view text, int id);
 #ifndef NDEBUG
     void checkRow(std::size_t row) const;
 #endif
@@ -173,10 +188,7 @@ private:
     std::vector<Segment> segments_;
     std::vector<std::unique_ptr<RowIndex[]>> blocks_;
     std::vector<std::unique_ptr<RowKeys[]>> keyBlocks_;  // alongside blocks_
-    // By a column's dictionary number: the text's list position, or
-    // kUnknownPosition; for the date, its day number, or kNoDay.
     static constexpr std::uint16_t kUnknownPosition = 0xFFFF;
-    std::array<std::vector<std::uint16_t>, kFieldCount> positions_;
     TextDictionary days_;  // every date text, numbered for RowKeys::day
     std::vector<LongRow> longRows_;  // by row
     // A column's names, and whether they repeat enough to be worth a
@@ -195,12 +207,22 @@ private:
         bool repeats = true;
     };
     static constexpr std::uint32_t kRound = 4096;
+    // The dictionaries of the rows of one or more segments: a store built
+    // in order has one, and a part joined to it brings its own.
+    struct NameSet {
+        std::array<NameColumn, kFieldCount> columns;  // the weight's stays empty
+        // By a column's dictionary number: the text's list position, or
+        // kUnknownPosition; for the date, its day number, or kNoDay.
+        std::array<std::vector<std::uint16_t>, kFieldCount> positions;
+    };
     // For a column that still repeats: the text's number in the column's
     // dictionary, or -1 when the row keeps the text itself. A plain number,
     // as a returned optional is put together in memory and read back whole.
-    int reference(int f, std::string_view text);
+    int reference(NameSet& names, int f, std::string_view text);
+    std::string_view referenced(const Segment& segment, int f, std::string_view reference) const;
 
-    std::array<NameColumn, kFieldCount> names_;  // the weight's stays empty
+    // Never moved, as segments point at them.
+    std::vector<std::unique_ptr<NameSet>> nameSets_;
     std::size_t rowCount_ = 0;
     std::optional<std::string> pendingName_;
 };

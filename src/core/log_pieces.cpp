@@ -41,23 +41,36 @@ Plan plan(std::uint64_t size, const PieceOptions& options) {
     return plan;
 }
 
-void runPieces(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& piece) {
+void runPieces(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& piece,
+               PieceWatch* watch) {
     std::atomic<std::size_t> next{0};
     const auto work = [&next, count, &piece] {
         for (std::size_t i; (i = next.fetch_add(1)) < count;) piece(i);
     };
     std::vector<std::jthread> helpers;
-    const std::size_t extra = std::min<std::size_t>(threads, count) - 1;
+    // A watching caller reads nothing itself, so every thread is another.
+    const std::size_t extra = std::min<std::size_t>(threads, count) - (watch ? 0 : 1);
     helpers.reserve(extra);
+    if (watch) watch->begin(extra);
     // Where the system gives fewer threads, the ones there are take every piece.
     for (std::size_t t = 0; t < extra; ++t) {
         try {
-            helpers.emplace_back(work);
+            helpers.emplace_back([&work, watch] {
+                work();
+                if (watch) watch->finished();
+            });
         } catch (const std::system_error&) {
+            if (watch) {
+                for (; t < extra; ++t) watch->finished();
+            }
             break;
         }
     }
-    work();
+    if (watch && !helpers.empty()) {
+        watch->reportUntilFinished();
+    } else {
+        work();
+    }
 }
 
 std::optional<std::uint64_t> firstLineFrom(const LogSource& source, std::uint64_t from, std::uint64_t to,
@@ -81,4 +94,33 @@ std::optional<std::uint64_t> firstLineFrom(const LogSource& source, std::uint64_
 }
 
 }  // namespace pieces_detail
+
+void PieceWatch::begin(std::size_t running) {
+    const std::lock_guard lock(mutex_);
+    running_ = running;
+}
+
+void PieceWatch::finished() {
+    {
+        const std::lock_guard lock(mutex_);
+        --running_;
+    }
+    changed_.notify_one();
+}
+
+void PieceWatch::reportUntilFinished() {
+    std::unique_lock lock(mutex_);
+    std::optional<std::uint64_t> told;  // none before the first report
+    for (;;) {
+        changed_.wait(lock, [&] { return running_ == 0 || taken_ != told; });
+        // The last bytes are told too, as a read in order tells them.
+        if (running_ == 0 && taken_ == told) return;
+        told = taken_;
+        // Reported without the lock: the report may take a while (it paints
+        // a window), and the pieces go on meanwhile.
+        lock.unlock();
+        if (!stopped() && !report_(*told)) stopped_ = true;
+        lock.lock();
+    }
+}
 }  // namespace kl

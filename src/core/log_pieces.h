@@ -15,12 +15,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -56,11 +58,48 @@ inline constexpr std::size_t kLongestPieceLine = std::size_t{16} << 20;
 // The piece number make() is given for a log read in order, whole.
 inline constexpr std::size_t kWholeLog = std::numeric_limits<std::size_t>::max();
 
+// How far a read in pieces has come, told on the thread that started it
+// while the pieces are read on others: a window that reads a log on its own
+// thread must be painted meanwhile, and may be told to stop.
+class PieceWatch {
+public:
+    // report(taken) is told the bytes the pieces have taken so far, first
+    // none; false stops every piece at its next read.
+    explicit PieceWatch(std::function<bool(std::uint64_t)> report) : report_(std::move(report)) {}
+    // From the thread reading a piece: it took bytes more.
+    void took(std::uint64_t bytes) {
+        {
+            const std::lock_guard lock(mutex_);
+            taken_ += bytes;
+        }
+        changed_.notify_one();
+    }
+    bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
+
+    // For runPieces: running threads are at work; the caller's thread
+    // reports until every one of them has called finished().
+    void begin(std::size_t running);
+    void finished();
+    void reportUntilFinished();
+
+private:
+    std::function<bool(std::uint64_t)> report_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t taken_ = 0;
+    std::size_t running_ = 0;
+    std::atomic<bool> stopped_{false};
+};
+
 struct PieceOptions {
     unsigned threads = 0;          // 0: readingThreads()
     std::uint64_t pieceBytes = 0;  // 0: the file shared among the threads, no piece under kLeastPiece
     std::size_t longestLine = kLongestLine;
     std::size_t longestPieceLine = kLongestPieceLine;
+    // When given, the caller's thread reads no piece but reports through
+    // it, and the pieces stop once it is stopped: what they read is then
+    // not handed over.
+    PieceWatch* watch = nullptr;
 };
 
 namespace pieces_detail {
@@ -90,9 +129,12 @@ auto makeFor(Make& make, std::size_t piece) {
 Plan plan(std::uint64_t size, const PieceOptions& options);
 
 // Runs piece(i) for every i below count on up to threads threads, the
-// caller's among them, each taking the next piece not yet taken. piece must
-// not throw. Every thread has ended when it returns.
-void runPieces(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& piece);
+// caller's among them, each taking the next piece not yet taken; with a
+// watch, the caller's thread reports through it instead, unless no other
+// thread could be started. piece must not throw. Every thread has ended
+// when it returns.
+void runPieces(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& piece,
+               PieceWatch* watch = nullptr);
 
 // Where the first line starting at or after from begins (a line starts
 // after a line end), or nullopt when none does before to or before the
@@ -107,6 +149,23 @@ enum class PieceEnd {
     FileEnd,    // the file ended inside it: no later piece holds anything
     Abandoned,  // an earlier piece failed, so this one is of no use
 };
+
+// What a sink may ask of a piece: sink.took(at, bytes) is told every byte
+// taken, a byte-order mark too, with the file's offset of the first, after
+// their lines are parsed; where sink.wholeLinesOnly() says so, a last line
+// without its line end is left unread, as readCatchLines leaves it.
+template <class Sink>
+void tellTaken(Sink& sink, std::uint64_t at, std::string_view bytes) {
+    if constexpr (requires { sink.took(at, bytes); }) sink.took(at, bytes);
+}
+template <class Sink>
+bool leavesUnendedLine(const Sink& sink) {
+    if constexpr (requires { sink.wholeLinesOnly(); }) {
+        return sink.wholeLinesOnly();
+    } else {
+        return false;
+    }
+}
 
 // Parses the lines that start from from on and before to, read by read(at,
 // into, max) (at: the file's offset of the bytes asked for), with the
@@ -132,6 +191,7 @@ PieceEnd readPiece(Read&& read, std::uint64_t from, std::uint64_t to, Sink& sink
             const std::string_view start = buffer.held();
             if (start.size() < 3 && !end) continue;
             const std::size_t mark = byteOrderMarkLength(start);
+            tellTaken(sink, parsed, start.substr(0, mark));
             buffer.take(mark);
             parsed += mark;
             atStart = false;
@@ -145,14 +205,16 @@ PieceEnd readPiece(Read&& read, std::uint64_t from, std::uint64_t to, Sink& sink
                 use = lines.find('\n', static_cast<std::size_t>(limit - 1 - parsed)) + 1;
             }
             parseCatchLines(lines.substr(0, use), false, sink);
+            tellTaken(sink, parsed, lines.substr(0, use));
             buffer.take(use);
             parsed += use;
             if (parsed >= to) return PieceEnd::Boundary;
         }
         if (end) {
-            if (const std::string_view rest = buffer.held(); !rest.empty()) {
+            if (const std::string_view rest = buffer.held(); !rest.empty() && !leavesUnendedLine(sink)) {
                 if constexpr (requires { sink.unendedLine(); }) sink.unendedLine();
                 parseCatchLines(rest, true, sink);
+                tellTaken(sink, parsed, rest);
             }
             return PieceEnd::FileEnd;
         }
@@ -210,7 +272,9 @@ void scanCatchLogInPieces(LogSource& source, Make&& make, Take&& take, const Pie
     // stops, and the log is read again in order.
     std::atomic<bool> readInOrder{false};
     pieces_detail::runPieces(plan.count, plan.threads, [&](std::size_t i) {
-        const auto abandoned = [&firstFailed, i] { return firstFailed.load(std::memory_order_relaxed) < i; };
+        const auto abandoned = [&firstFailed, i, watch = options.watch] {
+            return firstFailed.load(std::memory_order_relaxed) < i || (watch && watch->stopped());
+        };
         Piece& piece = pieces[i];
         try {
             if (abandoned()) return;
@@ -237,7 +301,8 @@ void scanCatchLogInPieces(LogSource& source, Make&& make, Take&& take, const Pie
         std::size_t seen = firstFailed.load();
         while (failed < seen && !firstFailed.compare_exchange_weak(seen, failed)) {
         }
-    });
+    }, options.watch);
+    if (options.watch && options.watch->stopped()) return;
     if (readInOrder) {
         pieces.clear();
         readWhole(atOffset);
