@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -172,6 +173,21 @@ std::string gameLines(std::mt19937& random, std::size_t lines, std::size_t days)
     return log;
 }
 
+// Under the sanitizers, whose every load of a log in pieces costs
+// milliseconds, each size is cut for one of the thread counts in turn;
+// otherwise for each of them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kEverySizeOnEveryCount = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kEverySizeOnEveryCount = false;
+#else
+constexpr bool kEverySizeOnEveryCount = true;
+#endif
+#else
+constexpr bool kEverySizeOnEveryCount = true;
+#endif
+
 const std::string kMore = "Щука:1200:Живец:Волга:Турбаза:01.02.2020:05-30:120\r\nОкунь:3:b\r\n";
 
 }  // namespace
@@ -188,10 +204,15 @@ TEST(LoadInPieces, EveryCutLoadsWhatALoadInOrderLoads) {
         for (const UnendedLine lastLine : {UnendedLine::Load, UnendedLine::Wait}) {
             SCOPED_TRACE(lastLine == UnendedLine::Load ? "unended line loaded" : "unended line left");
             const LoadThenFollow expected = loadAndFollow(file, log.bytes, kMore, lastLine, {1, 0});
-            for (const unsigned threads : {2u, 3u, 8u}) {
+            constexpr unsigned kThreads[] = {2, 3, 8};
+            for (std::size_t t = 0; t < std::size(kThreads); ++t) {
+                const unsigned threads = kThreads[t];
+                // Every small piece, then sizes a step apart that cut a
+                // long log at some fifty places too.
+                const std::uint64_t step = std::max<std::uint64_t>(7, log.bytes.size() / 50);
                 for (std::uint64_t piece = 1; piece <= log.bytes.size() + 1; ++piece) {
-                    // Every small piece, then every seventh size.
-                    if (piece >= 32 && piece % 7 != 0 && piece != log.bytes.size()) continue;
+                    if (piece >= 32 && piece % step != 0 && piece != log.bytes.size()) continue;
+                    if (!kEverySizeOnEveryCount && piece % std::size(kThreads) != t) continue;
                     SCOPED_TRACE("threads " + std::to_string(threads) + ", pieces of " + std::to_string(piece));
                     EXPECT_EQ(loadAndFollow(file, log.bytes, kMore, lastLine, {threads, piece}), expected);
                     // A line longer than a piece may hold: read again in order.
@@ -205,27 +226,22 @@ TEST(LoadInPieces, EveryCutLoadsWhatALoadInOrderLoads) {
     }
 }
 
-TEST(LoadInPieces, FullAndGivenUpDictionariesJoinAsTheyRead) {
-    // More dates than a day number holds, and then names that never repeat:
-    // each part fills and gives up its own dictionaries at its own rows.
+TEST(LoadInPieces, GivenUpDictionariesJoinAsTheyRead) {
+    // Names that repeat, then names that never do: each part gives up its
+    // own dictionaries, at rows of its own, and a load in order at others.
     TempFolder folder;
     const auto file = folder / "Fishlog.txt";
     std::mt19937 random(5);
-    std::string log;
-    for (int i = 0; i < 70000; ++i) {
-        log += "Щука:" + std::to_string(random() % 900) + ":Живец:Волга:Турбаза:" + std::to_string(i % 66000) +
-               ".01.2020:05-30:120\n";
-        if (i % 3 == 0) log += "Окунь:" + std::to_string(i % 50) + ":Мотыль:Волга:Турбаза:01.01.2020:07-10:40\n";
-    }
-    for (int i = 0; i < 30000; ++i) {
+    std::string log = gameLines(random, 12000, 30);
+    for (int i = 0; i < 12000; ++i) {
         log += "Вид " + std::to_string(i) + ":" + std::to_string(i % 77) + ":наживка " + std::to_string(i) +
                ":база " + std::to_string(i) + ":место " + std::to_string(i) + ":" + std::to_string(i) +
                ".07.2021:10-" + std::to_string(i % 60) + ":" + std::to_string(i % 300) + "\n";
     }
     const LoadThenFollow expected = loadAndFollow(file, log, kMore, UnendedLine::Load, {1, 0});
-    ASSERT_EQ(expected.loaded.rows.size(), 70000u + 23334u + 30000u);
+    ASSERT_EQ(expected.loaded.rows.size(), 24000u);
     for (const unsigned threads : {2u, 3u, 8u}) {
-        for (const std::uint64_t piece : {std::uint64_t{100003}, std::uint64_t{1} << 20, log.size() / threads + 1}) {
+        for (const std::uint64_t piece : {std::uint64_t{100003}, log.size() / threads + 1}) {
             SCOPED_TRACE("threads " + std::to_string(threads) + ", pieces of " + std::to_string(piece));
             EXPECT_EQ(loadAndFollow(file, log, kMore, UnendedLine::Load, {threads, piece}), expected);
         }

@@ -956,14 +956,19 @@ TEST(LogFollowing, ALoadTellsHowFarItIsAndStopsWhenAskedTo) {
     log.append(big);
     const Outcome whole = referenceLoad(big);
 
-    // Told to the end: growing counts up to the file's size, and the same log.
+    // Told to the end: growing counts up to the file's size, and the same
+    // log. Read in order, so that the reports come in a known number (a
+    // load in pieces on several threads tells as often as it is asked).
+    const PieceOptions inOrder{1};
     std::vector<std::uint64_t> told;
-    log.point = loadCatchLogToFollow(log.path, log.store, log.tally, UnendedLine::Load,
-                                     [&](std::uint64_t taken, std::uint64_t size) {
-                                         EXPECT_EQ(size, big.size());
-                                         told.push_back(taken);
-                                         return true;
-                                     });
+    log.point = loadCatchLogToFollow(
+        log.path, log.store, log.tally, UnendedLine::Load,
+        [&](std::uint64_t taken, std::uint64_t size) {
+            EXPECT_EQ(size, big.size());
+            told.push_back(taken);
+            return true;
+        },
+        inOrder);
     ASSERT_GT(told.size(), 2u);
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     EXPECT_EQ(told.back(), big.size());
@@ -979,8 +984,9 @@ TEST(LogFollowing, ALoadTellsHowFarItIsAndStopsWhenAskedTo) {
         loadCatchLogToFollow(before.path, log.store, log.tally);
         const CatchTally tallyBefore = log.tally;
         std::size_t reports = 0;
-        EXPECT_THROW(loadCatchLogToFollow(log.path, log.store, log.tally, UnendedLine::Load,
-                                          [&](std::uint64_t, std::uint64_t) { return reports++ < stopAt; }),
+        EXPECT_THROW(loadCatchLogToFollow(
+                         log.path, log.store, log.tally, UnendedLine::Load,
+                         [&](std::uint64_t, std::uint64_t) { return reports++ < stopAt; }, inOrder),
                      LoadCancelled);
         EXPECT_EQ(reports, stopAt + 1);
         EXPECT_EQ(log.store.rowCount(), 0u);
