@@ -137,25 +137,32 @@ protected:
 };
 
 TEST_F(LoadProgressTest, AStoppedOpenLeavesWhatACancelledDialogLeaves) {
-    write("Player2/Fishlog.txt", catches("Сом", 40));
-    openAndChoose();
-    open({});
-    const std::vector<std::string> cancelledDialog = state();
-    ASSERT_EQ(window_->loadedLog().catches().rowCount(), 0u);
-
-    for (const Stop& stop : stops()) {
-        SCOPED_TRACE(stop.name);
+    // A small log is read in order; a large one in pieces on several
+    // threads, which the stop must end every one of.
+    std::string big;
+    while (big.size() < 3 * kl::kReadPiece) big += catches("Сом", 1000);
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "read in pieces" : "read in order");
+        write("Player2/Fishlog.txt", large ? big : catches("Сом", 40));
         openAndChoose();
-        ASSERT_GT(window_->loadedLog().catches().rowCount(), 0u);
-        Dialogs::clearShown();
-        {
-            BarAnswer answer(stop.press);
-            open(logB());
-            EXPECT_EQ(answer.shown, 1);
+        open({});
+        const std::vector<std::string> cancelledDialog = state();
+        ASSERT_EQ(window_->loadedLog().catches().rowCount(), 0u);
+
+        for (const Stop& stop : stops()) {
+            SCOPED_TRACE(stop.name);
+            openAndChoose();
+            ASSERT_GT(window_->loadedLog().catches().rowCount(), 0u);
+            Dialogs::clearShown();
+            {
+                BarAnswer answer(stop.press);
+                open(logB());
+                EXPECT_EQ(answer.shown, 1);
+            }
+            EXPECT_EQ(boxes(), 0);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            EXPECT_EQ(state(), cancelledDialog);
         }
-        EXPECT_EQ(boxes(), 0);
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-        EXPECT_EQ(state(), cancelledDialog);
     }
 }
 
