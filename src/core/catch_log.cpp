@@ -191,67 +191,59 @@ std::uint64_t loadInPieces(LogSource& source, CatchStore& store, CatchTally& tal
     return taken;
 }
 
+// Loads the log in order, as it is read, on the caller's thread.
+std::uint64_t loadInOrder(LogSource& source, CatchStore& store, CatchTally& tally, FollowPoint* point,
+                          UnendedLine lastLine, const LoadProgress& progress, std::size_t longestLine) {
+    StoreFiller sink{store, tally, point};
+    std::uint64_t seen = 0;
+    std::uint64_t lineStart = 0;  // where the last line taken starts
+    bool mark = true;             // the first bytes handed over are the byte-order mark, if any
+    const std::uint64_t taken = readCatchLines(
+        source, sink, true, lastLine == UnendedLine::Wait, [&](std::string_view bytes) {
+            if (point) {
+                point->taken.add(bytes);
+                // Whole lines end in a line end, so this looks at one byte of
+                // them; only an unended last line is looked through.
+                if (std::exchange(mark, false)) {
+                    lineStart = bytes.size();
+                } else if (const auto lineEnd = bytes.rfind('\n'); lineEnd != std::string_view::npos) {
+                    lineStart = seen + lineEnd + 1;
+                }
+            }
+            seen += bytes.size();
+            if (progress && !progress(seen, source.size())) throw LoadCancelled{};
+        },
+        longestLine);
+    if (point && point->tallyBeforeUnended) {
+        point->endsInsideLine = true;
+        point->unendedBytes = taken - lineStart;
+    }
+    return taken;
+}
+
 std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, FollowPoint* point,
                        UnendedLine lastLine, const LoadProgress& progress = {},
                        std::size_t longestLine = kLongestLine, const PieceOptions& pieces = {}) {
     store.clear();
     const CatchTally before = tally;
-    if (const pieces_detail::Plan plan = pieces_detail::plan(source.readsInPieces() ? source.size() : 0, pieces);
-        plan.count > 1) {
-        try {
-            return loadInPieces(source, store, tally, point, lastLine, progress, longestLine,
-                                std::min(pieces.longestPieceLine, kLongestPieceLine), plan);
-        } catch (const CannotOpenFile&) {
-            store.clear();
-            tally = before;
-            throw;
-        } catch (const LoadCancelled&) {
-            store.clear();
-            tally = before;
-            throw;
-        } catch (const LineTooLong&) {
-            store.clear();
-            tally = before;
-            throw;
-        }
-    }
-    StoreFiller sink{store, tally, point};
-    std::uint64_t seen = 0;
-    std::uint64_t lineStart = 0;  // where the last line taken starts
-    bool mark = true;             // the first bytes handed over are the byte-order mark, if any
-    try {
-        const std::uint64_t taken = readCatchLines(
-            source, sink, true, lastLine == UnendedLine::Wait, [&](std::string_view bytes) {
-                if (point) {
-                    point->taken.add(bytes);
-                    // Whole lines end in a line end, so this looks at one byte of
-                    // them; only an unended last line is looked through.
-                    if (std::exchange(mark, false)) {
-                        lineStart = bytes.size();
-                    } else if (const auto lineEnd = bytes.rfind('\n'); lineEnd != std::string_view::npos) {
-                        lineStart = seen + lineEnd + 1;
-                    }
-                }
-                seen += bytes.size();
-                if (progress && !progress(seen, source.size())) throw LoadCancelled{};
-            },
-            longestLine);
-        if (point && point->tallyBeforeUnended) {
-            point->endsInsideLine = true;
-            point->unendedBytes = taken - lineStart;
-        }
-        return taken;
-    } catch (const CannotOpenFile&) {
+    // A file that cannot be read, a line too long or a stop leave nothing of the log.
+    const auto forget = [&] {
         store.clear();
         tally = before;
+    };
+    try {
+        const pieces_detail::Plan plan = pieces_detail::plan(source.readsInPieces() ? source.size() : 0, pieces);
+        if (plan.count <= 1) return loadInOrder(source, store, tally, point, lastLine, progress, longestLine);
+        return loadInPieces(source, store, tally, point, lastLine, progress, longestLine,
+                            std::min(pieces.longestPieceLine, kLongestPieceLine), plan);
+    } catch (const CannotOpenFile&) {
+        forget();
         throw;
     } catch (const LoadCancelled&) {
-        store.clear();
-        tally = before;
+        forget();
         throw;
     } catch (const LineTooLong&) {
-        store.clear();
-        tally = before;
+        forget();
         throw;
     }
 }
