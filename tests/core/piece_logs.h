@@ -4,6 +4,7 @@
 // size, fall on every edge a piece can have: for the readers that read a log
 // in pieces on several threads.
 
+#include "errors.h"
 #include "line_buffer.h"
 
 #include <cstddef>
@@ -54,5 +55,21 @@ inline const Log kLogs[] = {
     {"empty lines, the first of them a bad weight", "Щука:700:a\n\n\nОкунь:3:b\n"},
 };
 
+
+// The kind and message of the error body stops with, or nothing when it
+// reads the whole log.
+template <class Body>
+std::string errorOf(Body&& body) {
+    try {
+        body();
+    } catch (const ConversionError& e) {
+        return "conversion: " + e.message();
+    } catch (const LineTooLong& e) {
+        return "too long: " + e.message();
+    } catch (const CannotOpenFile& e) {
+        return "cannot open: " + e.message();
+    }
+    return {};
+}
 
 }  // namespace kl::test

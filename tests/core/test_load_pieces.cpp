@@ -90,20 +90,6 @@ Loaded outcome(const CatchStore& store, const CatchTally& tally, const FollowPoi
     return out;
 }
 
-template <class Body>
-std::string errorOf(Body&& body) {
-    try {
-        body();
-    } catch (const ConversionError& e) {
-        return "conversion: " + e.message();
-    } catch (const LineTooLong& e) {
-        return "too long: " + e.message();
-    } catch (const CannotOpenFile& e) {
-        return "cannot open: " + e.message();
-    }
-    return {};
-}
-
 // Loads file, then, when more is given and the load reached its end,
 // appends it and follows: what the store holds after each.
 struct LoadThenFollow {

@@ -50,20 +50,6 @@ struct Read {
     *out << "\n  pending: " << read.pendingName << "\n  error: " << read.error;
 }
 
-template <class Body>
-std::string errorOf(Body&& body) {
-    try {
-        body();
-    } catch (const ConversionError& e) {
-        return "conversion: " + e.message();
-    } catch (const LineTooLong& e) {
-        return "too long: " + e.message();
-    } catch (const CannotOpenFile& e) {
-        return "cannot open: " + e.message();
-    }
-    return {};
-}
-
 // The reference: the reader in order, from a stream in pieces of 7 bytes.
 Read readInOrder(const std::string& log, std::size_t longestLine) {
     std::size_t at = 0;
