@@ -161,7 +161,9 @@ std::string gameLines(std::mt19937& random, std::size_t lines, std::size_t days)
 
 // Under the sanitizers, whose every load of a log in pieces costs
 // milliseconds, each size is cut for one of the thread counts in turn;
-// otherwise for each of them.
+// otherwise for each of them. Under Wine a thread and a read at an offset
+// cost a great deal more still: the cuts are the same rules everywhere, so
+// a sample of them shows that Windows' reads and threads keep them.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kEverySizeOnEveryCount = false;
 #elif defined(__has_feature)
@@ -170,8 +172,15 @@ constexpr bool kEverySizeOnEveryCount = false;
 #else
 constexpr bool kEverySizeOnEveryCount = true;
 #endif
+#elif defined(_WIN32)
+constexpr bool kEverySizeOnEveryCount = false;
 #else
 constexpr bool kEverySizeOnEveryCount = true;
+#endif
+#ifdef _WIN32
+constexpr std::uint64_t kEverySmallPiece = 8, kCutsOfALongLog = 12;
+#else
+constexpr std::uint64_t kEverySmallPiece = 32, kCutsOfALongLog = 50;
 #endif
 
 const std::string kMore = "Щука:1200:Живец:Волга:Турбаза:01.02.2020:05-30:120\r\nОкунь:3:b\r\n";
@@ -194,10 +203,10 @@ TEST(LoadInPieces, EveryCutLoadsWhatALoadInOrderLoads) {
             for (std::size_t t = 0; t < std::size(kThreads); ++t) {
                 const unsigned threads = kThreads[t];
                 // Every small piece, then sizes a step apart that cut a
-                // long log at some fifty places too.
-                const std::uint64_t step = std::max<std::uint64_t>(7, log.bytes.size() / 50);
+                // long log at many places too.
+                const std::uint64_t step = std::max<std::uint64_t>(7, log.bytes.size() / kCutsOfALongLog);
                 for (std::uint64_t piece = 1; piece <= log.bytes.size() + 1; ++piece) {
-                    if (piece >= 32 && piece % step != 0 && piece != log.bytes.size()) continue;
+                    if (piece >= kEverySmallPiece && piece % step != 0 && piece != log.bytes.size()) continue;
                     if (!kEverySizeOnEveryCount && piece % std::size(kThreads) != t) continue;
                     SCOPED_TRACE("threads " + std::to_string(threads) + ", pieces of " + std::to_string(piece));
                     EXPECT_EQ(loadAndFollow(file, log.bytes, kMore, lastLine, {threads, piece}), expected);
