@@ -710,6 +710,13 @@ std::vector<std::string> speciesTotalsLines(std::span<const TotalsRow> rows) {
 void TotalsCounter::merge(TotalsCounter& later) {
     countAllWaiting();
     later.countAllWaiting();
+    // With nothing waiting, no text points into the counter's own room, so it moves whole.
+    if (all_.catches == 0 && days_.size() == 0 && kindNames_.empty() && heaviestNames_.empty() &&
+        dayOfNumber_.empty()) {
+        *this = std::move(later);
+        later = TotalsCounter(options_, copied_ ? CountedTexts::Copied : CountedTexts::Outlive);
+        return;
+    }
     // Later's species slots, or without species its heaviest catches' names, as this counter numbers them.
     std::vector<std::uint32_t> names;
     if (speciesCounted_) {

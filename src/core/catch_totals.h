@@ -266,7 +266,10 @@ public:
     void eachRow(TotalsTables table, const std::function<void(const TotalsRow&)>& take);
     // The counts of a later part of the log, counted by add with the same
     // options and copied texts: days and species new here come after this
-    // one's, in the order the later part met them.
+    // one's, in the order the later part met them. A counter that has met
+    // nothing yet takes the later part's whole, which is left empty: merging
+    // its texts one by one would find and copy every one of them again,
+    // twice the time and memory where no date or name repeats.
     void merge(TotalsCounter& later);
 
 private:

@@ -201,7 +201,12 @@ void ChartCounter::add(const ReadRow& row) { addRow(row); }
 
 void ChartCounter::addDate(std::string_view date, std::int64_t times) { countDate(date, times); }
 
-void ChartCounter::merge(const ChartCounter& later) {
+void ChartCounter::merge(ChartCounter& later) {
+    if (counted_ == 0) {
+        *this = std::move(later);
+        later = ChartCounter(kind_);
+        return;
+    }
     // Every row the later part counted is in one of its days, slots, months or bands.
     const std::int64_t counted = counted_ + later.counted_;
     for (std::size_t day = 0; day < later.dayCounts_.size(); ++day) {

@@ -144,7 +144,10 @@ public:
     ChartSeries series() const;
     // The counts of a later part of the log, of the same kind: days new to
     // this count come after its own, in the order the later part met them.
-    void merge(const ChartCounter& later);
+    // A count of nothing yet takes the later part's whole, which is left
+    // empty: merging its days one by one would find and copy every text
+    // again, twice the time and memory where no date repeats.
+    void merge(ChartCounter& later);
 
 private:
     template <class Row>
