@@ -36,15 +36,17 @@ inline constexpr std::size_t kToldRows = std::size_t{1} << 16;
 // rows' own look-ups, on several threads at once, wait for memory and for
 // the system to map it more than on one). So where the rows sampled are
 // found by more than one distinct text in kMostByText of them, the rows
-// are counted in order. A name the lists lack on many rows costs nothing.
+// are counted in order. A name the lists lack, on however many rows, is one
+// text: it costs the merge nothing.
 inline constexpr std::size_t kMostByText = 64;
 inline constexpr std::size_t kByTextSamples = 4096;
 
+// How a count cuts its rows; tests choose cuts of a few rows.
 struct RangeOptions {
     unsigned threads = 0;      // 0: readingThreads(); 1: counted in order, as without threads
     std::size_t rangeRows = 0;  // 0: a few ranges for each thread
-    std::size_t leastRows = kLeastRangedRows;
-    std::size_t toldRows = kToldRows;
+    std::size_t leastRows = kLeastRangedRows;  // fewer rows are counted in order
+    std::size_t toldRows = kToldRows;          // progress in ranges is told this often
     bool evenByText = false;  // in ranges however many rows are found by their texts
 };
 
@@ -55,6 +57,8 @@ struct RangePlan {
     std::size_t toldRows = kToldRows;
 };
 
+// How total rows are cut: one range where there is one thread or fewer
+// rows than options.leastRows.
 RangePlan planRanges(std::size_t total, const RangeOptions& options);
 
 // The plan for a count of total rows, the i-th found by the texts
