@@ -13,14 +13,6 @@
 #include <vector>
 
 namespace kl {
-namespace {
-
-// More ranges than threads, so that a thread the machine runs late leaves
-// its share to the others; each further range costs only a merge of what
-// it counted.
-constexpr std::size_t kRangesPerThread = 4;
-
-}  // namespace
 
 RangePlan planRanges(std::size_t total, const RangeOptions& options) {
     RangePlan plan;
@@ -28,9 +20,9 @@ RangePlan planRanges(std::size_t total, const RangeOptions& options) {
     plan.toldRows = std::max<std::size_t>(1, options.toldRows);
     const unsigned threads = options.threads != 0 ? options.threads : readingThreads();
     if (threads <= 1 || total == 0 || total < options.leastRows) return plan;
-    const std::size_t rows =
-        options.rangeRows != 0 ? options.rangeRows : std::max<std::size_t>(1, (total + threads * kRangesPerThread - 1) /
-                                                                                    (threads * kRangesPerThread));
+    // A range for each thread: each further range would find most of a
+    // game's days and species again, and its merge look them up again.
+    const std::size_t rows = options.rangeRows != 0 ? options.rangeRows : (total + threads - 1) / threads;
     const std::size_t count = (total + rows - 1) / rows;
     if (count <= 1) return plan;
     plan.count = count;

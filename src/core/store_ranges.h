@@ -44,7 +44,7 @@ inline constexpr std::size_t kByTextSamples = 4096;
 // How a count cuts its rows; tests choose cuts of a few rows.
 struct RangeOptions {
     unsigned threads = 0;      // 0: readingThreads(); 1: counted in order, as without threads
-    std::size_t rangeRows = 0;  // 0: a few ranges for each thread
+    std::size_t rangeRows = 0;  // 0: a range for each thread
     std::size_t leastRows = kLeastRangedRows;  // fewer rows are counted in order
     std::size_t toldRows = kToldRows;          // progress in ranges is told this often
     bool evenByText = false;  // in ranges however many rows are found by their texts

@@ -202,7 +202,8 @@ TEST(StoreRanges, PlansCutTheRowsOnlyWhereThereAreThreadsAndRowsEnough) {
         {"ranges of a size", 1000, {.threads = 3, .rangeRows = 7, .leastRows = 0}, {143, 7, 3}},
         {"fewer ranges than threads", 10, {.threads = 8, .rangeRows = 3, .leastRows = 0}, {4, 3, 4}},
         {"one range is no ranges", 10, {.threads = 8, .rangeRows = 10, .leastRows = 0}, {1, 10, 1}},
-        {"a few ranges for each thread", std::size_t{1} << 20, {.threads = 8}, {32, std::size_t{1} << 15, 8}},
+        {"a range for each thread", std::size_t{1} << 20, {.threads = 8}, {8, std::size_t{1} << 17, 8}},
+        {"the last range the rest", 100, {.threads = 3, .leastRows = 0}, {3, 34, 3}},
         {"a range of a row at least", 5, {.threads = 8, .leastRows = 0}, {5, 1, 5}},
     };
     for (const Case& c : cases) {
@@ -227,9 +228,9 @@ TEST(StoreRanges, PlansCutTheRowsOnlyWhereThereAreThreadsAndRowsEnough) {
     };
     const auto allOne = [](std::size_t, std::vector<std::string_view>& texts) { texts.push_back("вчера"); };
     EXPECT_EQ(planRanges(total, {.threads = 8}, firstOwn(32)).count, 1u);
-    EXPECT_EQ(planRanges(total, {.threads = 8, .evenByText = true}, firstOwn(32)).count, 32u);
-    EXPECT_EQ(planRanges(total, {.threads = 8}, firstOwn(128)).count, 32u);
-    EXPECT_EQ(planRanges(total, {.threads = 8}, allOne).count, 32u);
+    EXPECT_EQ(planRanges(total, {.threads = 8, .evenByText = true}, firstOwn(32)).count, 8u);
+    EXPECT_EQ(planRanges(total, {.threads = 8}, firstOwn(128)).count, 8u);
+    EXPECT_EQ(planRanges(total, {.threads = 8}, allOne).count, 8u);
 }
 
 TEST(StoreRanges, EveryRangeIsCountedOnceOffTheCallersThreadWhichAloneTellsProgress) {
