@@ -19,6 +19,8 @@
 // alternating: processor seconds, the process's peak memory against the
 // file, and what it still holds once the window is closed beyond what it
 // held with the log loaded; and a sort of the species table by a header.
+// The wall seconds of each opening beside its processor seconds: the counts
+// run on KLEVORA_THREADS threads.
 //
 //   bench_totals_gui --logs GAME UNIQUE [PAIRS]
 
@@ -44,6 +46,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -108,7 +111,9 @@ int openOnce(int argc, char** argv, const QString& item, const std::filesystem::
     std::vector<double> switches;
     const std::uint64_t loadedKiB = bench::statusKiB("VmRSS:").value_or(0);
     double seconds = -1;
+    double wall = 0;
     std::clock_t start = 0;
+    auto wallStart = std::chrono::steady_clock::now();
     // Runs in the window's own event loop, once it is shown: a count's
     // progress lets timers run before that, while no window is modal yet.
     QTimer poll;
@@ -123,16 +128,19 @@ int openOnce(int argc, char** argv, const QString& item, const std::filesystem::
             // The chart window opens by the hour; the days are what is measured.
             auto* charts = qobject_cast<TCatchCharts*>(modal);
             start = std::clock();
+            wallStart = std::chrono::steady_clock::now();
             charts->kindChooser->setCurrentIndex(4);
         }
         if (sorting) {
             // The species table sorted by its total weight, as a click on that header does.
             auto* totals = qobject_cast<TCatchTotals*>(modal);
             start = std::clock();
+            wallStart = std::chrono::steady_clock::now();
             totals->SpeciesTable->sortByColumn(2, Qt::DescendingOrder);
         }
         modal->repaint();
         seconds = bench::cpuSince(start);
+        wall = bench::secondsSince(wallStart);
         if (periods) {
             auto* totals = qobject_cast<TCatchTotals*>(modal);
             // A window that counted next to nothing would be quick for nothing.
@@ -146,6 +154,7 @@ int openOnce(int argc, char** argv, const QString& item, const std::filesystem::
     });
     poll.start();
     start = std::clock();
+    wallStart = std::chrono::steady_clock::now();
     window.findChild<QAction*>(days ? QStringLiteral("CatchCharts") : QStringLiteral("CatchTotals"))->trigger();
     if (seconds < 0) {
         std::cerr << "the window did not open\n";
@@ -153,8 +162,8 @@ int openOnce(int argc, char** argv, const QString& item, const std::filesystem::
     }
     const std::uint64_t closedKiB = bench::statusKiB("VmRSS:").value_or(0);
     if (periods && switches.size() != kPeriodStepCount) return 1;
-    std::printf("%.6f %llu %llu", seconds, static_cast<unsigned long long>(loadedKiB),
-                static_cast<unsigned long long>(closedKiB));
+    std::printf("%.6f %llu %llu %.6f", seconds, static_cast<unsigned long long>(loadedKiB),
+                static_cast<unsigned long long>(closedKiB), wall);
     for (const double figure : switches) std::printf(" %.6f", figure);
     std::printf("\n");
     return 0;
@@ -164,6 +173,7 @@ std::string self(char** argv) { return std::filesystem::absolute(argv[0]).string
 
 struct Opened {
     double seconds = 0;          // processor, the opening alone
+    double wall = 0;             // the same, by the clock on the wall
     std::uint64_t peakKiB = 0;   // the whole process, load included
     std::uint64_t loadedKiB = 0; // resident with the log loaded, before the window
     std::uint64_t closedKiB = 0; // resident once the window closed
@@ -180,7 +190,7 @@ Opened openMeasured(char** argv, const char* item, const std::string& log) {
     Opened opened;
     std::istringstream fields(bench::readText(said.path()));
     unsigned long long loaded = 0, closed = 0;
-    fields >> opened.seconds >> loaded >> closed;
+    fields >> opened.seconds >> loaded >> closed >> opened.wall;
     opened.peakKiB = run.peakKiB;
     opened.loadedKiB = loaded;
     opened.closedKiB = closed;
@@ -199,7 +209,7 @@ int compareLogs(char** argv, const std::string& game, const std::string& unique,
         return std::string(text);
     };
     for (const char* item : {"CatchTotals", "Days", "Sort"}) {
-        std::vector<double> seconds[2], peak[2], kept[2], ratio;
+        std::vector<double> seconds[2], wall[2], peak[2], kept[2], ratio;
         for (int pair = 0; pair < pairs; ++pair) {
             Opened runs[2];
             // Who goes first alternates, so neither log always meets a warm cache.
@@ -208,6 +218,7 @@ int compareLogs(char** argv, const std::string& game, const std::string& unique,
             }
             for (int side = 0; side < 2; ++side) {
                 seconds[side].push_back(runs[side].seconds);
+                wall[side].push_back(runs[side].wall);
                 peak[side].push_back(static_cast<double>(runs[side].peakKiB) / fileKiB);
                 kept[side].push_back((static_cast<double>(runs[side].closedKiB) - static_cast<double>(runs[side].loadedKiB)) /
                                      1024.0);
@@ -219,9 +230,9 @@ int compareLogs(char** argv, const std::string& game, const std::string& unique,
                             : name == "Sort" ? "«Итоги», the species sorted by total weight (the sort alone)"
                                              : "«Итоги»");
         for (int side = 0; side < 2; ++side) {
-            std::printf("  %-9s processor s %s, peak/file %s, kept after closing MiB %s\n",
+            std::printf("  %-9s processor s %s, wall s %s, peak/file %s, kept after closing MiB %s\n",
                         side == 0 ? "game-like" : "unique", spread(seconds[side], 3).c_str(),
-                        spread(peak[side], 2).c_str(), spread(kept[side], 0).c_str());
+                        spread(wall[side], 3).c_str(), spread(peak[side], 2).c_str(), spread(kept[side], 0).c_str());
         }
         std::printf("  unique/game-like processor time: %s\n", spread(ratio, 2).c_str());
     }
@@ -277,15 +288,15 @@ int main(int argc, char** argv) {
             chart = openIn("CatchCharts");
             opened = openIn("CatchTotals");
         }
-        // The opening's seconds, the memory before and after, then the switches.
-        if (opened.empty() || chart.empty() || period.size() != 3 + kPeriodStepCount) {
+        // The opening's seconds, the memory before and after, its wall seconds, then the switches.
+        if (opened.empty() || chart.empty() || period.size() != 4 + kPeriodStepCount) {
             std::cerr << "a process gave too few figures\n";
             return 1;
         }
         totals.push_back(opened[0]);
         charts.push_back(chart[0]);
         ratios.push_back(totals.back() / std::max(charts.back(), 1e-6));
-        for (std::size_t s = 0; s < kPeriodStepCount; ++s) switches[s].push_back(period[3 + s]);
+        for (std::size_t s = 0; s < kPeriodStepCount; ++s) switches[s].push_back(period[4 + s]);
     }
     const bench::Spread t = bench::spreadOf(totals);
     const bench::Spread c = bench::spreadOf(charts);

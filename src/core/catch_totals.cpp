@@ -3,6 +3,7 @@
 #include "int_text.h"
 #include "period_rows.h"
 #include "reference_lists.h"
+#include "store_ranges.h"
 #include "text_dictionary.h"
 
 #include <algorithm>
@@ -517,22 +518,25 @@ constexpr std::size_t kProgressRows = std::size_t{1} << 16;
 // the slots asked for to come from memory before they are read.
 constexpr std::size_t kAheadRows = 16;
 
-// rowAt(i) is the i-th of the total rows to count.
-template <class RowAt>
-std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total, const RowAt& rowAt,
-                                     const TotalsOptions& options, const CountProgress* progress) {
-    TotalsCounter counter(options, CountedTexts::Outlive);
-    // Rows go in blocks: a block hashes ahead only when the one before it
-    // met rows found by their texts, so a log the store numbers all of
-    // pays for no more than the check.
-    constexpr std::size_t kBlock = 4096;
-    static_assert(kProgressRows % kBlock == 0);
+// Rows go in blocks: a block hashes ahead only when the one before it met
+// rows found by their texts, so a log the store numbers all of pays for no
+// more than the check.
+constexpr std::size_t kBlock = 4096;
+static_assert(kProgressRows % kBlock == 0);
+
+// Counts the rows rowAt(from) to rowAt(to - 1) into counter; rows up to
+// rowAt(bound - 1) are still to be counted into it, which bounds the room
+// made for rows found by their texts. after(start, end) is told of each
+// block counted; false stops the count, and so does this.
+template <class RowAt, class After>
+bool countInto(TotalsCounter& counter, const CatchStore& store, std::size_t from, std::size_t to, std::size_t bound,
+               const RowAt& rowAt, const After& after) {
     std::array<TotalsCounter::Ahead, kAheadRows> ahead;
     bool hashing = true;
     bool daysReserved = false;
     bool kindsReserved = false;
-    for (std::size_t start = 0; start < total; start += kBlock) {
-        const std::size_t end = std::min(total, start + kBlock);
+    for (std::size_t start = from; start < to; start += kBlock) {
+        const std::size_t end = std::min(to, start + kBlock);
         std::size_t byText = 0;
         if (hashing) {
             for (std::size_t i = start; i < std::min(end, start + kAheadRows); ++i) {
@@ -546,8 +550,8 @@ std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total,
                 // The first row found by its text makes room for every row
                 // left to be one: a bound that costs nothing where unused.
                 if ((now.dateHashed && !daysReserved) || (now.speciesHashed && !kindsReserved)) {
-                    counter.reserve(now.dateHashed && !daysReserved ? total - i : 0,
-                                    now.speciesHashed && !kindsReserved ? total - i : 0);
+                    counter.reserve(now.dateHashed && !daysReserved ? bound - i : 0,
+                                    now.speciesHashed && !kindsReserved ? bound - i : 0);
                     daysReserved = daysReserved || now.dateHashed;
                     kindsReserved = kindsReserved || now.speciesHashed;
                 }
@@ -561,14 +565,22 @@ std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total,
             }
         }
         hashing = byText > 0;
-        if (progress && end % kProgressRows == 0 && !(*progress)(end, total)) return std::nullopt;
+        if (!after(start, end)) return false;
     }
-    return counter.takeTotals();
+    return true;
 }
 
-}  // namespace
-
-namespace {
+// rowAt(i) is the i-th of the total rows to count.
+template <class RowAt>
+std::optional<CatchTotals> countRows(const CatchStore& store, std::size_t total, const RowAt& rowAt,
+                                     const TotalsOptions& options, const CountProgress* progress) {
+    TotalsCounter counter(options, CountedTexts::Outlive);
+    const bool whole = countInto(counter, store, 0, total, total, rowAt, [&](std::size_t, std::size_t end) {
+        return !(progress && end % kProgressRows == 0 && !(*progress)(end, total));
+    });
+    if (!whole) return std::nullopt;
+    return counter.takeTotals();
+}
 
 // The rows of a period, found before they are counted: each date is read
 // once for its day, so a period switch over a million rows costs a pass of
@@ -586,32 +598,96 @@ std::vector<std::uint32_t> rowsInPeriod(const CatchStore& store, std::size_t tot
     return kept;
 }
 
+// The plan of a count of the rows: a row is found by the texts a counter
+// hashes ahead of it.
+template <class RowAt>
+RangePlan planFor(const CatchStore& store, std::size_t total, const RowAt& rowAt, const TotalsOptions& options,
+                  const RangeOptions& ranges) {
+    if (const RangePlan plan = planRanges(total, ranges); plan.count <= 1) return plan;
+    const TotalsCounter probe(options, CountedTexts::Outlive);
+    return planRanges(total, ranges, [&](std::size_t i, std::vector<std::string_view>& texts) {
+        TotalsCounter::Ahead found;
+        probe.lookAhead(store, rowAt(i), found);
+        if (found.dateHashed) texts.push_back(found.date);
+        if (found.speciesHashed) texts.push_back(found.species);
+    });
+}
+
+// The same count in ranges on the plan's threads, each range its own
+// counter merged in row order; each range finds its own rows of the period
+// first, as the count in order does, its passed-over rows told as counted.
+template <class RowAt>
+std::optional<CatchTotals> countInRanges(const CatchStore& store, std::size_t total, const RowAt& rowAt,
+                                         const TotalsOptions& options, const RangePlan& plan,
+                                         const CountProgress* progress) {
+    TotalsOptions inRange = options;
+    inRange.period = {};
+    std::vector<std::optional<TotalsCounter>> counters(plan.count);
+    const bool whole = countRanges(
+        total, plan,
+        [&](std::size_t range, std::size_t from, std::size_t to, RangeTicker& ticker) {
+            TotalsCounter& counter = counters[range].emplace(inRange, CountedTexts::Outlive);
+            const auto after = [&ticker](std::size_t start, std::size_t end) { return ticker.counted(end - start); };
+            // The first range's counter takes the others' days and species: room for all of them at once.
+            if (options.period.wholeLog()) {
+                countInto(counter, store, from, to, range == 0 ? total : to, rowAt, after);
+                return;
+            }
+            PeriodOfRows inPeriod(store, options.period);
+            std::vector<std::uint32_t> kept;
+            for (std::size_t start = from; start < to; start += kBlock) {
+                const std::size_t end = std::min(to, start + kBlock);
+                const std::size_t before = kept.size();
+                for (std::size_t i = start; i < end; ++i) {
+                    const std::size_t row = rowAt(i);
+                    if (inPeriod.contains(row, store.keys(row))) kept.push_back(static_cast<std::uint32_t>(row));
+                }
+                if (!ticker.counted(end - start - (kept.size() - before))) return;
+            }
+            countInto(counter, store, 0, kept.size(), range == 0 ? total : kept.size(),
+                      [&kept](std::size_t i) { return std::size_t{kept[i]}; }, after);
+        },
+        progress);
+    if (!whole) return std::nullopt;
+    TotalsCounter& first = *counters[0];
+    for (std::size_t range = 1; range < counters.size(); ++range) {
+        first.merge(*counters[range]);
+        counters[range].reset();
+    }
+    return first.takeTotals();
+}
+
 }  // namespace
 
 std::optional<CatchTotals> catchTotals(const CatchStore& store, const TotalsOptions& options,
-                                       const CountProgress& progress) {
+                                       const CountProgress& progress, const RangeOptions& ranges) {
+    const auto rowAt = [](std::size_t i) { return i; };
+    if (const RangePlan plan = planFor(store, store.rowCount(), rowAt, options, ranges); plan.count > 1) {
+        return countInRanges(store, store.rowCount(), rowAt, options, plan, progress ? &progress : nullptr);
+    }
     if (!options.period.wholeLog()) {
-        const auto kept = rowsInPeriod(store, store.rowCount(), [](std::size_t i) { return i; }, options.period);
+        const auto kept = rowsInPeriod(store, store.rowCount(), rowAt, options.period);
         TotalsOptions inKept = options;
         inKept.period = {};
-        return catchTotals(store, kept, inKept, progress);
+        return catchTotals(store, kept, inKept, progress, ranges);
     }
-    return countRows(
-        store, store.rowCount(), [](std::size_t i) { return i; }, options, progress ? &progress : nullptr);
+    return countRows(store, store.rowCount(), rowAt, options, progress ? &progress : nullptr);
 }
 
 std::optional<CatchTotals> catchTotals(const CatchStore& store, std::span<const std::uint32_t> rows,
-                                       const TotalsOptions& options, const CountProgress& progress) {
+                                       const TotalsOptions& options, const CountProgress& progress,
+                                       const RangeOptions& ranges) {
+    const auto rowAt = [rows](std::size_t i) { return std::size_t{rows[i]}; };
+    if (const RangePlan plan = planFor(store, rows.size(), rowAt, options, ranges); plan.count > 1) {
+        return countInRanges(store, rows.size(), rowAt, options, plan, progress ? &progress : nullptr);
+    }
     if (!options.period.wholeLog()) {
-        const auto kept = rowsInPeriod(
-            store, rows.size(), [rows](std::size_t i) { return std::size_t{rows[i]}; }, options.period);
+        const auto kept = rowsInPeriod(store, rows.size(), rowAt, options.period);
         TotalsOptions inKept = options;
         inKept.period = {};
-        return catchTotals(store, kept, inKept, progress);
+        return catchTotals(store, kept, inKept, progress, ranges);
     }
-    return countRows(
-        store, rows.size(), [rows](std::size_t i) { return std::size_t{rows[i]}; }, options,
-        progress ? &progress : nullptr);
+    return countRows(store, rows.size(), rowAt, options, progress ? &progress : nullptr);
 }
 
 CatchTotals catchTotals(const CatchStore& store, const TotalsOptions& options) {
@@ -719,9 +795,33 @@ void TotalsCounter::merge(TotalsCounter& later) {
     }
     // Later's species slots, or without species its heaviest catches' names, as this counter numbers them.
     std::vector<std::uint32_t> names;
+    // A later part whose names or dates never repeat has millions of them,
+    // each looked up here by its text: hashed some ahead, so that the slot
+    // it is looked for in comes from memory meanwhile, as a count does.
+    static constexpr std::size_t kAhead = 16;
+    std::array<std::uint32_t, kAhead> hashes{};
+    const auto lookUpAll = [&hashes](std::size_t count, const auto& textOf, const auto& slotOf, const auto& take) {
+        const auto hashed = [&](std::size_t i) {
+            const std::uint32_t hash = keyedTextHash(textOf(i));
+            if (const void* slot = slotOf(hash)) __builtin_prefetch(slot);
+            return hash;
+        };
+        for (std::size_t i = 0; i < std::min(count, kAhead); ++i) hashes[i] = hashed(i);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t hash = hashes[i % kAhead];
+            if (i + kAhead < count) hashes[i % kAhead] = hashed(i + kAhead);
+            take(i, hash);
+        }
+    };
     if (speciesCounted_) {
         names.reserve(later.kindNames_.size());
-        for (const std::string_view name : later.kindNames_) names.push_back(speciesSlot(name));
+        // A name later found in no list is in none here either.
+        lookUpAll(
+            later.kindNames_.size(), [&later](std::size_t k) { return later.kindNames_[k]; },
+            [this](std::uint32_t hash) { return kindNumbers_.slotOf(hash); },
+            [&](std::size_t k, std::uint32_t hash) {
+                names.push_back(speciesSlot(later.kindNames_[k], hash, later.kindLists_[k] < 0));
+            });
     } else {
         names.reserve(later.heaviestNames_.size());
         for (const std::string_view name : later.heaviestNames_) {
@@ -742,10 +842,13 @@ void TotalsCounter::merge(TotalsCounter& later) {
         into.weightHigh += from.weightHigh + (into.weightLow < before ? 1 : 0);
     };
     sumInto(all_, later.all_);
-    for (std::size_t day = 0; day < later.daySums_.size(); ++day) {
-        const std::uint32_t slot = daySlot(later.days_.text(static_cast<std::uint32_t>(day)));
-        sumInto(daySums_[slot], later.daySums_[day]);
-    }
+    lookUpAll(
+        later.daySums_.size(), [&later](std::size_t day) { return later.days_.text(static_cast<std::uint32_t>(day)); },
+        [this](std::uint32_t hash) { return days_.slotOf(hash); },
+        [&](std::size_t day, std::uint32_t hash) {
+            const std::uint32_t slot = daySlot(later.days_.text(static_cast<std::uint32_t>(day)), hash);
+            sumInto(daySums_[slot], later.daySums_[day]);
+        });
     for (std::size_t kind = 0; kind < later.speciesSums_.size(); ++kind) {
         sumInto(speciesSums_[names[kind]], later.speciesSums_[kind]);
     }

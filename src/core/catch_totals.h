@@ -6,6 +6,7 @@
 
 #include "catch_period.h"
 #include "catch_store.h"
+#include "store_ranges.h"
 #include "text_dictionary.h"
 
 #include <array>
@@ -215,10 +216,6 @@ struct TotalsOptions {
     CatchPeriod period = CatchPeriod();
 };
 
-// Told how many of the rows to count have been counted now and then; false
-// stops the count.
-using CountProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
-
 // Counts catches one at a time, so a reader can total rows it does not keep.
 class TotalsCounter {
 public:
@@ -355,11 +352,14 @@ private:
 CatchTotals catchTotals(const CatchStore& store, const TotalsOptions& options = {});
 CatchTotals catchTotals(const CatchStore& store, std::span<const std::uint32_t> rows,
                         const TotalsOptions& options = {});
-// The same, telling progress every so many rows; nothing when it stopped the count.
+// The same, telling progress every so many rows; nothing when it stopped the
+// count. Many rows are counted in ranges on several threads (see
+// RangeOptions), to the same totals; progress is told on the caller's thread.
 std::optional<CatchTotals> catchTotals(const CatchStore& store, const TotalsOptions& options,
-                                       const CountProgress& progress);
+                                       const CountProgress& progress, const RangeOptions& ranges = {});
 std::optional<CatchTotals> catchTotals(const CatchStore& store, std::span<const std::uint32_t> rows,
-                                       const TotalsOptions& options, const CountProgress& progress);
+                                       const TotalsOptions& options, const CountProgress& progress,
+                                       const RangeOptions& ranges = {});
 
 // The fields of a row as the window's cells and the command's lines show
 // them. A day: date, catches, total weight, average, heaviest's species,

@@ -4,6 +4,7 @@
 #include "period_rows.h"
 #include "int_text.h"
 #include "reference_lists.h"
+#include "store_ranges.h"
 
 #include <algorithm>
 #include <array>
@@ -201,6 +202,14 @@ void ChartCounter::add(const ReadRow& row) { addRow(row); }
 
 void ChartCounter::addDate(std::string_view date, std::int64_t times) { countDate(date, times); }
 
+ChartCounter ChartCounter::ofDays(CatchDays days, std::vector<std::int64_t> counts, std::int64_t counted) {
+    ChartCounter counter(ChartKind::Day);
+    counter.days_ = std::move(days);
+    counter.dayCounts_ = std::move(counts);
+    counter.counted_ = counted;
+    return counter;
+}
+
 void ChartCounter::merge(ChartCounter& later) {
     if (counted_ == 0) {
         *this = std::move(later);
@@ -293,6 +302,83 @@ namespace {
 // Rows are told in blocks this long, as the totals tell theirs.
 constexpr std::size_t kProgressRows = std::size_t{1} << 16;
 
+// The days of a chart as they are counted, before they become its bars.
+struct DayCounts {
+    CatchDays days{CountedTexts::Outlive};
+    std::vector<std::int64_t> counts;  // by day
+    std::int64_t counted = 0;
+};
+
+// Counts into into the days of the rows each(body) hands body in turn;
+// each answers whether it handed every row, false when the count stopped.
+// left() bounds the rows still to be handed.
+template <class Each, class Left>
+bool countDays(const CatchStore& store, DayCounts& into, const Each& each, const Left& left) {
+    // A date the store numbered is looked up once for all its rows; one
+    // it could not (its dates stopped repeating) by its text, in the
+    // same numbering, which is the order the counted rows first have them.
+    CatchDays& days = into.days;
+    std::vector<std::uint32_t> dayOfNumber;
+    std::vector<std::int64_t>& counts = into.counts;
+    std::int64_t& counted = into.counted;
+    // A date the store did not number is hashed some rows before it is
+    // counted, so that its slot comes from memory meanwhile (as the
+    // totals do theirs); rows come in order, so the ones ahead are known.
+    constexpr std::size_t kAhead = 16;
+    struct Ahead {
+        std::size_t row = 0;
+        std::string_view date;
+        std::uint32_t hash = 0;
+    };
+    std::array<Ahead, kAhead> ahead{};
+    std::size_t queued = 0;  // rows taken into ahead
+    std::size_t served = 0;  // of them, rows counted
+    bool reserved = false;
+    const auto count = [&](std::uint16_t number, std::string_view date, std::uint32_t hash) {
+        std::uint32_t day = 0;
+        if (number != CatchStore::kNoDay) {
+            if (number >= dayOfNumber.size()) dayOfNumber.resize(std::size_t{number} + 1, kNoSlot);
+            if (dayOfNumber[number] == kNoSlot) dayOfNumber[number] = days.dayOf(store.dayText(number));
+            day = dayOfNumber[number];
+        } else {
+            day = days.dayOf(date, hash);
+        }
+        if (day == counts.size()) counts.push_back(0);
+        ++counts[day];
+        ++counted;
+    };
+    const auto countWaiting = [&] {
+        const Ahead& next = ahead[served++ % kAhead];
+        count(store.keys(next.row).day, next.date, next.hash);
+    };
+    const bool whole = each([&](std::size_t row) {
+        const std::uint16_t number = store.keys(row).day;
+        // Rows the store numbered wait only behind rows that wait: days are numbered in row order.
+        if (number != CatchStore::kNoDay && queued == served) {
+            count(number, {}, 0);
+            return;
+        }
+        Ahead& slot = ahead[queued % kAhead];
+        if (queued - served == kAhead) countWaiting();
+        slot = {row, {}, 0};
+        if (number == CatchStore::kNoDay) {
+            // The first date found by its text makes room for every row left to be one.
+            if (!reserved) {
+                days.reserve(left());
+                counts.reserve(counts.size() + left());
+                reserved = true;
+            }
+            slot.date = store.field(row, Field::Date);
+            slot.hash = keyedTextHash(slot.date);
+            if (const void* at = days.slotOf(slot.hash)) __builtin_prefetch(at);
+        }
+        ++queued;
+    });
+    if (!whole) return false;
+    while (served < queued) countWaiting();
+    return true;
+}
+
 // Counts rows by the numbers the store keeps of them, as ChartCounter
 // counts their texts; rows hands each of the total rows in turn to a
 // function, until it gives false. Nothing when progress stopped the count.
@@ -310,69 +396,9 @@ std::optional<ChartSeries> keyedSeries(const CatchStore& store, ChartKind kind, 
         return whole;
     };
     if (kind == ChartKind::Day) {
-        // A date the store numbered is looked up once for all its rows; one
-        // it could not (its dates stopped repeating) by its text, in the
-        // same numbering, which is the order the counted rows first have them.
-        CatchDays days(CountedTexts::Outlive);
-        std::vector<std::uint32_t> dayOfNumber;
-        std::vector<std::int64_t> counts;
-        std::int64_t counted = 0;
-        // A date the store did not number is hashed some rows before it is
-        // counted, so that its slot comes from memory meanwhile (as the
-        // totals do theirs); rows come in order, so the ones ahead are known.
-        constexpr std::size_t kAhead = 16;
-        struct Ahead {
-            std::size_t row = 0;
-            std::string_view date;
-            std::uint32_t hash = 0;
-        };
-        std::array<Ahead, kAhead> ahead{};
-        std::size_t queued = 0;  // rows taken into ahead
-        std::size_t served = 0;  // of them, rows counted
-        bool reserved = false;
-        const auto count = [&](std::uint16_t number, std::string_view date, std::uint32_t hash) {
-            std::uint32_t day = 0;
-            if (number != CatchStore::kNoDay) {
-                if (number >= dayOfNumber.size()) dayOfNumber.resize(std::size_t{number} + 1, kNoSlot);
-                if (dayOfNumber[number] == kNoSlot) dayOfNumber[number] = days.dayOf(store.dayText(number));
-                day = dayOfNumber[number];
-            } else {
-                day = days.dayOf(date, hash);
-            }
-            if (day == counts.size()) counts.push_back(0);
-            ++counts[day];
-            ++counted;
-        };
-        const auto countWaiting = [&] {
-            const Ahead& next = ahead[served++ % kAhead];
-            count(store.keys(next.row).day, next.date, next.hash);
-        };
-        const bool whole = each([&](std::size_t row) {
-            const std::uint16_t number = store.keys(row).day;
-            // Rows the store numbered wait only behind rows that wait: days are numbered in row order.
-            if (number != CatchStore::kNoDay && queued == served) {
-                count(number, {}, 0);
-                return;
-            }
-            Ahead& slot = ahead[queued % kAhead];
-            if (queued - served == kAhead) countWaiting();
-            slot = {row, {}, 0};
-            if (number == CatchStore::kNoDay) {
-                // The first date found by its text makes room for every row left to be one.
-                if (!reserved) {
-                    days.reserve(total - done);
-                    counts.reserve(counts.size() + total - done);
-                    reserved = true;
-                }
-                slot.date = store.field(row, Field::Date);
-                slot.hash = keyedTextHash(slot.date);
-                if (const void* at = days.slotOf(slot.hash)) __builtin_prefetch(at);
-            }
-            ++queued;
-        });
-        if (!whole) return std::nullopt;
-        while (served < queued) countWaiting();
-        return daySeries(days, counts, counted);
+        DayCounts days;
+        if (!countDays(store, days, each, [&] { return total - done; })) return std::nullopt;
+        return daySeries(days.days, days.counts, days.counted);
     }
     if (kind == ChartKind::Month || kind == ChartKind::Weekday) {
         // Each numbered date is read once for all its rows.
@@ -418,10 +444,72 @@ std::optional<ChartSeries> keyedSeries(const CatchStore& store, ChartKind kind, 
     return counter.series();
 }
 
+// For planRanges: the date a row of a chart of days is found by, when the
+// store did not number it.
+template <class RowAt>
+auto datesByText(const CatchStore& store, const RowAt& rowAt) {
+    return [&store, rowAt](std::size_t i, std::vector<std::string_view>& texts) {
+        const std::size_t row = rowAt(i);
+        if (store.keys(row).day == CatchStore::kNoDay) texts.push_back(store.field(row, Field::Date));
+    };
+}
+
+// A chart of days over the total rows rowAt(i), in ranges on the plan's
+// threads, each range's days counted apart and merged in row order; the
+// rows of each range outside the period told as counted too.
+template <class RowAt>
+std::optional<ChartSeries> daysInRanges(const CatchStore& store, std::size_t total, const RowAt& rowAt,
+                                        const CatchPeriod& period, const RangePlan& plan,
+                                        const CountProgress* progress) {
+    // Rows are looked at in blocks, each told as it ends.
+    constexpr std::size_t kBlock = 4096;
+    std::vector<std::optional<DayCounts>> parts(plan.count);
+    const bool whole = countRanges(
+        total, plan,
+        [&](std::size_t range, std::size_t from, std::size_t to, RangeTicker& ticker) {
+            PeriodOfRows inPeriod(store, period);
+            const bool wholeLog = period.wholeLog();
+            std::size_t at = from;
+            // The first range's days take the others': room for all of them at once.
+            const std::size_t bound = range == 0 ? total : to;
+            const auto each = [&](auto&& body) {
+                for (std::size_t start = from; start < to; start += kBlock) {
+                    const std::size_t end = std::min(to, start + kBlock);
+                    for (at = start; at < end; ++at) {
+                        const std::size_t row = rowAt(at);
+                        if (wholeLog || inPeriod.contains(row, store.keys(row))) body(row);
+                    }
+                    if (!ticker.counted(end - start)) return false;
+                }
+                return true;
+            };
+            countDays(store, parts[range].emplace(), each, [&] { return bound - at; });
+        },
+        progress);
+    if (!whole) return std::nullopt;
+    const auto counter = [&parts](std::size_t range) {
+        DayCounts& part = *parts[range];
+        return ChartCounter::ofDays(std::move(part.days), std::move(part.counts), part.counted);
+    };
+    ChartCounter first = counter(0);
+    for (std::size_t range = 1; range < parts.size(); ++range) {
+        first.merge(counter(range));
+        parts[range].reset();
+    }
+    return first.series();
+}
+
 }  // namespace
 
 std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, const CountProgress& progress,
-                                       const CatchPeriod& period) {
+                                       const CatchPeriod& period, const RangeOptions& ranges) {
+    if (kind == ChartKind::Day) {
+        if (const RangePlan plan = planRanges(store.rowCount(), ranges, datesByText(store, [](std::size_t i) { return i; }));
+            plan.count > 1) {
+            return daysInRanges(
+                store, store.rowCount(), [](std::size_t i) { return i; }, period, plan, progress ? &progress : nullptr);
+        }
+    }
     PeriodOfRows inPeriod(store, period);
     return keyedSeries(
         store, kind, store.rowCount(),
@@ -434,7 +522,16 @@ std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, 
 }
 
 std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, std::span<const std::uint32_t> rows,
-                                       const CountProgress& progress, const CatchPeriod& period) {
+                                       const CountProgress& progress, const CatchPeriod& period,
+                                       const RangeOptions& ranges) {
+    if (kind == ChartKind::Day) {
+        const auto rowAt = [rows](std::size_t i) { return std::size_t{rows[i]}; };
+        if (const RangePlan plan = planRanges(rows.size(), ranges, datesByText(store, rowAt)); plan.count > 1) {
+            return daysInRanges(
+                store, rows.size(), [rows](std::size_t i) { return std::size_t{rows[i]}; }, period, plan,
+                progress ? &progress : nullptr);
+        }
+    }
     PeriodOfRows inPeriod(store, period);
     return keyedSeries(
         store, kind, rows.size(),

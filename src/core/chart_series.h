@@ -148,6 +148,11 @@ public:
     // empty: merging its days one by one would find and copy every text
     // again, twice the time and memory where no date repeats.
     void merge(ChartCounter& later);
+    void merge(ChartCounter&& later) { merge(later); }
+    // A chart of days counted apart from a counter, to be merged with
+    // others: the days by their first rows, each one's count by its number,
+    // and every row counted.
+    static ChartCounter ofDays(CatchDays days, std::vector<std::int64_t> counts, std::int64_t counted);
 
 private:
     template <class Row>
@@ -182,11 +187,14 @@ ChartSeries chartSeries(const CatchStore& store, ChartKind kind);
 ChartSeries chartSeries(const CatchStore& store, ChartKind kind, std::span<const std::uint32_t> rows);
 
 // The same, telling progress every so many rows, of the rows whose date lies
-// in the period; nothing when progress stopped the count.
+// in the period; nothing when progress stopped the count. A chart of days
+// over many rows is counted in ranges on several threads (see
+// RangeOptions), to the same bars; progress is told on the caller's thread.
 std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, const CountProgress& progress,
-                                       const CatchPeriod& period = {});
+                                       const CatchPeriod& period = {}, const RangeOptions& ranges = {});
 std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, std::span<const std::uint32_t> rows,
-                                       const CountProgress& progress, const CatchPeriod& period = {});
+                                       const CountProgress& progress, const CatchPeriod& period = {},
+                                       const RangeOptions& ranges = {});
 
 // The kind named "hour", "bait", "base", "species", "day", "location",
 // "depth", "weight", "month" or "weekday".
