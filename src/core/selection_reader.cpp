@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "int_text.h"
 #include "query_reading.h"
+#include "reference_lists.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kl {
 namespace {
@@ -118,6 +120,70 @@ private:
     std::int32_t heaviest_ = 0;
 };
 
+
+
+}  // namespace
+
+bool textsRepeat(const LogSource& source, bool dates, bool unlisted) {
+    constexpr std::size_t kStretch = std::size_t{64} << 10;
+    constexpr int kStretches = 4;
+    struct Sample {
+        bool dates;
+        bool unlisted;
+        std::vector<std::string> texts;
+        std::size_t rows = 0;
+        void row(const CatchLine& line, std::int32_t) {
+            ++rows;
+            if (dates) texts.emplace_back(line.field(static_cast<int>(Field::Date)));
+            const std::string_view name = line.field(static_cast<int>(Field::FishName));
+            if (unlisted && listPosition(Field::FishName, name) == RowKeys::kNoEntry) texts.emplace_back(name);
+        }
+        void badWeight(std::string_view) {}
+    };
+    const std::uint64_t size = source.size();
+    std::string bytes(kStretch, '\0');
+    std::vector<std::string> before;  // the texts of the stretches before, sorted
+    std::size_t texts = 0, rows = 0, met = 0, later = 0;
+    for (int i = 0; i < kStretches; ++i) {
+        const std::size_t got = source.readAt(size / kStretches * static_cast<std::uint64_t>(i), bytes.data(), kStretch);
+        const std::string_view read(bytes.data(), got);
+        // Whole lines only, from the first line end on (the file's first line is whole).
+        const std::size_t from = i == 0 ? 0 : read.find('\n') + 1;
+        const std::size_t to = read.rfind('\n') + 1;
+        if ((from == 0 && i != 0) || to <= from) continue;
+        Sample sample{dates, unlisted, {}, 0};
+        try {
+            parseCatchLines(read.substr(from, to - from), false, sample);
+        } catch (const Error&) {
+            // A bad weight ends the stretch there; the count itself reports it.
+        }
+        std::sort(sample.texts.begin(), sample.texts.end());
+        sample.texts.erase(std::unique(sample.texts.begin(), sample.texts.end()), sample.texts.end());
+        texts += sample.texts.size();
+        rows += sample.rows;
+        if (!before.empty()) {
+            later += sample.texts.size();
+            for (const std::string& text : sample.texts) met += std::binary_search(before.begin(), before.end(), text);
+        }
+        before.insert(before.end(), sample.texts.begin(), sample.texts.end());
+        std::sort(before.begin(), before.end());
+    }
+    return texts * 4 <= rows || met * 8 >= later;
+}
+
+namespace {
+
+// The pieces a count by texts reads the log in: one, where its texts do not
+// repeat; as asked, where a test sets the pieces' size.
+PieceOptions piecesForTexts(const LogSource& source, const PieceOptions& pieces, bool dates, bool unlisted) {
+    PieceOptions chosen = pieces;
+    if (pieces.pieceBytes == 0 && source.readsInPieces() && (dates || unlisted) &&
+        pieces_detail::plan(source.size(), pieces).count > 1 && !textsRepeat(source, dates, unlisted)) {
+        chosen.threads = 1;
+    }
+    return chosen;
+}
+
 }  // namespace
 
 ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& criteria, SelectedLines& selected,
@@ -160,7 +226,8 @@ ReadChart chartWhileReading(LogSource& source, ChartKind kind, const SelectionCr
     ReadChart result;
     if (!readQuerying(
             source, criteria, [kind, &period] { return Counting{ChartCounter(kind), &period, period.wholeLog()}; },
-            [&counter](Counting& piece) { counter.merge(piece.counter); }, options)) {
+            [&counter](Counting& piece) { counter.merge(piece.counter); },
+            piecesForTexts(source, options, kind == ChartKind::Day, false))) {
         result.status = SelectionStatus::ReversedBounds;
         return result;
     }
@@ -185,7 +252,9 @@ bool countTotals(LogSource& source, TotalsCounter& counter, const TotalsOptions&
     };
     const auto make = [&options] { return Counting{TotalsCounter(options), &options.period}; };
     const auto take = [&counter](Counting& piece) { counter.merge(piece.counter); };
-    return readQuerying(source, criteria, make, take, pieces).has_value();
+    const bool dates = !options.day && options.tables != TotalsTables::Species;
+    const bool unlisted = options.tables != TotalsTables::Days;
+    return readQuerying(source, criteria, make, take, piecesForTexts(source, pieces, dates, unlisted)).has_value();
 }
 
 }  // namespace

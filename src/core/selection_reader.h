@@ -35,6 +35,21 @@ struct ReadSelection {
 ReadSelection selectWhileReading(LogSource& source, const SelectionCriteria& criteria, SelectedLines& selected,
                                  const PieceOptions& options = {});
 
+// Whether the texts a count finds its rows by repeat enough that counting
+// the log in pieces pays: each piece's counter is merged text by text on
+// one thread, which on a log whose dates or names never repeat costs more
+// than the threads save (ten million such dates: 4.1 s on eight threads
+// against 3.0 s on one). Looked at in a few stretches of a regular file,
+// read apart from the count. A game's log writes its days in order, so a
+// stretch holds few of them; a log of dates in no order repeats them across
+// stretches instead. The pieces pay while a stretch's texts are at most a
+// quarter of its rows (a merge of a text costs about what counting three
+// rows does), or while an eighth of them are met in the stretches before.
+// dates: the dates are texts a row is found by; unlisted: so are names in
+// no list. The chart of days and the totals read a log in one piece where
+// they do not.
+bool textsRepeat(const LogSource& source, bool dates, bool unlisted);
+
 // Asks question of every line of the log as it is read, by the keys the
 // store would keep of it, as the window asks its rows. Returns the number of
 // rows; a bad weight throws its ConversionError.

@@ -8,10 +8,12 @@
 #include "reference_lists.h"
 #include "selection.h"
 #include "selection_reader.h"
+#include "../temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -150,5 +152,49 @@ TEST(SelectionWhileReading, EndsAsTheLoadThenTheQuery) {
                                      ChartKind::Weekday}) {
             EXPECT_EQ(chartWhileReadingText(log, kind, nullptr), chartViaStore(log, kind, nullptr)) << logName;
         }
+    }
+}
+
+TEST(SelectionWhileReading, TextsRepeatInLogsThatRepeatThem) {
+    // Whether a count by dates or by names in no list reads a log in pieces:
+    // logs of about a mebibyte, so that each stretch looked at holds lines.
+    struct Case {
+        const char* what;
+        std::function<std::string(int)> line;  // the line of catch i
+        bool dates;
+        bool unlisted;
+        bool repeat;
+    };
+    const auto line = [](const std::string& species, const std::string& date) {
+        return species + ":500:Живец:Волга:Турбаза:" + date + ":05-30:120\n";
+    };
+    const auto dateOf = [](int day) {
+        return std::to_string(10 + day % 18) + "." + std::to_string(10 + day / 18 % 2) + "." +
+               std::to_string(2000 + day / 36);
+    };
+    const std::vector<Case> cases = {
+        {"a game's days in order, fifty catches a day", [&](int i) { return line("Щука", dateOf(i / 50)); }, true,
+         false, true},
+        {"four thousand days in no order", [&](int i) { return line("Щука", dateOf(i * 7919 % 4000)); }, true, false,
+         true},
+        {"dates that never repeat", [&](int i) { return line("Щука", std::to_string(i) + ".01.2020"); }, true, false,
+         false},
+        {"names in no list that never repeat, by their dates",
+         [&](int i) { return line("Вид " + std::to_string(i), dateOf(i / 50)); }, true, false, true},
+        {"names in no list that never repeat", [&](int i) { return line("Вид " + std::to_string(i), dateOf(i / 50)); },
+         false, true, false},
+        {"a few names in no list", [&](int i) { return line("Вид " + std::to_string(i % 30), dateOf(i / 50)); }, false,
+         true, true},
+        {"listed names", [&](int i) { return line(i % 2 ? "Щука" : "Окунь", dateOf(i / 50)); }, false, true, true},
+    };
+    TempFolder folder;
+    const auto file = folder / "Fishlog.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string log;
+        for (int i = 0; log.size() < (std::size_t{1} << 20); ++i) log += c.line(i);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << log;
+        const LogSource source = LogSource::open(file, LogSource::Accept::RegularFiles);
+        EXPECT_EQ(textsRepeat(source, c.dates, c.unlisted), c.repeat);
     }
 }
