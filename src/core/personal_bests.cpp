@@ -5,37 +5,60 @@
 
 namespace kl {
 
-std::vector<std::string> bestFields(const BestCatch& best) {
+BestLine bestLine(const BestCatch& best) {
+    BestLine line;
+    line.species = best.species;
+    line.weight = best.weight;
+    for (std::size_t i = 0; i < best.place.size(); ++i) line.place[i] = best.place[i];
+    return line;
+}
+
+std::vector<std::string> bestFields(const BestLine& best) {
     std::vector<std::string> fields;
     fields.reserve(9);
-    fields.push_back(best.species);
+    fields.emplace_back(best.species);
     fields.push_back(intToText(best.weight));
-    for (const std::string& text : best.place) fields.push_back(text);
+    for (const std::string_view text : best.place) fields.emplace_back(text);
+    if (best.count) fields.push_back(intToText(static_cast<std::int64_t>(*best.count)));
     return fields;
 }
 
-std::vector<std::string> bestFields(const SpeciesBest& best) {
-    std::vector<std::string> fields = bestFields(best.best);
-    fields.push_back(intToText(static_cast<std::int64_t>(best.count)));
-    return fields;
+std::vector<std::string> bestFields(const BestCatch& best) { return bestFields(bestLine(best)); }
+
+void appendBestLine(std::string& out, const BestLine& best) {
+    out += best.species;
+    out += '\t';
+    out += intToText(best.weight);
+    for (const std::string_view text : best.place) {
+        out += '\t';
+        out += text;
+    }
+    if (best.count) {
+        out += '\t';
+        out += intToText(static_cast<std::int64_t>(*best.count));
+    }
+    out += '\n';
 }
 
 BestsTally::BestsTally() : counts_(kSpeciesCount, 0), heaviest_(kSpeciesCount, 0) {}
 
 std::size_t BestsTally::slotOf(std::uint8_t position, std::string_view name) {
     if (position != CatchStore::kNoEntry) return position;
-    // Most logs name only listed species: the map is asked about rare rows.
-    auto [at, added] = unlistedSlots_.try_emplace(std::string(name), counts_.size());
-    if (added) {
-        unlisted_.emplace_back(name);
-        counts_.push_back(0);
-        heaviest_.push_back(0);
+    const std::uint32_t hash = keyedTextHash(name);
+    const std::size_t slot = findUnlisted(name, hash);
+    return slot != kNotFound ? slot : addUnlisted(name, hash);
+}
+
+bool BestsTally::empty() const {
+    if (counts_.size() > kSpeciesCount) return false;
+    for (const std::uint64_t count : counts_) {
+        if (count > 0) return false;
     }
-    return at->second;
+    return true;
 }
 
 std::string_view BestsTally::name(std::size_t slot) const {
-    return slot < kSpeciesCount ? speciesList()[slot] : std::string_view(unlisted_[slot - kSpeciesCount]);
+    return slot < kSpeciesCount ? speciesList()[slot] : unlisted_[slot - kSpeciesCount];
 }
 
 std::vector<std::size_t> BestsTally::caught() const {
@@ -78,30 +101,41 @@ void eachRowInScope(const CatchStore& store, const BestsScope& scope, Take take)
 
 }  // namespace
 
-BestCatch bestOfRow(const CatchStore& store, std::size_t row, std::string_view species) {
-    BestCatch best;
-    best.species = species;
-    best.weight = store.weight(row);
-    for (std::size_t i = 0; i < best.place.size(); ++i) {
-        best.place[i] = store.field(row, static_cast<Field>(static_cast<int>(Field::Bait) + static_cast<int>(i)));
+std::string_view speciesOfRow(const CatchStore& store, std::size_t row) {
+    const std::uint8_t position = store.keys(row).species;
+    return position != CatchStore::kNoEntry ? speciesList()[position] : store.field(row, Field::FishName);
+}
+
+BestLine bestLineOfRow(const CatchStore& store, std::size_t row) {
+    BestLine line;
+    line.species = speciesOfRow(store, row);
+    line.weight = store.weight(row);
+    for (std::size_t i = 0; i < line.place.size(); ++i) {
+        line.place[i] = store.field(row, static_cast<Field>(static_cast<int>(Field::Bait) + static_cast<int>(i)));
     }
-    return best;
+    return line;
+}
+
+BestLine bestLine(const CatchStore& store, const StoredBest& best) {
+    BestLine line = bestLineOfRow(store, best.row);
+    line.count = best.count;
+    return line;
 }
 
 PersonalBests personalBests(const CatchStore& store, const BestsScope& scope) {
     BestsTally tally;
-    std::vector<std::size_t> bestRow(kSpeciesCount, 0);
+    std::vector<std::uint32_t> bestRow(kSpeciesCount, 0);
     eachRowInScope(store, scope, [&](std::size_t row, const CatchStore::RowKeys& keys) {
         const std::size_t slot = keys.species != CatchStore::kNoEntry
                                      ? keys.species
                                      : tally.slotOf(keys.species, store.field(row, Field::FishName));
         if (slot >= bestRow.size()) bestRow.resize(slot + 1, 0);
-        if (tally.add(slot, store.weight(row, keys))) bestRow[slot] = row;
+        if (tally.add(slot, store.weight(row, keys))) bestRow[slot] = static_cast<std::uint32_t>(row);
     });
     PersonalBests bests;
-    for (const std::size_t slot : tally.caught()) {
-        bests.species.push_back({bestOfRow(store, bestRow[slot], tally.name(slot)), tally.count(slot)});
-    }
+    const std::vector<std::size_t> caught = tally.caught();
+    bests.species.reserve(caught.size());
+    for (const std::size_t slot : caught) bests.species.push_back({bestRow[slot], tally.count(slot)});
     bests.missing = tally.missing();
     return bests;
 }

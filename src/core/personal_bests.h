@@ -3,14 +3,15 @@
 #include "catch_period.h"
 #include "catch_store.h"
 #include "period_rows.h"
+#include "text_dictionary.h"
 
 #include <array>
+#include <optional>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace kl {
@@ -23,24 +24,42 @@ struct BestCatch {
     std::array<std::string, 6> place;
 };
 
-struct SpeciesBest {
-    BestCatch best;
-    std::uint64_t count = 0;  // catches of the species counted
+// One row of the bests table, or of one species' heaviest catches, its texts
+// another's (a store's, or a reader's records) for as long as they last: a
+// log whose names never repeat has a row for every catch, and strings of
+// their own for each would cost many times the log.
+struct BestLine {
+    std::string_view species;
+    std::int32_t weight = 0;
+    std::array<std::string_view, 6> place;  // as in BestCatch
+    std::optional<std::uint64_t> count;     // the bests table's catches of the species
+};
+
+// The same catch as a line.
+BestLine bestLine(const BestCatch& best);
+
+// One species' heaviest catch in the store: its row and the catches counted.
+struct StoredBest {
+    std::uint32_t row = 0;
+    std::uint64_t count = 0;
 };
 
 // What the personal-bests table and the list of species still to catch show.
 struct PersonalBests {
     // Every species caught: listed ones in list order, then names in no list
     // in the order the log first writes them.
-    std::vector<SpeciesBest> species;
+    std::vector<StoredBest> species;
     // Positions in speciesList() of the entries with no catch, in list order.
     std::vector<int> missing;
 };
 
 // The table's fields, as fishlog bests prints them: species, weight, bait,
 // base, location, date, time, depth, then the count when given.
+std::vector<std::string> bestFields(const BestLine& best);
 std::vector<std::string> bestFields(const BestCatch& best);
-std::vector<std::string> bestFields(const SpeciesBest& best);
+// The same fields joined by tabs and a line end, added to out: for a
+// command printing millions of them, without a string for every field.
+void appendBestLine(std::string& out, const BestLine& best);
 
 // How many of a species' heaviest catches are shown.
 inline constexpr std::size_t kHeaviestShown = 10;
@@ -52,10 +71,27 @@ inline constexpr std::size_t kHeaviestShown = 10;
 // becomes its species' heaviest, ties keeping the first.
 class BestsTally {
 public:
+    static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+
     BestsTally();
     // position is the species' list position, or CatchStore::kNoEntry for a
-    // name in no list.
+    // name in no list, whose text must outlive the tally (a store's).
     std::size_t slotOf(std::uint8_t position, std::string_view name);
+    // The slot of a name in no list, found by its keyedTextHash, or kNotFound.
+    std::size_t findUnlisted(std::string_view name, std::uint32_t hash) const {
+        const std::uint32_t number =
+            unlistedNumbers_.find(name, hash, [this](std::uint32_t at) { return unlisted_[at]; });
+        return number == TextNumbers::kNone ? kNotFound : kSpeciesCount + number;
+    }
+    // A slot for a name in no list that findUnlisted did not find; its text
+    // is held by the caller for as long as the tally.
+    std::size_t addUnlisted(std::string_view name, std::uint32_t hash) {
+        unlistedNumbers_.add(hash, static_cast<std::uint32_t>(unlisted_.size()));
+        unlisted_.push_back(name);
+        counts_.push_back(0);
+        heaviest_.push_back(0);
+        return counts_.size() - 1;
+    }
     bool add(std::size_t slot, std::int32_t weight) {
         const bool heaviest = counts_[slot] == 0 || weight > heaviest_[slot];
         ++counts_[slot];
@@ -66,18 +102,31 @@ public:
     std::uint64_t count(std::size_t slot) const { return counts_[slot]; }
     std::int32_t heaviest(std::size_t slot) const { return heaviest_[slot]; }
     std::string_view name(std::size_t slot) const;
+    // Whether nothing has been counted.
+    bool empty() const;
     // Slots with a catch, in the table's order.
     std::vector<std::size_t> caught() const;
     std::vector<int> missing() const;
-    // The counts of a later part of the log; names new here get their slots
-    // in the order the later part met them. taken(laterSlot, slot) is told of
-    // each species whose heaviest catch is now the later part's.
+    // The counts of a later part of the log, whose names' texts outlive this
+    // tally; names new here get their slots in the order the later part met
+    // them. taken(laterSlot, slot) is told of each species whose heaviest
+    // catch is now the later part's.
     template <class Taken>
     void merge(const BestsTally& later, Taken taken) {
+        const std::size_t unlisted = later.counts_.size() - kSpeciesCount;
+        unlistedNumbers_.reserve(unlisted_.size() + unlisted);
+        counts_.reserve(counts_.size() + unlisted);
+        heaviest_.reserve(heaviest_.size() + unlisted);
+        unlisted_.reserve(unlisted_.size() + unlisted);
         for (std::size_t from = 0; from < later.counts_.size(); ++from) {
             if (later.counts_[from] == 0) continue;
-            const std::size_t slot =
-                from < kSpeciesCount ? from : slotOf(CatchStore::kNoEntry, later.unlisted_[from - kSpeciesCount]);
+            std::size_t slot = from;
+            if (from >= kSpeciesCount) {
+                const std::string_view name = later.unlisted_[from - kSpeciesCount];
+                const std::uint32_t hash = keyedTextHash(name);
+                slot = findUnlisted(name, hash);
+                if (slot == kNotFound) slot = addUnlisted(name, hash);
+            }
             const bool heaviest = counts_[slot] == 0 || later.heaviest_[from] > heaviest_[slot];
             counts_[slot] += later.counts_[from];
             if (heaviest) {
@@ -90,8 +139,10 @@ public:
 private:
     std::vector<std::uint64_t> counts_;
     std::vector<std::int32_t> heaviest_;
-    std::vector<std::string> unlisted_;  // names of the slots after the list
-    std::unordered_map<std::string, std::size_t> unlistedSlots_;
+    // The names of the slots after the list, found by the process's keyed
+    // hash: no log can name species that all share one value of it.
+    std::vector<std::string_view> unlisted_;
+    TextNumbers unlistedNumbers_;
 };
 
 // The heaviest few catches of one species, heaviest first, equal weights in
@@ -137,8 +188,7 @@ struct BestsScope {
 };
 
 // The personal bests of the store's rows in scope, counted from the keys
-// each row keeps, its texts read only for the heaviest and for names in no
-// list.
+// each row keeps, its texts read only for names in no list.
 PersonalBests personalBests(const CatchStore& store, const BestsScope& scope = {});
 
 // The rows of one species' heaviest catches (the species as the table
@@ -146,7 +196,13 @@ PersonalBests personalBests(const CatchStore& store, const BestsScope& scope = {
 std::vector<std::size_t> heaviestCatches(const CatchStore& store, std::string_view species,
                                          const BestsScope& scope = {}, std::size_t limit = kHeaviestShown);
 
-// The best made of a store row.
-BestCatch bestOfRow(const CatchStore& store, std::size_t row, std::string_view species);
+// A store row's species as the table writes it: its list entry, or the
+// name the log writes when no list has it.
+std::string_view speciesOfRow(const CatchStore& store, std::size_t row);
+// The line of a store row, its species as the table writes it and no count;
+// its texts are the store's.
+BestLine bestLineOfRow(const CatchStore& store, std::size_t row);
+// The bests table's line of a species, with its count.
+BestLine bestLine(const CatchStore& store, const StoredBest& best);
 
 }  // namespace kl

@@ -47,16 +47,22 @@ std::string joined(const std::vector<std::string>& fields) {
     return text;
 }
 
-Lines tableOf(const kl::PersonalBests& bests) {
+Lines tableOf(const kl::CatchStore& store, const kl::PersonalBests& bests) {
     Lines lines;
-    for (const kl::SpeciesBest& best : bests.species) lines.push_back(joined(kl::bestFields(best)));
+    for (const kl::StoredBest& best : bests.species) lines.push_back(joined(kl::bestFields(kl::bestLine(store, best))));
+    return lines;
+}
+
+Lines tableOf(const kl::ReadBestsTable& bests) {
+    Lines lines;
+    bests.eachRow([&](const kl::BestLine& best) { lines.push_back(joined(kl::bestFields(best))); });
     return lines;
 }
 
 Lines heaviestOf(const kl::CatchStore& store, const std::string& species, const kl::BestsScope& scope = {}) {
     Lines lines;
     for (const std::size_t row : kl::heaviestCatches(store, species, scope)) {
-        lines.push_back(joined(kl::bestFields(kl::bestOfRow(store, row, species))));
+        lines.push_back(joined(kl::bestFields(kl::bestLineOfRow(store, row))));
     }
     return lines;
 }
@@ -80,7 +86,7 @@ year_month_day ymd(int y, unsigned m, unsigned d) { return year{y} / month{m} / 
 TEST(PersonalBests, ListOrderThenNamesInNoListTiesToTheFirst) {
     const Loaded log(kLog);
     const kl::PersonalBests bests = kl::personalBests(log.store);
-    EXPECT_EQ(tableOf(bests), (Lines{"Окунь\t-5\ta\tВолга\tОстровки\t30.02.2024\t12-00\t100\t1",
+    EXPECT_EQ(tableOf(log.store, bests), (Lines{"Окунь\t-5\ta\tВолга\tОстровки\t30.02.2024\t12-00\t100\t1",
                                      "Сом\t700\tпервый\tВолга\tОстровки\t31.12.2023\t12-00\t100\t2",
                                      "Щука\t900\tпервая\tВолга\tОстровки\t29.02.2024\t12-00\t100\t3",
                                      "Ерш обыкновенный\t41\ty\tВолга\tОстровки\t01.01.2024\t12-00\t100\t2",
@@ -101,23 +107,23 @@ TEST(PersonalBests, PeriodsAndTheSelectionLeaveTheirRowsOnly) {
     const Loaded log(kLog);
     // Across the year's end: the leap day and the unreadable dates lie outside.
     const kl::CatchPeriod newYear = kl::CatchPeriod::between(ymd(2023, 12, 31), ymd(2024, 1, 2));
-    EXPECT_EQ(tableOf(kl::personalBests(log.store, {nullptr, newYear})),
+    EXPECT_EQ(tableOf(log.store, kl::personalBests(log.store, {nullptr, newYear})),
               (Lines{"Сом\t700\tпервый\tВолга\tОстровки\t31.12.2023\t12-00\t100\t2",
                      "Щука\t500\tМотыль\tВолга\tОстровки\t01.01.2024\t12-00\t100\t1",
                      "Ерш обыкновенный\t41\ty\tВолга\tОстровки\t01.01.2024\t12-00\t100\t1",
                      "щука\t1\tz\tВолга\tОстровки\t01.01.2024\t12-00\t100\t1"}));
     const kl::CatchPeriod leapDay = kl::CatchPeriod::between(ymd(2024, 2, 29), ymd(2024, 2, 29));
-    EXPECT_EQ(tableOf(kl::personalBests(log.store, {nullptr, leapDay})),
+    EXPECT_EQ(tableOf(log.store, kl::personalBests(log.store, {nullptr, leapDay})),
               Lines{"Щука\t900\tпервая\tВолга\tОстровки\t29.02.2024\t12-00\t100\t1"});
     EXPECT_EQ(kl::personalBests(log.store, {nullptr, leapDay}).missing.size(), kl::kSpeciesCount - 1);
 
     // The selection's rows, and within them the period's.
     const std::vector<std::uint32_t> selection = {2, 4, 5};
-    EXPECT_EQ(tableOf(kl::personalBests(log.store, {&selection, {}})),
+    EXPECT_EQ(tableOf(log.store, kl::personalBests(log.store, {&selection, {}})),
               (Lines{"Сом\t700\tвторой\tВолга\tОстровки\t02.01.2024\t12-00\t100\t1",
                      "Щука\t900\tвторая\tВолга\tОстровки\t01.03.2024\t12-00\t100\t1",
                      "Ерш обыкновенный\t40\tx\tВолга\tОстровки\tвчера\t12-00\t100\t1"}));
-    EXPECT_EQ(tableOf(kl::personalBests(log.store, {&selection, newYear})),
+    EXPECT_EQ(tableOf(log.store, kl::personalBests(log.store, {&selection, newYear})),
               Lines{"Сом\t700\tвторой\tВолга\tОстровки\t02.01.2024\t12-00\t100\t1"});
 }
 
@@ -169,8 +175,8 @@ TEST(PersonalBests, ReadingTheLogGivesWhatTheStoreGivesOnRandomLogs) {
             kl::LogSource source = sourceOf(text);
             const kl::ReadBests read = kl::bestsWhileReading(source, nullptr, period);
             const kl::PersonalBests stored = kl::personalBests(log.store, {nullptr, period});
-            EXPECT_EQ(tableOf(read.bests), tableOf(stored)) << round;
-            EXPECT_EQ(read.bests.missing, stored.missing) << round;
+            EXPECT_EQ(tableOf(read.bests), tableOf(log.store, stored)) << round;
+            EXPECT_EQ(read.bests.missing(), stored.missing) << round;
             for (int at = 0; at < 12; ++at) {
                 kl::LogSource again = sourceOf(text);
                 Lines heaviest;
@@ -205,5 +211,5 @@ TEST(PersonalBests, ReadingWithCriteriaCountsWhatTheQuerySelects) {
     kl::LogSource again = sourceOf(good);
     const kl::ReadBests refused = kl::bestsWhileReading(again, &reversed, {});
     EXPECT_EQ(refused.status, kl::SelectionStatus::ReversedBounds);
-    EXPECT_TRUE(refused.bests.species.empty());
+    EXPECT_TRUE(tableOf(refused.bests).empty());
 }
