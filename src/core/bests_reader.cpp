@@ -139,12 +139,10 @@ void ReadBestsTable::add(const ReadRow& read) {
         return;
     }
     const std::uint32_t hash = keyedTextHash(name);
-    std::size_t slot = tally_.findUnlisted(name, hash);
+    std::size_t slot = tally_.findUnlisted(name, hash, [this](std::size_t at) { return unlistedName(at); });
     if (slot == BestsTally::kNotFound) {
-        const char* record = keep(line, true, nullptr);
-        const char* at = record;
-        slot = tally_.addUnlisted(takeText(at), hash);
-        unlisted_.push_back(record);
+        slot = tally_.addUnlisted(hash);
+        unlisted_.push_back(keep(line, true, nullptr));
         tally_.add(slot, read.weight());
         return;
     }
@@ -154,50 +152,81 @@ void ReadBestsTable::add(const ReadRow& read) {
     }
 }
 
+ReadBestsTable ReadBestsTable::joined(std::vector<ReadBestsTable>& parts) {
+    if (parts.empty()) return ReadBestsTable();
+    std::size_t names = 0;
+    for (const ReadBestsTable& part : parts) names += part.tally_.unlistedCount();
+    ReadBestsTable all = std::move(parts.front());
+    parts.front() = ReadBestsTable(all.period_);
+    // Room for every part's names at once: a log whose names never repeat
+    // would otherwise move its slots on to a larger table at every part.
+    all.tally_.makeLookUps(names, [&all](std::size_t slot) { return all.unlistedName(slot); });
+    all.unlisted_.reserve(names);
+    for (std::size_t i = 1; i < parts.size(); ++i) all.merge(parts[i]);
+    return all;
+}
+
 void ReadBestsTable::merge(ReadBestsTable& later) {
-    if (tally_.empty()) {
-        *this = std::move(later);
-        later = ReadBestsTable(period_);
-        return;
-    }
     // The later part's names and records stay in its pieces, now this one's.
     records_.adopt(later.records_);
-    tally_.merge(later.tally_, [&](std::size_t from, std::size_t slot) {
-        if (from < kSpeciesCount) {
-            listed_[slot] = std::move(later.listed_[from]);
-            return;
-        }
-        const char* record = later.unlisted_[from - kSpeciesCount];
-        if (slot - kSpeciesCount == unlisted_.size()) {
-            unlisted_.push_back(record);
-        } else {
-            unlisted_[slot - kSpeciesCount] = record;
-        }
-    });
+    tally_.merge(
+        later.tally_, [&later](std::size_t from) { return later.unlistedName(from); },
+        [this](std::size_t slot) { return unlistedName(slot); },
+        [&](std::size_t from, std::size_t slot) {
+            if (from < kSpeciesCount) {
+                listed_[slot] = std::move(later.listed_[from]);
+                return;
+            }
+            const char* record = later.unlisted_[from - kSpeciesCount];
+            if (slot - kSpeciesCount == unlisted_.size()) {
+                unlisted_.push_back(record);
+            } else {
+                unlisted_[slot - kSpeciesCount] = record;
+            }
+        });
     later = ReadBestsTable(period_);
+}
+
+std::string_view ReadBestsTable::unlistedName(std::size_t slot) const {
+    const char* at = unlisted_[slot - kSpeciesCount];
+    return takeText(at);
 }
 
 BestLine ReadBestsTable::line(std::size_t slot) const {
     BestLine best;
-    best.species = tally_.name(slot);
+    best.species = slot < kSpeciesCount ? speciesList()[slot] : std::string_view();
     best.weight = tally_.heaviest(slot);
     best.count = tally_.count(slot);
     const char* at = slot < kSpeciesCount ? listed_[slot].data() : unlisted_[slot - kSpeciesCount];
-    if (slot >= kSpeciesCount) takeText(at);
+    if (slot >= kSpeciesCount) best.species = takeText(at);
     for (std::string_view& text : best.place) text = takeText(at);
     return best;
 }
 
 ReadBests bestsWhileReading(LogSource& source, const SelectionCriteria* criteria, const CatchPeriod& period,
                             const PieceOptions& options) {
-    ReadBests result{SelectionStatus::Done, ReadBestsTable(&period)};
+    // Every piece is read before the first is handed over, so they are
+    // joined at the end, each piece's look-ups let go as it comes: on a log
+    // whose names never repeat they would cost a tenth of it again.
+    std::vector<ReadBestsTable> pieces;
     const bool done = readQuerying(
                           source, criteria, [&period] { return ReadBestsTable(&period); },
-                          [&result](ReadBestsTable& piece) { result.bests.merge(piece); }, options)
+                          [&pieces](ReadBestsTable& piece) {
+                              pieces.push_back(std::move(piece));
+                              if (pieces.size() > 1) pieces.back().dropLookUps();
+                          },
+                          options)
                           .has_value();
+    ReadBests result{SelectionStatus::Done, ReadBestsTable(&period)};
     if (!done) {
         result.status = SelectionStatus::ReversedBounds;
-        result.bests = ReadBestsTable(&period);
+        return result;
+    }
+    // One piece keeps its look-ups: it is the table.
+    if (pieces.size() == 1) {
+        result.bests = std::move(pieces.front());
+    } else if (pieces.size() > 1) {
+        result.bests = ReadBestsTable::joined(pieces);
     }
     return result;
 }

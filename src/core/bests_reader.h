@@ -28,9 +28,13 @@ public:
 
     // A row the criteria selected; counted when it lies in the period.
     void add(const ReadRow& read);
-    // The counts of a later part of the log, which is left empty: a table
-    // that has counted nothing takes it whole.
-    void merge(ReadBestsTable& later);
+    // The parts of a log, in log order, made one: the first taken whole,
+    // the names of the others found in it. Each part may have let its
+    // look-ups go; each is left empty once merged.
+    static ReadBestsTable joined(std::vector<ReadBestsTable>& parts);
+    // For a part counted to its end that is only to be joined: the table
+    // that finds its names goes (see BestsTally::dropLookUps).
+    void dropLookUps() { tally_.dropLookUps(); }
 
     // Every species caught, in the table's order (listed ones in list
     // order, then names in no list as the log first writes them), each row
@@ -60,7 +64,11 @@ private:
         std::size_t used_ = 0;
         std::size_t size_ = 0;
     };
+    // The counts of a later part, which is left empty.
+    void merge(ReadBestsTable& later);
     BestLine line(std::size_t slot) const;
+    // The first text of a name in no list's record.
+    std::string_view unlistedName(std::size_t slot) const;
     // Lays the line's record down over the one given when it fits there, else anew.
     const char* keep(const CatchLine& line, bool withName, const char* over);
     void keepListed(std::size_t slot, const CatchLine& line);
@@ -68,7 +76,7 @@ private:
     const CatchPeriod* period_;
     BestsTally tally_{};
     std::array<std::string, kSpeciesCount> listed_{};  // the listed species' records, their names aside
-    std::vector<const char*> unlisted_;                // by slot after the list
+    std::vector<const char*> unlisted_;                // by slot after the list; the names' texts too
     Records records_;
 };
 

@@ -42,23 +42,11 @@ void appendBestLine(std::string& out, const BestLine& best) {
 
 BestsTally::BestsTally() : counts_(kSpeciesCount, 0), heaviest_(kSpeciesCount, 0) {}
 
-std::size_t BestsTally::slotOf(std::uint8_t position, std::string_view name) {
-    if (position != CatchStore::kNoEntry) return position;
-    const std::uint32_t hash = keyedTextHash(name);
-    const std::size_t slot = findUnlisted(name, hash);
-    return slot != kNotFound ? slot : addUnlisted(name, hash);
-}
-
-bool BestsTally::empty() const {
-    if (counts_.size() > kSpeciesCount) return false;
-    for (const std::uint64_t count : counts_) {
-        if (count > 0) return false;
-    }
-    return true;
-}
-
-std::string_view BestsTally::name(std::size_t slot) const {
-    return slot < kSpeciesCount ? speciesList()[slot] : unlisted_[slot - kSpeciesCount];
+void BestsTally::makeRoom() {
+    tableSize_ = tableSize_ == 0 ? 64 : 2 * tableSize_;
+    // The most names a table of that size holds when asked for room for them.
+    room_ = (tableSize_ - 1) * 2 / 3 - 1;
+    unlisted_.reserve(room_);
 }
 
 std::vector<std::size_t> BestsTally::caught() const {
@@ -125,11 +113,19 @@ BestLine bestLine(const CatchStore& store, const StoredBest& best) {
 PersonalBests personalBests(const CatchStore& store, const BestsScope& scope) {
     BestsTally tally;
     std::vector<std::uint32_t> bestRow(kSpeciesCount, 0);
+    // Every row of a slot names its species alike: the heaviest's is read.
+    const auto nameOf = [&](std::size_t slot) { return store.field(bestRow[slot], Field::FishName); };
     eachRowInScope(store, scope, [&](std::size_t row, const CatchStore::RowKeys& keys) {
-        const std::size_t slot = keys.species != CatchStore::kNoEntry
-                                     ? keys.species
-                                     : tally.slotOf(keys.species, store.field(row, Field::FishName));
-        if (slot >= bestRow.size()) bestRow.resize(slot + 1, 0);
+        std::size_t slot = keys.species;
+        if (keys.species == CatchStore::kNoEntry) {
+            const std::string_view name = store.field(row, Field::FishName);
+            const std::uint32_t hash = keyedTextHash(name);
+            slot = tally.findUnlisted(name, hash, nameOf);
+            if (slot == BestsTally::kNotFound) {
+                slot = tally.addUnlisted(hash);
+                bestRow.push_back(static_cast<std::uint32_t>(row));
+            }
+        }
         if (tally.add(slot, store.weight(row, keys))) bestRow[slot] = static_cast<std::uint32_t>(row);
     });
     PersonalBests bests;

@@ -1,4 +1,5 @@
 #include "../log_text.h"
+#include "../temp_folder.h"
 
 #include "bests_reader.h"
 #include "catch_tally.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -212,4 +215,68 @@ TEST(PersonalBests, ReadingWithCriteriaCountsWhatTheQuerySelects) {
     const kl::ReadBests refused = kl::bestsWhileReading(again, &reversed, {});
     EXPECT_EQ(refused.status, kl::SelectionStatus::ReversedBounds);
     EXPECT_TRUE(tableOf(refused.bests).empty());
+}
+
+TEST(BestsTally, NamesInNoListKeepTheirSlotsInEveryOrderAsTheTableGrows) {
+    // Enough names for the table to grow many times; some differ only in
+    // their last byte, one is empty.
+    std::vector<std::string> names = {"", "щука"};
+    for (int i = 0; i < 5000; ++i) names.push_back("Налим " + std::to_string(i % 100) + "/" + std::to_string(i));
+    std::mt19937 random(7);
+    for (int round = 0; round < 3; ++round) {
+        std::shuffle(names.begin(), names.end(), random);
+        kl::BestsTally tally;
+        std::vector<std::string_view> byNumber;
+        const auto nameOf = [&byNumber](std::size_t slot) { return byNumber[slot - kl::kSpeciesCount]; };
+        for (const std::string& name : names) {
+            const std::uint32_t hash = kl::keyedTextHash(name);
+            ASSERT_EQ(tally.findUnlisted(name, hash, nameOf), kl::BestsTally::kNotFound) << name;
+            EXPECT_EQ(tally.addUnlisted(hash), kl::kSpeciesCount + byNumber.size());
+            byNumber.push_back(name);
+        }
+        // Each is found at the slot it got, in the order the names came.
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(tally.findUnlisted(names[i], kl::keyedTextHash(names[i]), nameOf), kl::kSpeciesCount + i)
+                << round << " " << names[i];
+        }
+        EXPECT_EQ(tally.findUnlisted("Налим 1/2", kl::keyedTextHash("Налим 1/2"), nameOf),
+                  kl::BestsTally::kNotFound);
+        // Made again for room for more, the slots stay.
+        tally.makeLookUps(2 * names.size(), nameOf);
+        for (std::size_t i = 0; i < names.size(); i += 97) {
+            EXPECT_EQ(tally.findUnlisted(names[i], kl::keyedTextHash(names[i]), nameOf), kl::kSpeciesCount + i);
+        }
+    }
+}
+
+TEST(PersonalBests, NamesInNoListKeepTheirHeaviestReadInPiecesOrInOrder) {
+    // A name in no list caught again heavier with longer texts, then shorter,
+    // then longer again, and a lighter catch after; around it thousands of
+    // names met once, and listed species whose heaviest changes likewise.
+    std::string text;
+    const char* baits[] = {"b", "долгая долгая наживка", "c", "ещё длиннее, чем долгая долгая наживка", "d"};
+    for (int i = 0; i < 3000; ++i) {
+        text += line("Налим " + std::to_string(i), std::to_string(i % 50), "x", "01.01.2024");
+        if (i % 600 == 0) {
+            const int step = i / 600;
+            text += line("Сом морской", std::to_string(step == 4 ? 1 : 10 + step), baits[step], "02.01.2024");
+            text += line("Сом", std::to_string(10 + step), baits[4 - step], "03.01.2024");
+        }
+    }
+    const Loaded log(text);
+    const Lines stored = tableOf(log.store, kl::personalBests(log.store));
+    ASSERT_EQ(stored.size(), 3002u);
+    EXPECT_EQ(stored[0], "Сом\t14\tb\tВолга\tОстровки\t03.01.2024\t12-00\t100\t5");
+    EXPECT_EQ(stored[2], "Сом морской\t13\tещё длиннее, чем долгая долгая наживка\tВолга\tОстровки\t02.01.2024\t12-00\t100\t5");
+
+    TempFolder folder;
+    const auto file = folder / "Fishlog.txt";
+    std::ofstream(file, std::ios::binary) << text;
+    for (const kl::PieceOptions options :
+         {kl::PieceOptions{1, 0}, kl::PieceOptions{2, 0}, kl::PieceOptions{3, text.size() / 7},
+          kl::PieceOptions{8, text.size() / 5 + 1}}) {
+        kl::LogSource source = kl::LogSource::open(file, kl::LogSource::Accept::RegularFiles);
+        const kl::ReadBests read = kl::bestsWhileReading(source, nullptr, {}, options);
+        EXPECT_EQ(tableOf(read.bests), stored) << options.threads << " " << options.pieceBytes;
+    }
 }
