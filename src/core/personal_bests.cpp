@@ -3,6 +3,8 @@
 #include "int_text.h"
 #include "reference_lists.h"
 
+#include <array>
+
 namespace kl {
 
 BestLine bestLine(const BestCatch& best) {
@@ -115,19 +117,41 @@ PersonalBests personalBests(const CatchStore& store, const BestsScope& scope) {
     std::vector<std::uint32_t> bestRow(kSpeciesCount, 0);
     // Every row of a slot names its species alike: the heaviest's is read.
     const auto nameOf = [&](std::size_t slot) { return store.field(bestRow[slot], Field::FishName); };
-    eachRowInScope(store, scope, [&](std::size_t row, const CatchStore::RowKeys& keys) {
-        std::size_t slot = keys.species;
-        if (keys.species == CatchStore::kNoEntry) {
-            const std::string_view name = store.field(row, Field::FishName);
-            const std::uint32_t hash = keyedTextHash(name);
-            slot = tally.findUnlisted(name, hash, nameOf);
+    // A row counted some rows after it came, a name in no list hashed at
+    // once, so that the slot its look-up starts at comes from memory
+    // meanwhile: where names never repeat, the table is too large for the cache.
+    struct Waiting {
+        std::uint32_t row;
+        std::uint8_t species;
+        std::int32_t weight;
+        std::string_view name;
+        std::uint32_t hash;
+    };
+    constexpr std::size_t kWaiting = 16;
+    std::array<Waiting, kWaiting> waiting{};
+    std::size_t queued = 0, served = 0;
+    const auto count = [&](const Waiting& at) {
+        std::size_t slot = at.species;
+        if (at.species == CatchStore::kNoEntry) {
+            slot = tally.findUnlisted(at.name, at.hash, nameOf);
             if (slot == BestsTally::kNotFound) {
-                slot = tally.addUnlisted(hash);
-                bestRow.push_back(static_cast<std::uint32_t>(row));
+                slot = tally.addUnlisted(at.hash);
+                bestRow.push_back(at.row);
             }
         }
-        if (tally.add(slot, store.weight(row, keys))) bestRow[slot] = static_cast<std::uint32_t>(row);
+        if (tally.add(slot, at.weight)) bestRow[slot] = at.row;
+    };
+    eachRowInScope(store, scope, [&](std::size_t row, const CatchStore::RowKeys& keys) {
+        Waiting next{static_cast<std::uint32_t>(row), keys.species, store.weight(row, keys), {}, 0};
+        if (keys.species == CatchStore::kNoEntry) {
+            next.name = store.field(row, Field::FishName);
+            next.hash = keyedTextHash(next.name);
+            if (const void* at = tally.lookUpAt(next.hash)) __builtin_prefetch(at);
+        }
+        if (queued - served == kWaiting) count(waiting[served++ % kWaiting]);
+        waiting[queued++ % kWaiting] = next;
     });
+    while (served < queued) count(waiting[served++ % kWaiting]);
     PersonalBests bests;
     const std::vector<std::size_t> caught = tally.caught();
     bests.species.reserve(caught.size());

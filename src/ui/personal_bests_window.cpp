@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QTableView>
 
+#include <algorithm>
 
 using kl::qt::shownText;
 using kl::qt::toQ;
@@ -327,9 +328,17 @@ void PersonalBestsWindow::Recount() {
     }
 
     // The same species stays chosen when it is still caught, else the first row.
+    // A species has one row: the search ends there, among the first rows
+    // for a listed one, which come in list order before any other.
     int again = 0;
-    for (int row = 0; chosen && row < bestsSorted_->rowCount(); ++row) {
-        if (bests_->species(bestsSorted_->mapToSource(bestsSorted_->index(row, 0)).row()) == *chosen) again = row;
+    const int searched = chosen && kl::speciesIndex(*chosen) >= 0
+                             ? std::min(bests_->rowCount(), static_cast<int>(kl::kSpeciesCount))
+                             : bests_->rowCount();
+    for (int row = 0; chosen && row < searched; ++row) {
+        if (bests_->species(row) == *chosen) {
+            again = bestsSorted_->mapFromSource(bests_->index(row, 0)).row();
+            break;
+        }
     }
     if (bestsSorted_->rowCount() > 0) {
         BestsTable->selectionModel()->setCurrentIndex(bestsSorted_->index(again, 0),
