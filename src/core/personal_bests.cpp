@@ -122,7 +122,6 @@ PersonalBests personalBests(const CatchStore& store, const BestsScope& scope) {
     // meanwhile: where names never repeat, the table is too large for the cache.
     struct Waiting {
         std::uint32_t row;
-        std::uint8_t species;
         std::int32_t weight;
         std::string_view name;
         std::uint32_t hash;
@@ -131,23 +130,24 @@ PersonalBests personalBests(const CatchStore& store, const BestsScope& scope) {
     std::array<Waiting, kWaiting> waiting{};
     std::size_t queued = 0, served = 0;
     const auto count = [&](const Waiting& at) {
-        std::size_t slot = at.species;
-        if (at.species == CatchStore::kNoEntry) {
-            slot = tally.findUnlisted(at.name, at.hash, nameOf);
-            if (slot == BestsTally::kNotFound) {
-                slot = tally.addUnlisted(at.hash);
-                bestRow.push_back(at.row);
-            }
+        std::size_t slot = tally.findUnlisted(at.name, at.hash, nameOf);
+        if (slot == BestsTally::kNotFound) {
+            slot = tally.addUnlisted(at.hash);
+            bestRow.push_back(at.row);
         }
         if (tally.add(slot, at.weight)) bestRow[slot] = at.row;
     };
     eachRowInScope(store, scope, [&](std::size_t row, const CatchStore::RowKeys& keys) {
-        Waiting next{static_cast<std::uint32_t>(row), keys.species, store.weight(row, keys), {}, 0};
-        if (keys.species == CatchStore::kNoEntry) {
-            next.name = store.field(row, Field::FishName);
-            next.hash = keyedTextHash(next.name);
-            if (const void* at = tally.lookUpAt(next.hash)) __builtin_prefetch(at);
+        // A listed species' slot is its own: its rows need not wait for
+        // the names in no list before them.
+        if (keys.species != CatchStore::kNoEntry) {
+            if (tally.add(keys.species, store.weight(row, keys))) bestRow[keys.species] = static_cast<std::uint32_t>(row);
+            return;
         }
+        Waiting next{static_cast<std::uint32_t>(row), store.weight(row, keys), {}, 0};
+        next.name = store.field(row, Field::FishName);
+        next.hash = keyedTextHash(next.name);
+        if (const void* at = tally.lookUpAt(next.hash)) __builtin_prefetch(at);
         if (queued - served == kWaiting) count(waiting[served++ % kWaiting]);
         waiting[queued++ % kWaiting] = next;
     });
