@@ -113,12 +113,11 @@ void ReadBestsTable::Records::adopt(Records& other) {
     other.used_ = other.size_ = 0;
 }
 
-const char* ReadBestsTable::keep(const CatchLine& line, bool withName, const char* over) {
-    const std::size_t bytes = recordSize(line, withName);
+const char* ReadBestsTable::keep(std::string_view record, const char* over) {
     // A heavier catch of the same name is laid over the record it replaces
     // when it fits: the name, the record's first text, stays where it was.
-    char* at = over && recordSize(over, withName) >= bytes ? const_cast<char*>(over) : records_.room(bytes);
-    putRecord(at, line, withName);
+    char* at = over && recordSize(over, true) >= record.size() ? const_cast<char*>(over) : records_.room(record.size());
+    std::memcpy(at, record.data(), record.size());
     return at;
 }
 
@@ -138,17 +137,29 @@ void ReadBestsTable::add(const ReadRow& read) {
         if (tally_.add(slot, read.weight())) keepListed(slot, line);
         return;
     }
-    const std::uint32_t hash = keyedTextHash(name);
-    std::size_t slot = tally_.findUnlisted(name, hash, [this](std::size_t at) { return unlistedName(at); });
+    if (queued_ - served_ == kWaiting) countWaiting();
+    Waiting& next = waiting_[queued_++ % kWaiting];
+    next.record.resize(recordSize(line, true));
+    putRecord(next.record.data(), line, true);
+    next.weight = read.weight();
+    next.hash = keyedTextHash(name);
+    if (const void* at = tally_.lookUpAt(next.hash)) __builtin_prefetch(at);
+}
+
+void ReadBestsTable::countWaiting() {
+    const Waiting& next = waiting_[served_++ % kWaiting];
+    const char* at = next.record.data();
+    const std::string_view name = takeText(at);
+    std::size_t slot = tally_.findUnlisted(name, next.hash, [this](std::size_t from) { return unlistedName(from); });
     if (slot == BestsTally::kNotFound) {
-        slot = tally_.addUnlisted(hash);
-        unlisted_.push_back(keep(line, true, nullptr));
-        tally_.add(slot, read.weight());
+        slot = tally_.addUnlisted(next.hash);
+        unlisted_.push_back(keep(next.record, nullptr));
+        tally_.add(slot, next.weight);
         return;
     }
-    if (tally_.add(slot, read.weight())) {
+    if (tally_.add(slot, next.weight)) {
         const char*& record = unlisted_[slot - kSpeciesCount];
-        record = keep(line, true, record);
+        record = keep(next.record, record);
     }
 }
 
@@ -212,6 +223,7 @@ ReadBests bestsWhileReading(LogSource& source, const SelectionCriteria* criteria
     const bool done = readQuerying(
                           source, criteria, [&period] { return ReadBestsTable(&period); },
                           [&pieces](ReadBestsTable& piece) {
+                              piece.finish();
                               pieces.push_back(std::move(piece));
                               if (pieces.size() > 1) pieces.back().dropLookUps();
                           },

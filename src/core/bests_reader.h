@@ -26,8 +26,12 @@ public:
     ReadBestsTable(ReadBestsTable&&) noexcept = default;
     ReadBestsTable& operator=(ReadBestsTable&&) noexcept = default;
 
-    // A row the criteria selected; counted when it lies in the period.
+    // A row the criteria selected; counted when it lies in the period. A
+    // name in no list is counted some rows later: finish counts the rest.
     void add(const ReadRow& read);
+    void finish() {
+        while (served_ < queued_) countWaiting();
+    }
     // The parts of a log, in log order, made one: the first taken whole,
     // the names of the others found in it. Each part may have let its
     // look-ups go; each is left empty once merged.
@@ -69,9 +73,23 @@ private:
     BestLine line(std::size_t slot) const;
     // The first text of a name in no list's record.
     std::string_view unlistedName(std::size_t slot) const;
-    // Lays the line's record down over the one given when it fits there, else anew.
-    const char* keep(const CatchLine& line, bool withName, const char* over);
+    // Lays a record down over the one given when it fits there, else anew.
+    const char* keep(std::string_view record, const char* over);
     void keepListed(std::size_t slot, const CatchLine& line);
+    // A row of a name in no list, its record made and its name hashed as it
+    // came, so that the slot its look-up starts at is read from memory
+    // before it is counted: where names never repeat, the table is far
+    // larger than the cache.
+    struct Waiting {
+        std::string record;
+        std::int32_t weight = 0;
+        std::uint32_t hash = 0;
+    };
+    static constexpr std::size_t kWaiting = 16;
+    void countWaiting();
+    std::array<Waiting, kWaiting> waiting_{};
+    std::size_t queued_ = 0;
+    std::size_t served_ = 0;
 
     const CatchPeriod* period_;
     BestsTally tally_{};
