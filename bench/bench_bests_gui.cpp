@@ -7,7 +7,14 @@
 // max of each step and the median of the per-pair ratios of the opening to
 // the chart's. The aim is 0.1 s for the opening and for every switch.
 //
+// The peak memory of each whole process is given too, and the log may be
+// one of the caller's instead: one whose names never repeat
+// (bench_unique_names --write) has a row in the bests table for every
+// catch, which the window must open within the chart's time and memory
+// all the same.
+//
 //   bench_bests_gui [LINES [PAIRS]]
+//   bench_bests_gui --log LOG [PAIRS]
 //   bench_bests_gui --open PersonalBests|CatchCharts LOG   (one process of a pair)
 //
 // Run it under `taskset -c 0,1` too, for a machine of two cores.
@@ -119,18 +126,25 @@ int openOnce(int argc, char** argv, const QString& item, const std::filesystem::
 
 std::string self(char** argv) { return std::filesystem::absolute(argv[0]).string(); }
 
-std::vector<double> openIn(char** argv, const char* item, const std::string& log) {
+struct Opened {
+    std::vector<double> figures;
+    std::uint64_t peakKiB = 0;
+};
+
+Opened openIn(char** argv, const char* item, const std::string& log) {
     bench::TempFile said("bench-bests-out");
     const std::string command = bench::quoted(self(argv)) + " --open " + item + " " + bench::quoted(log) + " >" +
                                 bench::quoted(said.str());
-    if (std::system(command.c_str()) != 0) {
+    const bench::CommandRun run = bench::runMeasured(command);
+    if (run.status != 0) {
         std::cerr << command << " failed\n";
         std::exit(1);
     }
     std::istringstream text(bench::readText(said.path()));
-    std::vector<double> figures;
-    for (double seconds = 0; text >> seconds;) figures.push_back(seconds);
-    return figures;
+    Opened opened;
+    opened.peakKiB = run.peakKiB;
+    for (double seconds = 0; text >> seconds;) opened.figures.push_back(seconds);
+    return opened;
 }
 
 }  // namespace
@@ -140,31 +154,38 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--open") {
         return openOnce(argc, argv, QString::fromLatin1(argv[2]), argv[3]);
     }
-    const std::uint64_t lines = argc > 1 ? std::stoull(argv[1]) : 1000000;
-    const int pairs = argc > 2 ? std::max(1, std::stoi(argv[2])) : 5;
+    const bool given = argc >= 3 && std::string(argv[1]) == "--log";
+    const std::uint64_t lines = given ? 0 : argc > 1 ? std::stoull(argv[1]) : 1000000;
+    const int pairArgument = given ? 3 : 2;
+    const int runs = argc > pairArgument ? std::max(1, std::stoi(argv[pairArgument])) : 5;
 
-    bench::TempFile log("bench-bests-gui");
-    {
-        std::ofstream out(log.path(), std::ios::binary);
+    bench::TempFile synthetic("bench-bests-gui");
+    if (!given) {
+        std::ofstream out(synthetic.path(), std::ios::binary);
         constexpr std::uint64_t kSlice = 50000;
         for (std::uint64_t done = 0; done < lines; done += kSlice) {
             const std::string bytes = bench::makeSyntheticLog(std::min(kSlice, lines - done), 7 + done);
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         }
     }
+    const std::string log = given ? std::string(argv[2]) : synthetic.str();
 
     std::vector<std::vector<double>> steps(kStepCount);
-    std::vector<double> charts, ratios;
-    for (int pair = 0; pair < pairs; ++pair) {
+    std::vector<double> charts, ratios, bestsPeaks, chartPeaks;
+    for (int pair = 0; pair < runs; ++pair) {
         // Who goes first alternates, so neither always meets a warm cache.
-        std::vector<double> bests, chart;
+        Opened bestsRun, chartRun;
         if (pair % 2 == 0) {
-            bests = openIn(argv, "PersonalBests", log.str());
-            chart = openIn(argv, "CatchCharts", log.str());
+            bestsRun = openIn(argv, "PersonalBests", log);
+            chartRun = openIn(argv, "CatchCharts", log);
         } else {
-            chart = openIn(argv, "CatchCharts", log.str());
-            bests = openIn(argv, "PersonalBests", log.str());
+            chartRun = openIn(argv, "CatchCharts", log);
+            bestsRun = openIn(argv, "PersonalBests", log);
         }
+        const std::vector<double>& bests = bestsRun.figures;
+        const std::vector<double>& chart = chartRun.figures;
+        bestsPeaks.push_back(static_cast<double>(bestsRun.peakKiB) / 1024.0);
+        chartPeaks.push_back(static_cast<double>(chartRun.peakKiB) / 1024.0);
         if (bests.size() != kStepCount || chart.empty()) {
             std::cerr << "a process gave " << bests.size() << " figures\n";
             return 1;
@@ -173,7 +194,11 @@ int main(int argc, char** argv) {
         charts.push_back(chart[0]);
         ratios.push_back(bests[0] / std::max(chart[0], 1e-6));
     }
-    std::printf("log: %llu lines; %d processes of each, in turn\n", static_cast<unsigned long long>(lines), pairs);
+    if (given) {
+        std::printf("log: %s; %d processes of each, in turn\n", log.c_str(), runs);
+    } else {
+        std::printf("log: %llu lines; %d processes of each, in turn\n", static_cast<unsigned long long>(lines), runs);
+    }
     std::printf("processor seconds, min / median / max (aim: 0.1 each)\n");
     double worst = 0;
     for (std::size_t s = 0; s < kStepCount; ++s) {
@@ -185,5 +210,10 @@ int main(int argc, char** argv) {
     const bench::Spread r = bench::spreadOf(ratios);
     std::printf("  «Графики улова» opening %19s %.3f / %.3f / %.3f  (reference)\n", "", c.min, c.median, c.max);
     std::printf("ratio of the openings, bests / chart: median %.2f (min %.2f, max %.2f)\n", r.median, r.min, r.max);
+    const bench::Spread bp = bench::spreadOf(bestsPeaks);
+    const bench::Spread cp = bench::spreadOf(chartPeaks);
+    std::printf("peak memory of the process, MiB, min / median / max: «Личные рекорды» %.0f / %.0f / %.0f, "
+                "«Графики улова» %.0f / %.0f / %.0f\n",
+                bp.min, bp.median, bp.max, cp.min, cp.median, cp.max);
     return worst <= 0.1 ? 0 : 1;
 }

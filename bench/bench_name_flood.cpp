@@ -14,10 +14,19 @@
 // of the store, then the totals by day again while reading the log, as
 // `fishlog totals --by day` does.
 //
+// A third pair floods the personal bests with species names in no list:
+// the same sixteen-byte texts sharing one value of std::hash (the hash the
+// bests' names in no list were found by before they were keyed) written as
+// species, against the random ones; each process counts the bests while
+// reading the log, as `fishlog bests` does, then loads it and counts the
+// store's, as «Личные рекорды» does.
+//
 //   bench_name_flood [LINES [RUNS]]    (defaults 1000000 and 5)
 //   bench_name_flood --write FLOOD RANDOM [LINES]   writes the two logs only
 //   bench_name_flood --write-dates FLOOD RANDOM [LINES]   the same for the dates
+//   bench_name_flood --write-species FLOOD RANDOM [LINES]   the same for the species
 
+#include "bests_reader.h"
 #include "catch_log.h"
 #include "catch_tally.h"
 #include "catch_totals.h"
@@ -216,6 +225,21 @@ int totalsChild(const std::string& path) {
     return 0;
 }
 
+// The bests read from the file, then those of the loaded store.
+int bestsChild(const std::string& path) {
+    const auto start = std::chrono::steady_clock::now();
+    kl::LogSource source = kl::LogSource::open(path, kl::LogSource::Accept::FilesAndStreams);
+    const kl::ReadBests read = kl::bestsWhileReading(source, nullptr, kl::CatchPeriod{});
+    std::size_t readRows = 0;
+    read.bests.eachRow([&readRows](const kl::BestLine&) { ++readRows; });
+    kl::CatchStore store;
+    kl::CatchTally tally;
+    kl::loadCatchLog(path, store, tally);
+    const kl::PersonalBests stored = kl::personalBests(store);
+    std::cout << bench::secondsSince(start) << ' ' << readRows << ' ' << stored.species.size() << '\n';
+    return 0;
+}
+
 int loadChild(const std::string& path) {
     const auto start = std::chrono::steady_clock::now();
     kl::CatchStore store;
@@ -234,6 +258,13 @@ int main(int argc, char** argv) {
         const std::uint64_t lines = argc > 4 ? std::stoull(argv[4]) : 1000000;
         writeLog(argv[2], collidingNames(0x5EED5EEDu), lines);
         writeLog(argv[3], randomNames(), lines);
+        return 0;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--bests-child") return bestsChild(argv[2]);
+    if (argc >= 4 && std::string(argv[1]) == "--write-species") {
+        const std::uint64_t lines = argc > 4 ? std::stoull(argv[4]) : 1000000;
+        writeLog(argv[2], collidingDates(0x5EED5EED5EED5EEDull), lines);
+        writeLog(argv[3], randomDates(), lines);
         return 0;
     }
     if (argc >= 4 && std::string(argv[1]) == "--write-dates") {
@@ -288,5 +319,12 @@ int main(int argc, char** argv) {
     std::cout << "logs: " << lines << " lines, " << kNames << " distinct sixteen-byte dates; load, «Итоги», "
               << "the day chart and totals by day while reading\n";
     pairOf("--totals-child", dateFlood, datePlain, "dates");
+
+    bench::TempFile speciesFlood("bench-species-flood"), speciesPlain("bench-random-species");
+    writeLog(speciesFlood.path(), collidingDates(0x5EED5EED5EED5EEDull), lines);
+    writeLog(speciesPlain.path(), randomDates(), lines);
+    std::cout << "logs: " << lines << " lines, " << kNames << " distinct sixteen-byte species in no list; "
+              << "the bests while reading, then the load and the store's bests\n";
+    pairOf("--bests-child", speciesFlood, speciesPlain, "species");
     return 0;
 }

@@ -3,39 +3,52 @@
 #include "int_text.h"
 #include "reference_lists.h"
 
+#include <array>
+
 namespace kl {
 
-std::vector<std::string> bestFields(const BestCatch& best) {
+BestLine bestLine(const BestCatch& best) {
+    BestLine line;
+    line.species = best.species;
+    line.weight = best.weight;
+    for (std::size_t i = 0; i < best.place.size(); ++i) line.place[i] = best.place[i];
+    return line;
+}
+
+std::vector<std::string> bestFields(const BestLine& best) {
     std::vector<std::string> fields;
     fields.reserve(9);
-    fields.push_back(best.species);
+    fields.emplace_back(best.species);
     fields.push_back(intToText(best.weight));
-    for (const std::string& text : best.place) fields.push_back(text);
+    for (const std::string_view text : best.place) fields.emplace_back(text);
+    if (best.count) fields.push_back(intToText(static_cast<std::int64_t>(*best.count)));
     return fields;
 }
 
-std::vector<std::string> bestFields(const SpeciesBest& best) {
-    std::vector<std::string> fields = bestFields(best.best);
-    fields.push_back(intToText(static_cast<std::int64_t>(best.count)));
-    return fields;
+std::vector<std::string> bestFields(const BestCatch& best) { return bestFields(bestLine(best)); }
+
+void appendBestLine(std::string& out, const BestLine& best) {
+    out += best.species;
+    out += '\t';
+    out += intToText(best.weight);
+    for (const std::string_view text : best.place) {
+        out += '\t';
+        out += text;
+    }
+    if (best.count) {
+        out += '\t';
+        out += intToText(static_cast<std::int64_t>(*best.count));
+    }
+    out += '\n';
 }
 
 BestsTally::BestsTally() : counts_(kSpeciesCount, 0), heaviest_(kSpeciesCount, 0) {}
 
-std::size_t BestsTally::slotOf(std::uint8_t position, std::string_view name) {
-    if (position != CatchStore::kNoEntry) return position;
-    // Most logs name only listed species: the map is asked about rare rows.
-    auto [at, added] = unlistedSlots_.try_emplace(std::string(name), counts_.size());
-    if (added) {
-        unlisted_.emplace_back(name);
-        counts_.push_back(0);
-        heaviest_.push_back(0);
-    }
-    return at->second;
-}
-
-std::string_view BestsTally::name(std::size_t slot) const {
-    return slot < kSpeciesCount ? speciesList()[slot] : std::string_view(unlisted_[slot - kSpeciesCount]);
+void BestsTally::makeRoom() {
+    tableSize_ = tableSize_ == 0 ? 64 : 2 * tableSize_;
+    // The most names a table of that size holds when asked for room for them.
+    room_ = (tableSize_ - 1) * 2 / 3 - 1;
+    unlisted_.reserve(room_);
 }
 
 std::vector<std::size_t> BestsTally::caught() const {
@@ -78,30 +91,71 @@ void eachRowInScope(const CatchStore& store, const BestsScope& scope, Take take)
 
 }  // namespace
 
-BestCatch bestOfRow(const CatchStore& store, std::size_t row, std::string_view species) {
-    BestCatch best;
-    best.species = species;
-    best.weight = store.weight(row);
-    for (std::size_t i = 0; i < best.place.size(); ++i) {
-        best.place[i] = store.field(row, static_cast<Field>(static_cast<int>(Field::Bait) + static_cast<int>(i)));
+std::string_view speciesOfRow(const CatchStore& store, std::size_t row) {
+    const std::uint8_t position = store.keys(row).species;
+    return position != CatchStore::kNoEntry ? speciesList()[position] : store.field(row, Field::FishName);
+}
+
+BestLine bestLineOfRow(const CatchStore& store, std::size_t row) {
+    BestLine line;
+    line.species = speciesOfRow(store, row);
+    line.weight = store.weight(row);
+    for (std::size_t i = 0; i < line.place.size(); ++i) {
+        line.place[i] = store.field(row, static_cast<Field>(static_cast<int>(Field::Bait) + static_cast<int>(i)));
     }
-    return best;
+    return line;
+}
+
+BestLine bestLine(const CatchStore& store, const StoredBest& best) {
+    BestLine line = bestLineOfRow(store, best.row);
+    line.count = best.count;
+    return line;
 }
 
 PersonalBests personalBests(const CatchStore& store, const BestsScope& scope) {
     BestsTally tally;
-    std::vector<std::size_t> bestRow(kSpeciesCount, 0);
+    std::vector<std::uint32_t> bestRow(kSpeciesCount, 0);
+    // Every row of a slot names its species alike: the heaviest's is read.
+    const auto nameOf = [&](std::size_t slot) { return store.field(bestRow[slot], Field::FishName); };
+    // A row counted some rows after it came, a name in no list hashed at
+    // once, so that the slot its look-up starts at comes from memory
+    // meanwhile: where names never repeat, the table is too large for the cache.
+    struct Waiting {
+        std::uint32_t row;
+        std::int32_t weight;
+        std::string_view name;
+        std::uint32_t hash;
+    };
+    constexpr std::size_t kWaiting = 16;
+    std::array<Waiting, kWaiting> waiting{};
+    std::size_t queued = 0, served = 0;
+    const auto count = [&](const Waiting& at) {
+        std::size_t slot = tally.findUnlisted(at.name, at.hash, nameOf);
+        if (slot == BestsTally::kNotFound) {
+            slot = tally.addUnlisted(at.hash);
+            bestRow.push_back(at.row);
+        }
+        if (tally.add(slot, at.weight)) bestRow[slot] = at.row;
+    };
     eachRowInScope(store, scope, [&](std::size_t row, const CatchStore::RowKeys& keys) {
-        const std::size_t slot = keys.species != CatchStore::kNoEntry
-                                     ? keys.species
-                                     : tally.slotOf(keys.species, store.field(row, Field::FishName));
-        if (slot >= bestRow.size()) bestRow.resize(slot + 1, 0);
-        if (tally.add(slot, store.weight(row, keys))) bestRow[slot] = row;
+        // A listed species' slot is its own: its rows need not wait for
+        // the names in no list before them.
+        if (keys.species != CatchStore::kNoEntry) {
+            if (tally.add(keys.species, store.weight(row, keys))) bestRow[keys.species] = static_cast<std::uint32_t>(row);
+            return;
+        }
+        Waiting next{static_cast<std::uint32_t>(row), store.weight(row, keys), {}, 0};
+        next.name = store.field(row, Field::FishName);
+        next.hash = keyedTextHash(next.name);
+        if (const void* at = tally.lookUpAt(next.hash)) __builtin_prefetch(at);
+        if (queued - served == kWaiting) count(waiting[served++ % kWaiting]);
+        waiting[queued++ % kWaiting] = next;
     });
+    while (served < queued) count(waiting[served++ % kWaiting]);
     PersonalBests bests;
-    for (const std::size_t slot : tally.caught()) {
-        bests.species.push_back({bestOfRow(store, bestRow[slot], tally.name(slot)), tally.count(slot)});
-    }
+    const std::vector<std::size_t> caught = tally.caught();
+    bests.species.reserve(caught.size());
+    for (const std::size_t slot : caught) bests.species.push_back({bestRow[slot], tally.count(slot)});
     bests.missing = tally.missing();
     return bests;
 }

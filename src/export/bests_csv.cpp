@@ -1,34 +1,38 @@
 #include "bests_csv.h"
 
 #include "reference_lists.h"
+#include "int_text.h"
 #include "safe_save.h"
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kl {
-namespace {
 
-template <typename Row>
-void writeRows(const CsvTable::Sink& sink, std::span<const Row> rows, std::size_t columns) {
-    CsvTable table(sink, std::span<const std::string_view>(kBestsCsvHeader.data(), columns));
-    std::vector<std::string_view> views;
-    for (const Row& row : rows) {
-        const std::vector<std::string> fields = bestFields(row);
-        views.assign(fields.begin(), fields.end());
-        table.row(views);
+BestsCsv::BestsCsv(CsvTable::Sink sink, bool withCount)
+    : table_(std::move(sink), std::span<const std::string_view>(kBestsCsvHeader.data(),
+                                                                 kBestsCsvHeader.size() - (withCount ? 0 : 1))) {}
+
+void BestsCsv::row(const BestLine& best) {
+    std::array<std::string_view, kBestsCsvHeader.size()> fields;
+    std::size_t n = 0;
+    fields[n++] = best.species;
+    weight_ = intToText(best.weight);
+    fields[n++] = weight_;
+    for (const std::string_view text : best.place) fields[n++] = text;
+    if (best.count) {
+        count_ = intToText(static_cast<std::int64_t>(*best.count));
+        fields[n++] = count_;
     }
-    table.finish();
-}
-
-}  // namespace
-
-void writeBestsCsv(const CsvTable::Sink& sink, std::span<const SpeciesBest> rows) {
-    writeRows(sink, rows, kBestsCsvHeader.size());
+    table_.row(std::span<const std::string_view>(fields.data(), n));
 }
 
 void writeHeaviestCsv(const CsvTable::Sink& sink, std::span<const BestCatch> rows) {
-    writeRows(sink, rows, kBestsCsvHeader.size() - 1);
+    BestsCsv table(sink, false);
+    for (const BestCatch& best : rows) table.row(bestLine(best));
+    table.finish();
 }
 
 void writeMissingCsv(const CsvTable::Sink& sink, std::span<const int> missing) {
@@ -40,9 +44,12 @@ void writeMissingCsv(const CsvTable::Sink& sink, std::span<const int> missing) {
     table.finish();
 }
 
-void saveBestsCsv(const std::filesystem::path& path, std::span<const SpeciesBest> rows) {
+void saveBestsCsv(const std::filesystem::path& path, std::size_t rows,
+                  const std::function<BestLine(std::size_t)>& line) {
     SaveWriter writer(path);
-    writeBestsCsv([&writer](std::string_view bytes) { writer.write(bytes); }, rows);
+    BestsCsv table([&writer](std::string_view bytes) { writer.write(bytes); }, true);
+    for (std::size_t i = 0; i < rows; ++i) table.row(line(i));
+    table.finish();
     writer.commit();
 }
 

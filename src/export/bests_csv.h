@@ -5,7 +5,9 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace kl {
@@ -16,9 +18,21 @@ inline constexpr std::array<std::string_view, 9> kBestsCsvHeader = {
     "Вид", "Вес, гр", "Наживка", "База", "Локация", "Дата", "Время", "Глубина", "Уловов"};
 
 // The bests as a table, the header first, each species with its count of
-// catches: what the bests window saves and fishlog bests --csv prints, so
-// the two are one table byte for byte.
-void writeBestsCsv(const CsvTable::Sink& sink, std::span<const SpeciesBest> rows);
+// catches, a row at a time: what the bests window saves and fishlog bests
+// --csv prints, so the two are one table byte for byte. Without the count,
+// one species' heaviest catches, the same columns without the last.
+class BestsCsv {
+public:
+    BestsCsv(CsvTable::Sink sink, bool withCount);
+    void row(const BestLine& best);
+    // Hands the sink what is still gathered; call once, after the last row.
+    void finish() { table_.finish(); }
+
+private:
+    CsvTable table_;
+    std::string weight_;
+    std::string count_;
+};
 
 // One species' heaviest catches, the same columns without the count.
 void writeHeaviestCsv(const CsvTable::Sink& sink, std::span<const BestCatch> rows);
@@ -27,7 +41,9 @@ void writeHeaviestCsv(const CsvTable::Sink& sink, std::span<const BestCatch> row
 // the header "Вид".
 void writeMissingCsv(const CsvTable::Sink& sink, std::span<const int> missing);
 
-// writeBestsCsv saved through SaveWriter: whole or nothing. Throws FileError.
-void saveBestsCsv(const std::filesystem::path& path, std::span<const SpeciesBest> rows);
+// The bests table of rows lines, line(i) giving the i-th, saved through
+// SaveWriter: whole or nothing. Throws FileError.
+void saveBestsCsv(const std::filesystem::path& path, std::size_t rows,
+                  const std::function<BestLine(std::size_t)>& line);
 
 }  // namespace kl

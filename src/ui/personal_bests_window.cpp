@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QTableView>
 
+#include <algorithm>
 
 using kl::qt::shownText;
 using kl::qt::toQ;
@@ -109,16 +110,25 @@ QVariant sortKey(int column, const std::string& text) {
 
 BestsTableModel::BestsTableModel(bool withCount, QObject* parent) : QAbstractTableModel(parent), withCount_(withCount) {}
 
-void BestsTableModel::setRows(std::vector<kl::SpeciesBest> rows) {
+void BestsTableModel::setRows(const kl::CatchStore& store, std::vector<kl::StoredBest> rows) {
     beginResetModel();
+    store_ = &store;
     rows_ = std::move(rows);
     endResetModel();
 }
 
-QStringList BestsTableModel::fields(int at) const {
-    const kl::SpeciesBest& best = row(at);
-    return kl::qt::toQ(withCount_ ? kl::bestFields(best) : kl::bestFields(best.best));
+kl::BestLine BestsTableModel::line(int at) const {
+    if (row(at).row >= store_->rowCount()) return {};
+    kl::BestLine best = kl::bestLineOfRow(*store_, row(at).row);
+    if (withCount_) best.count = row(at).count;
+    return best;
 }
+
+std::string_view BestsTableModel::species(int at) const {
+    return row(at).row < store_->rowCount() ? kl::speciesOfRow(*store_, row(at).row) : std::string_view();
+}
+
+QStringList BestsTableModel::fields(int at) const { return kl::qt::toQ(kl::bestFields(line(at))); }
 
 int BestsTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -131,14 +141,18 @@ int BestsTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant BestsTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const kl::SpeciesBest& best = row(index.row());
+    const kl::StoredBest& stored = row(index.row());
+    // The store the rows were counted in is counted again as soon as it changes.
+    if (stored.row >= store_->rowCount()) return {};
     const int column = index.column();
     const auto text = [&]() -> std::string {
         switch (column) {
-            case 0: return best.best.species;
-            case kWeightColumn: return kl::intToText(best.best.weight);
-            case kCountColumn: return kl::intToText(static_cast<std::int64_t>(best.count));
-            default: return best.best.place[static_cast<std::size_t>(column - 2)];
+            case 0: return std::string(kl::speciesOfRow(*store_, stored.row));
+            case kWeightColumn: return kl::intToText(store_->weight(stored.row));
+            case kCountColumn: return kl::intToText(static_cast<std::int64_t>(stored.count));
+            default:
+                return std::string(store_->field(
+                    stored.row, static_cast<kl::Field>(static_cast<int>(kl::Field::Bait) + column - 2)));
         }
     };
     switch (role) {
@@ -152,8 +166,8 @@ QVariant BestsTableModel::data(const QModelIndex& index, int role) const {
                        ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                        : QVariant();
         case kSortRole:
-            if (column == kWeightColumn) return QVariant::fromValue<qlonglong>(best.best.weight);
-            if (column == kCountColumn) return QVariant::fromValue<qlonglong>(static_cast<qlonglong>(best.count));
+            if (column == kWeightColumn) return QVariant::fromValue<qlonglong>(store_->weight(stored.row));
+            if (column == kCountColumn) return QVariant::fromValue<qlonglong>(static_cast<qlonglong>(stored.count));
             return sortKey(column, text());
         default: return {};
     }
@@ -259,10 +273,10 @@ bool PersonalBestsWindow::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-std::optional<std::string> PersonalBestsWindow::chosenSpecies() const {
+std::optional<std::string> PersonalBestsWindow::currentSpecies() const {
     const QModelIndex current = BestsTable->selectionModel()->currentIndex();
     if (!current.isValid()) return std::nullopt;
-    return bests_->row(bestsSorted_->mapToSource(current).row()).best.species;
+    return std::string(bests_->species(bestsSorted_->mapToSource(current).row()));
 }
 
 kl::BestsScope PersonalBestsWindow::scope(const kl::CatchPeriod& period) const {
@@ -286,14 +300,15 @@ void PersonalBestsWindow::Recount() {
         controls::setLineText(BestsSummary, Period->problem());
         return;
     }
-    const std::optional<std::string> chosen = chosenSpecies();
+    // As it was chosen: the rows shown may be of a store read again since.
+    const std::optional<std::string> chosen = chosen_;
     kl::PersonalBests counted = kl::personalBests(document_.log().catches(), scope(*period));
     counted_ = period;
 
     const std::size_t caught = counted.species.size();
     std::uint64_t catches = 0;
-    for (const kl::SpeciesBest& best : counted.species) catches += best.count;
-    bests_->setRows(std::move(counted.species));
+    for (const kl::StoredBest& best : counted.species) catches += best.count;
+    bests_->setRows(document_.log().catches(), std::move(counted.species));
 
     MissingList->clear();
     for (const int at : counted.missing) MissingList->addItem(toQ(kl::speciesList()[static_cast<std::size_t>(at)]));
@@ -313,9 +328,17 @@ void PersonalBestsWindow::Recount() {
     }
 
     // The same species stays chosen when it is still caught, else the first row.
+    // A species has one row: the search ends there, among the first rows
+    // for a listed one, which come in list order before any other.
     int again = 0;
-    for (int row = 0; chosen && row < bestsSorted_->rowCount(); ++row) {
-        if (bests_->row(bestsSorted_->mapToSource(bestsSorted_->index(row, 0)).row()).best.species == *chosen) again = row;
+    const int searched = chosen && kl::speciesIndex(*chosen) >= 0
+                             ? std::min(bests_->rowCount(), static_cast<int>(kl::kSpeciesCount))
+                             : bests_->rowCount();
+    for (int row = 0; chosen && row < searched; ++row) {
+        if (bests_->species(row) == *chosen) {
+            again = bestsSorted_->mapFromSource(bests_->index(row, 0)).row();
+            break;
+        }
     }
     if (bestsSorted_->rowCount() > 0) {
         BestsTable->selectionModel()->setCurrentIndex(bestsSorted_->index(again, 0),
@@ -325,15 +348,16 @@ void PersonalBestsWindow::Recount() {
 }
 
 void PersonalBestsWindow::ShowHeaviest() {
-    const std::optional<std::string> species = chosenSpecies();
-    std::vector<kl::SpeciesBest> rows;
+    chosen_ = currentSpecies();
+    const std::optional<std::string>& species = chosen_;
+    std::vector<kl::StoredBest> rows;
+    const kl::CatchStore& store = document_.log().catches();
     if (species && counted_) {
-        const kl::CatchStore& store = document_.log().catches();
         for (const std::size_t row : kl::heaviestCatches(store, *species, scope(*counted_))) {
-            rows.push_back({kl::bestOfRow(store, row, *species), 0});
+            rows.push_back({static_cast<std::uint32_t>(row), 0});
         }
     }
-    heaviest_->setRows(std::move(rows));
+    heaviest_->setRows(store, std::move(rows));
     const QString caption = species ? QStringLiteral("Десять самых &тяжёлых: ") + shownText(*species)
                                     : QStringLiteral("Десять самых &тяжёлых");
     HeaviestCaption->setText(caption);
@@ -370,10 +394,9 @@ void PersonalBestsWindow::SaveCsvClick() {
     if (chosen.isEmpty()) return;
     lastSavedCsv_ = chosen;
     // The rows in the order the player sorted them to, as Ctrl+C copies them.
-    std::vector<kl::SpeciesBest> rows;
-    rows.reserve(static_cast<std::size_t>(bestsSorted_->rowCount()));
-    for (int row = 0; row < bestsSorted_->rowCount(); ++row) {
-        rows.push_back(bests_->row(bestsSorted_->mapToSource(bestsSorted_->index(row, 0)).row()));
-    }
-    kl::saveBestsCsv(kl::qt::toPath(chosen), rows);
+    kl::saveBestsCsv(kl::qt::toPath(chosen), static_cast<std::size_t>(bestsSorted_->rowCount()),
+                     [this](std::size_t row) {
+                         return bests_->line(
+                             bestsSorted_->mapToSource(bestsSorted_->index(static_cast<int>(row), 0)).row());
+                     });
 }

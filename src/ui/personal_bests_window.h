@@ -7,6 +7,7 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 
+#include <string_view>
 #include <vector>
 
 class LogDocument;
@@ -31,8 +32,13 @@ public:
     static constexpr int kSortRole = Qt::UserRole + 1;
 
     BestsTableModel(bool withCount, QObject* parent);
-    void setRows(std::vector<kl::SpeciesBest> rows);
-    const kl::SpeciesBest& row(int at) const { return rows_[static_cast<std::size_t>(at)]; }
+    // The rows of the store, which stays until the rows are set again; the
+    // cells' texts are read from it only as they are shown.
+    void setRows(const kl::CatchStore& store, std::vector<kl::StoredBest> rows);
+    const kl::StoredBest& row(int at) const { return rows_[static_cast<std::size_t>(at)]; }
+    // The row's cells as the table shows them, its texts the store's.
+    kl::BestLine line(int at) const;
+    std::string_view species(int at) const;
     // The shown cells of a row, as fishlog bests prints its fields.
     QStringList fields(int at) const;
 
@@ -43,7 +49,11 @@ public:
 
 private:
     bool withCount_;
-    std::vector<kl::SpeciesBest> rows_;
+    const kl::CatchStore* store_ = nullptr;
+    // A row and a count each: a log whose names never repeat has a species
+    // for every catch, and a row of strings for each would cost many times
+    // the store.
+    std::vector<kl::StoredBest> rows_;
 };
 
 // Sorts by BestsTableModel::kSortRole: numbers before texts, numbers by value.
@@ -97,7 +107,7 @@ private:
     void copyTable(QTableView* table);
     void copyMissing();
     // The species of the bests table's current row, or nothing.
-    std::optional<std::string> chosenSpecies() const;
+    std::optional<std::string> currentSpecies() const;
     kl::BestsScope scope(const kl::CatchPeriod& period) const;
 
     const LogDocument& document_;
@@ -106,5 +116,6 @@ private:
     BestsSortModel* bestsSorted_ = nullptr;
     BestsSortModel* heaviestSorted_ = nullptr;
     std::optional<kl::CatchPeriod> counted_;  // the period the tables show
+    std::optional<std::string> chosen_;       // the species the heaviest catches are of
     QString lastSavedCsv_;
 };

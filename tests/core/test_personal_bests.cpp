@@ -1,4 +1,5 @@
 #include "../log_text.h"
+#include "../temp_folder.h"
 
 #include "bests_reader.h"
 #include "catch_tally.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,16 +50,22 @@ std::string joined(const std::vector<std::string>& fields) {
     return text;
 }
 
-Lines tableOf(const kl::PersonalBests& bests) {
+Lines tableOf(const kl::CatchStore& store, const kl::PersonalBests& bests) {
     Lines lines;
-    for (const kl::SpeciesBest& best : bests.species) lines.push_back(joined(kl::bestFields(best)));
+    for (const kl::StoredBest& best : bests.species) lines.push_back(joined(kl::bestFields(kl::bestLine(store, best))));
+    return lines;
+}
+
+Lines tableOf(const kl::ReadBestsTable& bests) {
+    Lines lines;
+    bests.eachRow([&](const kl::BestLine& best) { lines.push_back(joined(kl::bestFields(best))); });
     return lines;
 }
 
 Lines heaviestOf(const kl::CatchStore& store, const std::string& species, const kl::BestsScope& scope = {}) {
     Lines lines;
     for (const std::size_t row : kl::heaviestCatches(store, species, scope)) {
-        lines.push_back(joined(kl::bestFields(kl::bestOfRow(store, row, species))));
+        lines.push_back(joined(kl::bestFields(kl::bestLineOfRow(store, row))));
     }
     return lines;
 }
@@ -80,7 +89,7 @@ year_month_day ymd(int y, unsigned m, unsigned d) { return year{y} / month{m} / 
 TEST(PersonalBests, ListOrderThenNamesInNoListTiesToTheFirst) {
     const Loaded log(kLog);
     const kl::PersonalBests bests = kl::personalBests(log.store);
-    EXPECT_EQ(tableOf(bests), (Lines{"Окунь\t-5\ta\tВолга\tОстровки\t30.02.2024\t12-00\t100\t1",
+    EXPECT_EQ(tableOf(log.store, bests), (Lines{"Окунь\t-5\ta\tВолга\tОстровки\t30.02.2024\t12-00\t100\t1",
                                      "Сом\t700\tпервый\tВолга\tОстровки\t31.12.2023\t12-00\t100\t2",
                                      "Щука\t900\tпервая\tВолга\tОстровки\t29.02.2024\t12-00\t100\t3",
                                      "Ерш обыкновенный\t41\ty\tВолга\tОстровки\t01.01.2024\t12-00\t100\t2",
@@ -101,23 +110,23 @@ TEST(PersonalBests, PeriodsAndTheSelectionLeaveTheirRowsOnly) {
     const Loaded log(kLog);
     // Across the year's end: the leap day and the unreadable dates lie outside.
     const kl::CatchPeriod newYear = kl::CatchPeriod::between(ymd(2023, 12, 31), ymd(2024, 1, 2));
-    EXPECT_EQ(tableOf(kl::personalBests(log.store, {nullptr, newYear})),
+    EXPECT_EQ(tableOf(log.store, kl::personalBests(log.store, {nullptr, newYear})),
               (Lines{"Сом\t700\tпервый\tВолга\tОстровки\t31.12.2023\t12-00\t100\t2",
                      "Щука\t500\tМотыль\tВолга\tОстровки\t01.01.2024\t12-00\t100\t1",
                      "Ерш обыкновенный\t41\ty\tВолга\tОстровки\t01.01.2024\t12-00\t100\t1",
                      "щука\t1\tz\tВолга\tОстровки\t01.01.2024\t12-00\t100\t1"}));
     const kl::CatchPeriod leapDay = kl::CatchPeriod::between(ymd(2024, 2, 29), ymd(2024, 2, 29));
-    EXPECT_EQ(tableOf(kl::personalBests(log.store, {nullptr, leapDay})),
+    EXPECT_EQ(tableOf(log.store, kl::personalBests(log.store, {nullptr, leapDay})),
               Lines{"Щука\t900\tпервая\tВолга\tОстровки\t29.02.2024\t12-00\t100\t1"});
     EXPECT_EQ(kl::personalBests(log.store, {nullptr, leapDay}).missing.size(), kl::kSpeciesCount - 1);
 
     // The selection's rows, and within them the period's.
     const std::vector<std::uint32_t> selection = {2, 4, 5};
-    EXPECT_EQ(tableOf(kl::personalBests(log.store, {&selection, {}})),
+    EXPECT_EQ(tableOf(log.store, kl::personalBests(log.store, {&selection, {}})),
               (Lines{"Сом\t700\tвторой\tВолга\tОстровки\t02.01.2024\t12-00\t100\t1",
                      "Щука\t900\tвторая\tВолга\tОстровки\t01.03.2024\t12-00\t100\t1",
                      "Ерш обыкновенный\t40\tx\tВолга\tОстровки\tвчера\t12-00\t100\t1"}));
-    EXPECT_EQ(tableOf(kl::personalBests(log.store, {&selection, newYear})),
+    EXPECT_EQ(tableOf(log.store, kl::personalBests(log.store, {&selection, newYear})),
               Lines{"Сом\t700\tвторой\tВолга\tОстровки\t02.01.2024\t12-00\t100\t1"});
 }
 
@@ -169,8 +178,8 @@ TEST(PersonalBests, ReadingTheLogGivesWhatTheStoreGivesOnRandomLogs) {
             kl::LogSource source = sourceOf(text);
             const kl::ReadBests read = kl::bestsWhileReading(source, nullptr, period);
             const kl::PersonalBests stored = kl::personalBests(log.store, {nullptr, period});
-            EXPECT_EQ(tableOf(read.bests), tableOf(stored)) << round;
-            EXPECT_EQ(read.bests.missing, stored.missing) << round;
+            EXPECT_EQ(tableOf(read.bests), tableOf(log.store, stored)) << round;
+            EXPECT_EQ(read.bests.missing(), stored.missing) << round;
             for (int at = 0; at < 12; ++at) {
                 kl::LogSource again = sourceOf(text);
                 Lines heaviest;
@@ -205,5 +214,69 @@ TEST(PersonalBests, ReadingWithCriteriaCountsWhatTheQuerySelects) {
     kl::LogSource again = sourceOf(good);
     const kl::ReadBests refused = kl::bestsWhileReading(again, &reversed, {});
     EXPECT_EQ(refused.status, kl::SelectionStatus::ReversedBounds);
-    EXPECT_TRUE(refused.bests.species.empty());
+    EXPECT_TRUE(tableOf(refused.bests).empty());
+}
+
+TEST(BestsTally, NamesInNoListKeepTheirSlotsInEveryOrderAsTheTableGrows) {
+    // Enough names for the table to grow many times; some differ only in
+    // their last byte, one is empty.
+    std::vector<std::string> names = {"", "щука"};
+    for (int i = 0; i < 5000; ++i) names.push_back("Налим " + std::to_string(i % 100) + "/" + std::to_string(i));
+    std::mt19937 random(7);
+    for (int round = 0; round < 3; ++round) {
+        std::shuffle(names.begin(), names.end(), random);
+        kl::BestsTally tally;
+        std::vector<std::string_view> byNumber;
+        const auto nameOf = [&byNumber](std::size_t slot) { return byNumber[slot - kl::kSpeciesCount]; };
+        for (const std::string& name : names) {
+            const std::uint32_t hash = kl::keyedTextHash(name);
+            ASSERT_EQ(tally.findUnlisted(name, hash, nameOf), kl::BestsTally::kNotFound) << name;
+            EXPECT_EQ(tally.addUnlisted(hash), kl::kSpeciesCount + byNumber.size());
+            byNumber.push_back(name);
+        }
+        // Each is found at the slot it got, in the order the names came.
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(tally.findUnlisted(names[i], kl::keyedTextHash(names[i]), nameOf), kl::kSpeciesCount + i)
+                << round << " " << names[i];
+        }
+        EXPECT_EQ(tally.findUnlisted("Налим 1/2", kl::keyedTextHash("Налим 1/2"), nameOf),
+                  kl::BestsTally::kNotFound);
+        // Made again for room for more, the slots stay.
+        tally.makeLookUps(2 * names.size(), nameOf);
+        for (std::size_t i = 0; i < names.size(); i += 97) {
+            EXPECT_EQ(tally.findUnlisted(names[i], kl::keyedTextHash(names[i]), nameOf), kl::kSpeciesCount + i);
+        }
+    }
+}
+
+TEST(PersonalBests, NamesInNoListKeepTheirHeaviestReadInPiecesOrInOrder) {
+    // A name in no list caught again heavier with longer texts, then shorter,
+    // then longer again, and a lighter catch after; around it thousands of
+    // names met once, and listed species whose heaviest changes likewise.
+    std::string text;
+    const char* baits[] = {"b", "долгая долгая наживка", "c", "ещё длиннее, чем долгая долгая наживка", "d"};
+    for (int i = 0; i < 3000; ++i) {
+        text += line("Налим " + std::to_string(i), std::to_string(i % 50), "x", "01.01.2024");
+        if (i % 600 == 0) {
+            const int step = i / 600;
+            text += line("Сом морской", std::to_string(step == 4 ? 1 : 10 + step), baits[step], "02.01.2024");
+            text += line("Сом", std::to_string(10 + step), baits[4 - step], "03.01.2024");
+        }
+    }
+    const Loaded log(text);
+    const Lines stored = tableOf(log.store, kl::personalBests(log.store));
+    ASSERT_EQ(stored.size(), 3002u);
+    EXPECT_EQ(stored[0], "Сом\t14\tb\tВолга\tОстровки\t03.01.2024\t12-00\t100\t5");
+    EXPECT_EQ(stored[2], "Сом морской\t13\tещё длиннее, чем долгая долгая наживка\tВолга\tОстровки\t02.01.2024\t12-00\t100\t5");
+
+    TempFolder folder;
+    const auto file = folder / "Fishlog.txt";
+    std::ofstream(file, std::ios::binary) << text;
+    for (const kl::PieceOptions options :
+         {kl::PieceOptions{1, 0}, kl::PieceOptions{2, 0}, kl::PieceOptions{3, text.size() / 7},
+          kl::PieceOptions{8, text.size() / 5 + 1}}) {
+        kl::LogSource source = kl::LogSource::open(file, kl::LogSource::Accept::RegularFiles);
+        const kl::ReadBests read = kl::bestsWhileReading(source, nullptr, {}, options);
+        EXPECT_EQ(tableOf(read.bests), stored) << options.threads << " " << options.pieceBytes;
+    }
 }

@@ -79,8 +79,8 @@ std::string bests(LogSource& source, const SelectionCriteria* criteria, const Pi
     const ReadBests result = bestsWhileReading(source, criteria, CatchPeriod{}, options);
     if (result.status == SelectionStatus::ReversedBounds) return "reversed";
     std::string text;
-    for (const SpeciesBest& best : result.bests.species) text += joined(bestFields(best));
-    for (const int missing : result.bests.missing) text += std::to_string(missing) + " ";
+    result.bests.eachRow([&](const BestLine& best) { text += joined(bestFields(best)); });
+    for (const int missing : result.bests.missing()) text += std::to_string(missing) + " ";
     return text;
 }
 

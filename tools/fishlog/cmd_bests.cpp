@@ -16,12 +16,14 @@
 namespace fishlog {
 namespace {
 
-void put(std::string& out, const std::vector<std::string>& fields) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) out += '\t';
-        out += fields[i];
+// Printed a MiB at a time as the rows are made: a log whose names never
+// repeat has as many rows as it has catches.
+void flushed(std::string& out) {
+    // A failed write is reported once, for every command, by main.
+    if (out.size() >= (std::size_t{1} << 20)) {
+        std::cout << out;
+        out.clear();
     }
-    out += '\n';
 }
 
 }  // namespace
@@ -66,26 +68,33 @@ int runBests(const Args& args) {
         if (csv) {
             kl::writeHeaviestCsv(table, heaviest->catches);
         } else {
-            for (const kl::BestCatch& best : heaviest->catches) put(out, kl::bestFields(best));
+            for (const kl::BestCatch& best : heaviest->catches) kl::appendBestLine(out, kl::bestLine(best));
         }
     } else {
         const auto bests = bestsLog(*logPath, counted, period.period());
         if (!bests) return kDataError;
         if (refusedAsReversed(bests->status)) return kDataError;
         if (missing && csv) {
-            kl::writeMissingCsv(table, bests->bests.missing);
+            kl::writeMissingCsv(table, bests->bests.missing());
         } else if (missing) {
-            for (const int at : bests->bests.missing) {
+            for (const int at : bests->bests.missing()) {
                 out += kl::speciesList()[static_cast<std::size_t>(at)];
                 out += '\n';
             }
         } else if (csv) {
-            kl::writeBestsCsv(table, bests->bests.species);
+            kl::BestsCsv rows(table, true);
+            bests->bests.eachRow([&](const kl::BestLine& best) {
+                rows.row(best);
+                flushed(out);
+            });
+            rows.finish();
         } else {
-            for (const kl::SpeciesBest& best : bests->bests.species) put(out, kl::bestFields(best));
+            bests->bests.eachRow([&](const kl::BestLine& best) {
+                kl::appendBestLine(out, best);
+                flushed(out);
+            });
         }
     }
-    // A failed write is reported once, for every command, by main.
     std::cout << out;
     return kDone;
 }
