@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -166,8 +165,9 @@ std::uint64_t loadInPieces(LogSource& source, CatchStore& store, CatchTally& tal
         }
         tally.merge(part.tally);
         if (point) {
-            // The stretches follow each other without a gap.
-            assert(!part.start || point->taken.length() == *part.start);
+            // The stretches follow each other without a gap, unless the file
+            // was rewritten while they were read: the check then matches no
+            // file, and the next look at it loads the log again.
             point->taken.add(part.head);
             if (part.body.length() > 0) point->taken.append(part.body);
         }
