@@ -23,6 +23,14 @@ inline void loadLogText(std::string_view bytes, kl::CatchStore& store, kl::Catch
     kl::loadCatchLog(source, store, tally);
 }
 
+// The store a log text loads into, its counts left aside.
+inline kl::CatchStore loadedStore(std::string_view bytes) {
+    kl::CatchStore store;
+    kl::CatchTally tally;
+    loadLogText(bytes, store, tally);
+    return store;
+}
+
 // Every line of a log text as a reader that streams the log meets it:
 // take(line, weight) for each, a bad weight throwing as it does there.
 template <class Take>

@@ -23,13 +23,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-CatchStore load(const std::string& log) {
-    CatchStore store;
-    CatchTally tally;
-    loadLogText(log, store, tally);
-    return store;
-}
-
 // A catch line with the fields the totals read; the rest are the same everywhere.
 std::string line(const std::string& species, const std::string& weight, const std::string& date,
                  const std::string& time = "12-00") {
@@ -204,7 +197,7 @@ TEST(CatchTotals, SmallLogsWithKnownTotals) {
         {"an empty log", "", std::nullopt, {}, {}, 0, "0"},
     };
     for (const Case& c : cases) {
-        const CatchStore store = load(c.log);
+        const CatchStore store = loadedStore(c.log);
         const CatchTotals totals = c.rows ? catchTotals(store, *c.rows) : catchTotals(store);
         EXPECT_EQ(dayTotalsLines(totals.days), c.days) << c.name;
         EXPECT_EQ(speciesTotalsLines(totals.species), c.species) << c.name;
@@ -217,7 +210,7 @@ TEST(CatchTotals, SpeciesOfOneDay) {
     const std::string log = line("Щука", "1000", "01.06.2024") + line("Окунь", "200", "01.06.2024") +
                             line("Окунь", "300", "02.06.2024") + line("Щука", "3000", "01.06.2024") +
                             line("Окунь", "100", "01.06.2024") + line("Рак", "40", "x");
-    const CatchStore store = load(log);
+    const CatchStore store = loadedStore(log);
     const CatchTotals totals = catchTotals(store);
     ASSERT_EQ(totals.days.size(), 3u);
     const std::vector<Lines> expected = {
@@ -250,7 +243,7 @@ TEST(CatchTotals, ReadingAgreesWithTheLoadedStoreOnRandomLogs) {
             log += line(name, std::to_string(weight), dates[random() % dates.size()],
                         std::to_string(random() % 24) + "-00");
         }
-        const CatchStore store = load(log);
+        const CatchStore store = loadedStore(log);
         SelectionCriteria criteria;
         criteria.minTime = "6";
         criteria.maxTime = "18";
@@ -298,7 +291,7 @@ TEST(CatchTotals, RowsKeepTheirTextsWhenTheStoreAndTheCounterAreGone) {
     Lines days;
     Lines species;
     {
-        const CatchStore store = load(log);
+        const CatchStore store = loadedStore(log);
         fromStore = catchTotals(store);
         days = dayTotalsLines(fromStore.days);
         species = speciesTotalsLines(fromStore.species);
@@ -334,7 +327,7 @@ TEST(CatchTotals, ManyNewTextsCountedAsTheyAreReadAgreeWithTheStore) {
     const auto weightOf = [](int i) { return (i * 7919) % 1000; };
     std::string log;
     for (int i = 0; i < kLines; ++i) log += line(speciesOf(i), std::to_string(weightOf(i)), dateOf(i));
-    const CatchStore store = load(log);
+    const CatchStore store = loadedStore(log);
     const CatchTotals expected = catchTotals(store);
     ASSERT_GT(expected.days.size(), 40000u);
     ASSERT_GT(expected.species.size(), 40000u);
@@ -387,7 +380,7 @@ TEST(ChartSeries, DaysInDateOrderUnreadableLast) {
     const std::string log = line("Щука", "1", "02.06.2024") + line("Щука", "1", "вчера") +
                             line("Щука", "1", "31.12.2023") + line("Щука", "1", "02.06.2024") +
                             line("Щука", "1", "") + line("Щука", "1", "10.01.2024") + line("Щука", "1", "вчера");
-    const CatchStore store = load(log);
+    const CatchStore store = loadedStore(log);
     const Lines expected = {"31.12.2023\t1", "10.01.2024\t1", "02.06.2024\t2", "вчера\t2", "\t1"};
     EXPECT_EQ(chartSeriesLines(chartSeries(store, ChartKind::Day)), expected);
     EXPECT_EQ(chartSeriesLines(chartSeries(store, ChartKind::Day, std::vector<std::uint32_t>{4, 0})),
@@ -441,7 +434,7 @@ TEST(CatchTotals, DatesAndNamesThatNeverRepeatAndDatesTheStoreStoppedNumbering) 
     for (int i = 0; i < 3000; ++i) parts.push_back({i % 3 ? "01.06.2024" : "02.06.2024", "Окунь", 50});
     std::string log;
     for (const Part& p : parts) log += line(p.species, std::to_string(p.weight), p.date);
-    const CatchStore store = load(log);
+    const CatchStore store = loadedStore(log);
     ASSERT_NE(store.keys(0).day, CatchStore::kNoDay);
     ASSERT_EQ(store.keys(parts.size() - 1).day, CatchStore::kNoDay);
 
@@ -506,7 +499,7 @@ TEST(CatchTotals, APeriodCountsOnlyItsDays) {
                             line("Щука", "700", "29.02.2024") + line("Рак", "10", "вчера") +
                             line("Рак", "20", "31.02.2024") + line("Рак", "30", "1.1.2024") +
                             line("Окунь", "800", "31.12.2023", "05-00");
-    const CatchStore store = load(log);
+    const CatchStore store = loadedStore(log);
     const auto day = [](int d, unsigned m, int y) { return std::optional(year{y} / month{m} / d); };
     struct Case {
         CatchPeriod period;

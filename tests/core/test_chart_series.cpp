@@ -31,13 +31,6 @@ const char* const kFixture =
     "Рак:150:Circl-5000 №1:Волга:Турбаза:d:+5-30:10\n"                 // 8 "+5" converts
     "Лягушка:150:Лягушка:Волга:Турбаза:d:99999999999-00:10\n";         // 9 beyond 32 bits
 
-CatchStore load(const std::string& log) {
-    CatchStore store;
-    CatchTally tally;
-    loadLogText(log, store, tally);
-    return store;
-}
-
 using Bars = std::vector<std::pair<std::string, std::int64_t>>;
 
 Bars barsOf(const ChartSeries& series) {
@@ -57,7 +50,7 @@ Bars hours(std::initializer_list<std::pair<int, std::int64_t>> counts) {
 }  // namespace
 
 TEST(ChartSeries, EachKindOverAllRowsOrTheSelection) {
-    const CatchStore store = load(kFixture);
+    const CatchStore store = loadedStore(kFixture);
     struct Case {
         const char* name;
         ChartKind kind;
@@ -129,7 +122,7 @@ TEST(ChartSeries, EveryListEntryIsItsOwnKey) {
             fields[list.field] = std::string(*it);
             for (int f = 0; f < 8; ++f) log += fields[f] + (f < 7 ? ":" : "\n");
         }
-        const ChartSeries series = chartSeries(load(log), list.kind);
+        const ChartSeries series = chartSeries(loadedStore(log), list.kind);
         ASSERT_EQ(series.bars.size(), list.entries.size());
         for (std::size_t i = 0; i < list.entries.size(); ++i) {
             EXPECT_EQ(series.bars[i].key, list.entries[i]);
@@ -140,7 +133,7 @@ TEST(ChartSeries, EveryListEntryIsItsOwnKey) {
 }
 
 TEST(ChartSeries, LinesAndKindNames) {
-    const CatchStore store = load(kFixture);
+    const CatchStore store = loadedStore(kFixture);
     EXPECT_EQ(chartSeriesLines(chartSeries(store, ChartKind::Base)),
               (std::vector<std::string>{"Волга\t5", "Сара\t2", "хопёр\t1", "-\t2"}));
     // No "-" line when every row has a key.
@@ -210,15 +203,15 @@ TEST(ChartSeries, ADepthFarBeyondTheOthersShowsOnlyTheBandsWithCatches) {
                            {"100-199", 2},
                            {"999900-999999", 1},
                            {"2147483600-2147483699", 1}};
-    EXPECT_EQ(barsOf(chartSeries(load(log), ChartKind::Depth)), expected);
+    EXPECT_EQ(barsOf(chartSeries(loadedStore(log), ChartKind::Depth)), expected);
     EXPECT_EQ(barsOf(streamed(log, ChartKind::Depth)), expected);
     // Every band, empty ones too, while the span is one a lake could hold.
     const Bars near = depthBands(0, {1, 0, 1});
-    EXPECT_EQ(barsOf(chartSeries(load("Щука:1:a:b:c:d:e:5\nЩука:1:a:b:c:d:e:250\n"), ChartKind::Depth)), near);
+    EXPECT_EQ(barsOf(chartSeries(loadedStore("Щука:1:a:b:c:d:e:5\nЩука:1:a:b:c:d:e:250\n"), ChartKind::Depth)), near);
 }
 
 TEST(ChartSeries, PlacesDepthsWeightsMonthsAndWeekdays) {
-    const CatchStore store = load(kPlacesAndDays);
+    const CatchStore store = loadedStore(kPlacesAndDays);
     struct Case {
         const char* name;
         ChartKind kind;
@@ -299,7 +292,7 @@ TEST(ChartSeries, WeightBandsAsCountedAtOnce) {
 }
 
 TEST(ChartSeries, OrderByCountAndNewestFirst) {
-    const CatchStore store = load(kFixture);
+    const CatchStore store = loadedStore(kFixture);
     ChartSeries bait = chartSeries(store, ChartKind::Bait);
     orderBars(bait, ChartOrder::List);
     EXPECT_EQ(barsOf(bait), (Bars{{"Лягушка", 1}, {"Мотыль", 2}, {"Опарыш", 4}, {"Червь", 1}, {"Circl-5000 №1", 1}}));
@@ -308,7 +301,7 @@ TEST(ChartSeries, OrderByCountAndNewestFirst) {
     EXPECT_EQ(barsOf(bait), (Bars{{"Опарыш", 4}, {"Мотыль", 2}, {"Лягушка", 1}, {"Червь", 1}, {"Circl-5000 №1", 1}}));
     EXPECT_EQ(chartSeriesLines(bait).back(), "-\t1");
 
-    ChartSeries days = chartSeries(load(kPlacesAndDays), ChartKind::Day);
+    ChartSeries days = chartSeries(loadedStore(kPlacesAndDays), ChartKind::Day);
     putNewestFirst(days);
     EXPECT_EQ(barsOf(days), (Bars{{"15.03.2024", 1}, {"29.02.2024", 1}, {"07.01.2024", 1}, {"01.01.2024", 1},
                                   {"31.12.2023", 1}, {"31.02.2024", 1}, {"1.1.2024", 1}}));
@@ -322,7 +315,7 @@ TEST(ChartSeries, OrderByCountAndNewestFirst) {
 }
 
 TEST(ChartSeries, OnlyThePeriodsRows) {
-    const CatchStore store = load(kPlacesAndDays);
+    const CatchStore store = loadedStore(kPlacesAndDays);
     const CatchPeriod january = CatchPeriod::between(std::chrono::year{2024} / 1 / 1, std::chrono::year{2024} / 1 / 31);
     const CatchPeriod fromFebruary = CatchPeriod::between(std::chrono::year{2024} / 2 / 1, std::nullopt);
     const auto weekdays = [](const ChartSeries& s) { return barsOf(s); };

@@ -21,13 +21,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-CatchStore load(const std::string& log) {
-    CatchStore store;
-    CatchTally tally;
-    loadLogText(log, store, tally);
-    return store;
-}
-
 std::string line(const std::string& species, int weight, const std::string& date) {
     return species + ":" + std::to_string(weight) + ":Мотыль:Волга:Островки:" + date + ":12-00:100\n";
 }
@@ -137,7 +130,7 @@ struct Told {
 };
 
 void expectSameInRanges(const std::string& log, const std::vector<std::size_t>& rangeRows) {
-    const CatchStore store = load(log);
+    const CatchStore store = loadedStore(log);
     const std::vector<std::uint32_t> rows = mixedRows(store.rowCount());
     const CatchPeriod periods[] = {CatchPeriod(), CatchPeriod::between(day(2, 6, 2024), day(31, 12, 2024))};
     for (const Count& c : counts()) {
@@ -315,14 +308,14 @@ TEST(StoreRanges, TotalsAndDaysAreThoseOfTheCountInOrderHoweverTheRowsAreCut) {
 }
 
 TEST(StoreRanges, DatesTheStoreStoppedNumberingAreOneDayAcrossTheRanges) {
-    const CatchStore store = load(unrepeatedLog());
+    const CatchStore store = loadedStore(unrepeatedLog());
     ASSERT_NE(store.keys(0).day, CatchStore::kNoDay);
     ASSERT_EQ(store.keys(store.rowCount() - 1).day, CatchStore::kNoDay);
     expectSameInRanges(unrepeatedLog(), {13, 4096, 0});
 }
 
 TEST(StoreRanges, ACountStoppedByProgressGivesNothing) {
-    const CatchStore store = load(tiedLog());
+    const CatchStore store = loadedStore(tiedLog());
     const RangeOptions ranges{.threads = 3, .rangeRows = 4, .leastRows = 0, .toldRows = 1, .evenByText = true};
     for (const CatchPeriod& period : {CatchPeriod(), CatchPeriod::between(day(1, 6, 2024), std::nullopt)}) {
         Told told;
