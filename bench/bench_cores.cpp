@@ -2,10 +2,10 @@
 // bests, records, totals) on 1, 2, 4 and 8 cores (taskset), in rounds that
 // alternate them with `wc -l` and `mawk '{print}'` over the same log and,
 // where DuckDB's Node package is installed, the summary's counts and maxima
-// as a DuckDB query on as many threads: the median, smallest and largest
-// time of each as whole processes, the per-round ratios of each command's
-// time to wc's and mawk's, its speed-up over its time on one core and its
-// peak memory.
+// as a DuckDB query on as many threads and on every core of the machine:
+// the median, smallest and largest time of each as whole processes, the
+// per-round ratios of each command's time to wc's and mawk's, its speed-up
+// over its time on one core and its peak memory.
 // fishlog is given no KLEVORA_THREADS, so it takes the cores it is let run on.
 //
 //   bench_cores FISHLOG LOG [ROUNDS] [DUCKDB_FOLDER]
@@ -28,9 +28,11 @@
 namespace {
 
 struct Command {
-    Command(std::string name_, std::string line_) : name(std::move(name_)), line(std::move(line_)) {}
+    Command(std::string name_, std::string line_, bool pinned_ = true)
+        : name(std::move(name_)), line(std::move(line_)), pinned(pinned_) {}
     std::string name;
     std::string line;  // the shell command, before taskset is put in front
+    bool pinned;       // run on the cores of the round; otherwise on all the machine has
     std::vector<double> seconds;
     std::uint64_t peakKiB = 0;
 };
@@ -128,8 +130,11 @@ int main(int argc, char** argv) {
         commands.emplace_back("wc -l", "wc -l" + logArg);
         commands.emplace_back("mawk '{print}'", "mawk '{print}'" + logArg);
         if (duckdb) {
-            commands.emplace_back("duckdb", "cd " + bench::quoted(duckFolder) + " && node " +
-                                              bench::quoted(script.str()) + " " + std::to_string(cores));
+            const std::string node = "cd " + bench::quoted(duckFolder) + " && node " + bench::quoted(script.str()) + " ";
+            commands.emplace_back("duckdb", node + std::to_string(cores));
+            // The reference the goal names: DuckDB on every core of the machine.
+            commands.emplace_back("duckdb, all " + std::to_string(processors) + " cores",
+                                  node + std::to_string(processors), false);
         }
         // fishlog says the same on every core count.
         for (std::size_t k = 0; k < fishlogCommands.size(); ++k) {
@@ -150,8 +155,8 @@ int main(int argc, char** argv) {
         for (int round = 0; round < rounds; ++round) {
             for (std::size_t k = 0; k < commands.size(); ++k) {
                 Command& command = commands[(k + static_cast<std::size_t>(round)) % commands.size()];
-                const bench::CommandRun run = bench::runMeasured(taskset + "sh -c " + bench::quoted(command.line) +
-                                                                 " >/dev/null 2>&1");
+                const bench::CommandRun run = bench::runMeasured((command.pinned ? taskset : std::string()) + "sh -c " +
+                                                                 bench::quoted(command.line) + " >/dev/null 2>&1");
                 if (run.status != 0) {
                     std::cerr << command.name << " failed on " << cores << " cores\n";
                     return 1;
@@ -172,7 +177,7 @@ int main(int argc, char** argv) {
                             ratioSpread(command.seconds, commands[wc + 1].seconds).c_str(),
                             bench::kibText(command.peakKiB).c_str(),
                             bench::spreadOf(oneCore[k]).median / bench::spreadOf(command.seconds).median);
-            } else if (command.name == "duckdb") {
+            } else if (command.name.starts_with("duckdb")) {
                 std::printf("  summary/this %s", ratioSpread(commands[0].seconds, command.seconds).c_str());
             }
             std::printf("\n");
