@@ -659,35 +659,39 @@ std::optional<CatchTotals> countInRanges(const CatchStore& store, std::size_t to
 
 }  // namespace
 
-std::optional<CatchTotals> catchTotals(const CatchStore& store, const TotalsOptions& options,
-                                       const CountProgress& progress, const RangeOptions& ranges) {
-    const auto rowAt = [](std::size_t i) { return i; };
-    if (const RangePlan plan = planFor(store, store.rowCount(), rowAt, options, ranges); plan.count > 1) {
-        return countInRanges(store, store.rowCount(), rowAt, options, plan, progress ? &progress : nullptr);
+namespace {
+
+// The totals of the rows rowAt(0 .. total - 1), in ranges where the plan
+// finds them worth it, otherwise in order; rows outside the period are
+// passed over first.
+template <class RowAt>
+std::optional<CatchTotals> totalsOf(const CatchStore& store, std::size_t total, const RowAt& rowAt,
+                                    const TotalsOptions& options, const CountProgress& progress,
+                                    const RangeOptions& ranges) {
+    if (const RangePlan plan = planFor(store, total, rowAt, options, ranges); plan.count > 1) {
+        return countInRanges(store, total, rowAt, options, plan, progress ? &progress : nullptr);
     }
     if (!options.period.wholeLog()) {
-        const auto kept = rowsInPeriod(store, store.rowCount(), rowAt, options.period);
+        const auto kept = rowsInPeriod(store, total, rowAt, options.period);
         TotalsOptions inKept = options;
         inKept.period = {};
         return catchTotals(store, kept, inKept, progress, ranges);
     }
-    return countRows(store, store.rowCount(), rowAt, options, progress ? &progress : nullptr);
+    return countRows(store, total, rowAt, options, progress ? &progress : nullptr);
+}
+
+}  // namespace
+
+std::optional<CatchTotals> catchTotals(const CatchStore& store, const TotalsOptions& options,
+                                       const CountProgress& progress, const RangeOptions& ranges) {
+    return totalsOf(store, store.rowCount(), [](std::size_t i) { return i; }, options, progress, ranges);
 }
 
 std::optional<CatchTotals> catchTotals(const CatchStore& store, std::span<const std::uint32_t> rows,
                                        const TotalsOptions& options, const CountProgress& progress,
                                        const RangeOptions& ranges) {
-    const auto rowAt = [rows](std::size_t i) { return std::size_t{rows[i]}; };
-    if (const RangePlan plan = planFor(store, rows.size(), rowAt, options, ranges); plan.count > 1) {
-        return countInRanges(store, rows.size(), rowAt, options, plan, progress ? &progress : nullptr);
-    }
-    if (!options.period.wholeLog()) {
-        const auto kept = rowsInPeriod(store, rows.size(), rowAt, options.period);
-        TotalsOptions inKept = options;
-        inKept.period = {};
-        return catchTotals(store, kept, inKept, progress, ranges);
-    }
-    return countRows(store, rows.size(), rowAt, options, progress ? &progress : nullptr);
+    return totalsOf(
+        store, rows.size(), [rows](std::size_t i) { return std::size_t{rows[i]}; }, options, progress, ranges);
 }
 
 CatchTotals catchTotals(const CatchStore& store, const TotalsOptions& options) {

@@ -501,46 +501,44 @@ std::optional<ChartSeries> daysInRanges(const CatchStore& store, std::size_t tot
 
 }  // namespace
 
-std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, const CountProgress& progress,
-                                       const CatchPeriod& period, const RangeOptions& ranges) {
+namespace {
+
+// The chart of the rows rowAt(0 .. total - 1) within the period: a chart of
+// days in ranges where the plan finds them worth it, any chart otherwise in
+// order.
+template <class RowAt>
+std::optional<ChartSeries> seriesOf(const CatchStore& store, ChartKind kind, std::size_t total, const RowAt& rowAt,
+                                    const CountProgress& progress, const CatchPeriod& period,
+                                    const RangeOptions& ranges) {
     if (kind == ChartKind::Day) {
-        if (const RangePlan plan = planRanges(store.rowCount(), ranges, datesByText(store, [](std::size_t i) { return i; }));
-            plan.count > 1) {
-            return daysInRanges(
-                store, store.rowCount(), [](std::size_t i) { return i; }, period, plan, progress ? &progress : nullptr);
+        if (const RangePlan plan = planRanges(total, ranges, datesByText(store, rowAt)); plan.count > 1) {
+            return daysInRanges(store, total, rowAt, period, plan, progress ? &progress : nullptr);
         }
     }
     PeriodOfRows inPeriod(store, period);
     return keyedSeries(
-        store, kind, store.rowCount(),
-        [&store, &inPeriod, whole = period.wholeLog()](auto&& count) {
-            for (std::size_t row = 0; row < store.rowCount(); ++row) {
+        store, kind, total,
+        [&store, &inPeriod, &rowAt, total, whole = period.wholeLog()](auto&& count) {
+            for (std::size_t i = 0; i < total; ++i) {
+                const std::size_t row = rowAt(i);
                 if ((whole || inPeriod.contains(row, store.keys(row))) && !count(row)) break;
             }
         },
         progress ? &progress : nullptr);
 }
 
+}  // namespace
+
+std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, const CountProgress& progress,
+                                       const CatchPeriod& period, const RangeOptions& ranges) {
+    return seriesOf(store, kind, store.rowCount(), [](std::size_t i) { return i; }, progress, period, ranges);
+}
+
 std::optional<ChartSeries> chartSeries(const CatchStore& store, ChartKind kind, std::span<const std::uint32_t> rows,
                                        const CountProgress& progress, const CatchPeriod& period,
                                        const RangeOptions& ranges) {
-    if (kind == ChartKind::Day) {
-        const auto rowAt = [rows](std::size_t i) { return std::size_t{rows[i]}; };
-        if (const RangePlan plan = planRanges(rows.size(), ranges, datesByText(store, rowAt)); plan.count > 1) {
-            return daysInRanges(
-                store, rows.size(), [rows](std::size_t i) { return std::size_t{rows[i]}; }, period, plan,
-                progress ? &progress : nullptr);
-        }
-    }
-    PeriodOfRows inPeriod(store, period);
-    return keyedSeries(
-        store, kind, rows.size(),
-        [rows, &store, &inPeriod, whole = period.wholeLog()](auto&& count) {
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                if ((whole || inPeriod.contains(rows[i], store.keys(rows[i]))) && !count(rows[i])) break;
-            }
-        },
-        progress ? &progress : nullptr);
+    return seriesOf(
+        store, kind, rows.size(), [rows](std::size_t i) { return std::size_t{rows[i]}; }, progress, period, ranges);
 }
 
 ChartSeries chartSeries(const CatchStore& store, ChartKind kind) { return *chartSeries(store, kind, CountProgress{}); }
