@@ -416,14 +416,8 @@ int TCatchTotals::exec() { return openingCancelled_ ? QDialog::Rejected : QDialo
 
 void TCatchTotals::Recount() {
     // A followed log may have been read again since: its selection is then gone.
-    SelectedCatches->setEnabled(!selection_.empty());
-    SelectedCatches->setAccessibleDescription(selection_.empty() ? QStringLiteral("Недоступно: таблица выборки пуста")
-                                                              : QStringLiteral("Уловы из таблицы выборки"));
-    if (SelectedCatches->isChecked() && selection_.empty()) {
-        // Its toggle counts again.
-        WholeLog->setChecked(true);
-        return;
-    }
+    // An empty selection chosen gives way to the whole log, whose toggle counts again.
+    if (!controls::offerSelection(SelectedCatches, WholeLog, selection_.empty())) return;
     const std::optional<kl::CatchPeriod> period = Period->period();
     if (!period) {
         // The tables stay as they were until the dates make a period.

@@ -3,6 +3,7 @@
 #include "read_only_text.h"
 #include "text.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -320,6 +321,15 @@ void setTabOrder(std::initializer_list<QWidget*> order) {
         if (previous) QWidget::setTabOrder(previous, next);
         previous = next;
     }
+}
+
+bool offerSelection(QAbstractButton* selection, QAbstractButton* wholeLog, bool selectionEmpty) {
+    selection->setEnabled(!selectionEmpty);
+    selection->setAccessibleDescription(selectionEmpty ? QStringLiteral("Недоступно: таблица выборки пуста")
+                                                       : QStringLiteral("Уловы из таблицы выборки"));
+    if (!selection->isChecked() || !selectionEmpty) return true;
+    wholeLog->setChecked(true);
+    return false;
 }
 
 }  // namespace controls

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -73,6 +74,12 @@ void installLineAccessibility();
 // Sets a line that tells a result or a state, so that a screen reader hears
 // the new text.
 void setLineText(QLabel* line, const QString& text);
+
+// Offers the catches of the selection table as what a window counts only
+// while the table holds some, and tells a screen reader why not otherwise.
+// False when they were chosen and there are none: the whole log is chosen
+// instead, and its toggle counts again.
+bool offerSelection(QAbstractButton* selection, QAbstractButton* wholeLog, bool selectionEmpty);
 
 // Names each drop-down menu under a menu bar by its title, without the
 // access letter's mark: a screen reader otherwise meets them nameless.

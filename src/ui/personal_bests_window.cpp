@@ -286,14 +286,8 @@ kl::BestsScope PersonalBestsWindow::scope(const kl::CatchPeriod& period) const {
 
 void PersonalBestsWindow::Recount() {
     const std::vector<std::uint32_t>& selection = document_.log().selection();
-    SelectionScope->setEnabled(!selection.empty());
-    SelectionScope->setAccessibleDescription(selection.empty() ? QStringLiteral("Недоступно: таблица выборки пуста")
-                                                               : QStringLiteral("Уловы из таблицы выборки"));
-    if (SelectionScope->isChecked() && selection.empty()) {
-        // Its toggle counts again.
-        WholeLogScope->setChecked(true);
-        return;
-    }
+    // An empty selection chosen gives way to the whole log, whose toggle counts again.
+    if (!controls::offerSelection(SelectionScope, WholeLogScope, selection.empty())) return;
     const std::optional<kl::CatchPeriod> period = Period->period();
     if (!period) {
         // The tables stay as they were until the dates make a period.
