@@ -130,15 +130,10 @@ struct StorePart {
 // Loads a regular file in pieces on several threads, as loadFrom loads it
 // in order: the same rows, counts, error, follow point and progress.
 std::uint64_t loadInPieces(LogSource& source, CatchStore& store, CatchTally& tally, FollowPoint* point,
-                           UnendedLine lastLine, const LoadProgress& progress, std::size_t longestLine,
-                           std::size_t longestPieceLine, const pieces_detail::Plan& plan) {
+                           UnendedLine lastLine, const LoadProgress& progress, PieceOptions options,
+                           unsigned threads) {
     const std::uint64_t size = source.size();
     PieceWatch watch([&progress, size](std::uint64_t taken) { return !progress || progress(taken, size); });
-    PieceOptions options;
-    options.threads = plan.threads;
-    options.pieceBytes = plan.pieceBytes;
-    options.longestLine = longestLine;
-    options.longestPieceLine = longestPieceLine;
     options.watch = &watch;
     std::vector<CatchStore> parts;
     std::uint64_t taken = 0;
@@ -175,8 +170,8 @@ std::uint64_t loadInPieces(LogSource& source, CatchStore& store, CatchTally& tal
         parts.push_back(std::move(part.store));
     };
     const auto join = [&] {
-        store.adopt(parts, [&plan](std::size_t count, const std::function<void(std::size_t)>& work) {
-            pieces_detail::runPieces(count, plan.threads, work);
+        store.adopt(parts, [threads](std::size_t count, const std::function<void(std::size_t)>& work) {
+            pieces_detail::runPieces(count, threads, work);
         });
     };
     try {
@@ -232,10 +227,11 @@ std::uint64_t loadFrom(LogSource& source, CatchStore& store, CatchTally& tally, 
         tally = before;
     };
     try {
-        const pieces_detail::Plan plan = pieces_detail::plan(source.readsInPieces() ? source.size() : 0, pieces);
+        PieceOptions options = pieces;
+        options.longestLine = longestLine;
+        const pieces_detail::Plan plan = pieces_detail::plan(source.readsInPieces() ? source.size() : 0, options);
         if (plan.count <= 1) return loadInOrder(source, store, tally, point, lastLine, progress, longestLine);
-        return loadInPieces(source, store, tally, point, lastLine, progress, longestLine,
-                            std::min(pieces.longestPieceLine, kLongestPieceLine), plan);
+        return loadInPieces(source, store, tally, point, lastLine, progress, options, plan.threads);
     } catch (const CannotOpenFile&) {
         forget();
         throw;
