@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -67,6 +68,25 @@ protected:
         auto* item = window_->findChild<QAction*>(QString::fromLatin1(action));
         ASSERT_NE(item, nullptr) << action;
         item->trigger();
+    }
+    // Opens the modal window of the menu item action, runs check on it and
+    // returns once it is closed.
+    template <class Window>
+    void withModal(const char* action, const std::function<void(Window&)>& check) {
+        bool ran = false;
+        whenModalShown([&](QWidget* modal) {
+            auto* window = qobject_cast<Window*>(modal);
+            ASSERT_NE(window, nullptr);
+            ran = true;
+            check(*window);
+        });
+        trigger(action);
+        EXPECT_TRUE(ran);
+    }
+    // Chooses a species and asks for its catches: the selection table then holds them.
+    void selectSpecies(const char* name) {
+        combo("ComboBox1")->setCurrentIndex(combo("ComboBox1")->findText(QString::fromUtf8(name)));
+        button("Button3")->click();
     }
 
     template <typename T>

@@ -2,6 +2,7 @@
 #include "load_progress.h"
 #include "period_chooser.h"
 
+#include "fishlog_output.h"
 #include "main_window_fixture.h"
 
 #include <QAccessible>
@@ -85,21 +86,9 @@ Bars hours(std::initializer_list<std::pair<int, int>> counts, int unkeyed = 0) {
 class CatchChartsWindow : public MainWindowTest {
 protected:
     void loadFixture() { open(write("Fishlog.txt", kLog)); }
-    void selectSpecies(const char* name) {
-        combo("ComboBox1")->setCurrentIndex(combo("ComboBox1")->findText(QString::fromUtf8(name)));
-        button("Button3")->click();
-    }
     // Opens the window from the menu and runs check on it; returns once it is closed.
     void withChartWindow(const std::function<void(TCatchCharts&)>& check) {
-        bool ran = false;
-        whenModalShown([&](QWidget* modal) {
-            auto* window = qobject_cast<TCatchCharts*>(modal);
-            ASSERT_NE(window, nullptr);
-            ran = true;
-            check(*window);
-        });
-        trigger("CatchCharts");
-        EXPECT_TRUE(ran);
+        withModal<TCatchCharts>("CatchCharts", check);
     }
 };
 
@@ -468,22 +457,6 @@ TEST_F(CatchChartsWindow, ACancelledCountOfDaysLeavesTheChartAsItWas) {
 }
 
 namespace {
-
-// What fishlog prints to standard output for args.
-QString fishlogOutput(const std::vector<std::string>& args) {
-    QString exe = QString::fromUtf8(FISHLOG_EXE);
-#ifdef _WIN32
-    // Under Wine a program built on Linux is named by its Unix path, drive Z: there.
-    if (exe.startsWith(QChar('/'))) exe = QStringLiteral("Z:") + exe;
-#endif
-    QStringList arguments;
-    for (const std::string& arg : args) arguments << QString::fromUtf8(arg.data(), static_cast<qsizetype>(arg.size()));
-    QProcess fishlog;
-    fishlog.start(exe, arguments);
-    EXPECT_TRUE(fishlog.waitForFinished(60000));
-    EXPECT_EQ(fishlog.exitCode(), 0) << fishlog.readAllStandardError().toStdString();
-    return QString::fromUtf8(fishlog.readAllStandardOutput());
-}
 
 // The chart's bars as fishlog chart prints its lines.
 QStringList shownLines(const TCatchCharts& window) {

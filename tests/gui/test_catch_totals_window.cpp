@@ -73,21 +73,7 @@ void chooseDay(TCatchTotals& window, int row) {
 
 class CatchTotalsWindow : public MainWindowTest {
 protected:
-    void withTotals(const std::function<void(TCatchTotals&)>& check) {
-        bool ran = false;
-        whenModalShown([&](QWidget* modal) {
-            auto* window = qobject_cast<TCatchTotals*>(modal);
-            ASSERT_NE(window, nullptr);
-            ran = true;
-            check(*window);
-        });
-        trigger("CatchTotals");
-        EXPECT_TRUE(ran);
-    }
-    void selectSpecies(const char* name) {
-        combo("ComboBox1")->setCurrentIndex(combo("ComboBox1")->findText(QString::fromUtf8(name)));
-        button("Button3")->click();
-    }
+    void withTotals(const std::function<void(TCatchTotals&)>& check) { withModal<TCatchTotals>("CatchTotals", check); }
 };
 
 }  // namespace

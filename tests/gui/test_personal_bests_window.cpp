@@ -3,6 +3,7 @@
 #include "personal_bests_window.h"
 #include "period_chooser.h"
 
+#include "fishlog_output.h"
 #include "main_window_fixture.h"
 
 #include "catch_period.h"
@@ -78,22 +79,6 @@ QStringList missingBut(const QStringList& caught) {
     return names;
 }
 
-// What fishlog prints to standard output for args.
-QString fishlogOutput(const std::vector<std::string>& args) {
-    QString exe = QString::fromUtf8(FISHLOG_EXE);
-#ifdef _WIN32
-    // Under Wine a program built on Linux is named by its Unix path, drive Z: there.
-    if (exe.startsWith(QChar('/'))) exe = QStringLiteral("Z:") + exe;
-#endif
-    QStringList arguments;
-    for (const std::string& arg : args) arguments << QString::fromUtf8(arg.data(), static_cast<qsizetype>(arg.size()));
-    QProcess fishlog;
-    fishlog.start(exe, arguments);
-    EXPECT_TRUE(fishlog.waitForFinished(60000));
-    EXPECT_EQ(fishlog.exitCode(), 0) << fishlog.readAllStandardError().toStdString();
-    return QString::fromUtf8(fishlog.readAllStandardOutput());
-}
-
 class PersonalBestsWindowTest : public MainWindowTest {
 protected:
     void TearDown() override {
@@ -101,19 +86,7 @@ protected:
         MainWindowTest::TearDown();
     }
     void withBests(const std::function<void(PersonalBestsWindow&)>& check) {
-        bool ran = false;
-        whenModalShown([&](QWidget* modal) {
-            auto* window = qobject_cast<PersonalBestsWindow*>(modal);
-            ASSERT_NE(window, nullptr);
-            ran = true;
-            check(*window);
-        });
-        trigger("PersonalBests");
-        EXPECT_TRUE(ran);
-    }
-    void selectSpecies(const char* name) {
-        combo("ComboBox1")->setCurrentIndex(combo("ComboBox1")->findText(QString::fromUtf8(name)));
-        button("Button3")->click();
+        withModal<PersonalBestsWindow>("PersonalBests", check);
     }
 };
 
