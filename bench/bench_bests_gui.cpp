@@ -25,6 +25,7 @@
 #include "catch_period.h"
 #include "dialogs.h"
 #include "period_chooser.h"
+#include "period_steps.h"
 #include "personal_bests_window.h"
 #include "process_measure.h"
 #include "synthetic_log.h"
@@ -93,21 +94,7 @@ int openOnce(int argc, char** argv, const QString& item, const std::filesystem::
                 bests->repaint();
                 seconds.push_back(bench::cpuSince(start));
             };
-            PeriodChooser* period = bests->Period;
-            for (const kl::PeriodKind kind : {kl::PeriodKind::Today, kl::PeriodKind::LastSevenDays,
-                                              kl::PeriodKind::ThisMonth, kl::PeriodKind::ThisYear}) {
-                step([&] { period->setKind(kind); });
-            }
-            {
-                // The dates typed beforehand, unheard, so that the switch counts once.
-                const QSignalBlocker quiet(period);
-                period->FromDate->setText(QStringLiteral("01.01.2018"));
-                period->ToDate->setText(QStringLiteral("31.12.2019"));
-            }
-            step([&] { period->setKind(kl::PeriodKind::Between); });
-            step([&] { period->setKind(kl::PeriodKind::WholeLog); });
-            step([&] { bests->SelectionScope->click(); });
-            step([&] { period->setKind(kl::PeriodKind::ThisYear); });
+            bench::switchEveryPeriod(bests->Period, bests->SelectionScope, step);
         }
         done = true;
         modal->close();

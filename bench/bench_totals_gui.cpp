@@ -26,6 +26,7 @@
 
 #include "CatchCharts.h"
 #include "CatchTotals.h"
+#include "period_steps.h"
 #include "Fish10.h"
 #include "app_state.h"
 #include "application.h"
@@ -72,21 +73,7 @@ std::vector<double> switchPeriods(TCatchTotals& totals) {
         totals.repaint();
         seconds.push_back(bench::cpuSince(start));
     };
-    PeriodChooser* period = totals.Period;
-    for (const kl::PeriodKind kind : {kl::PeriodKind::Today, kl::PeriodKind::LastSevenDays, kl::PeriodKind::ThisMonth,
-                                      kl::PeriodKind::ThisYear}) {
-        step([&] { period->setKind(kind); });
-    }
-    {
-        // The dates typed beforehand, unheard, so that the switch counts once.
-        const QSignalBlocker quiet(period);
-        period->FromDate->setText(QStringLiteral("01.01.2018"));
-        period->ToDate->setText(QStringLiteral("31.12.2019"));
-    }
-    step([&] { period->setKind(kl::PeriodKind::Between); });
-    step([&] { period->setKind(kl::PeriodKind::WholeLog); });
-    step([&] { totals.SelectedCatches->click(); });
-    step([&] { period->setKind(kl::PeriodKind::ThisYear); });
+    bench::switchEveryPeriod(totals.Period, totals.SelectedCatches, step);
     return seconds;
 }
 
