@@ -2,8 +2,10 @@
 
 #include "dialogs.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -55,4 +57,24 @@ inline const Dialogs::Shown* lastShown(Dialogs::Kind kind) {
         if (it->kind == kind) return &*it;
     }
     return nullptr;
+}
+
+// A table's rows, each its cells (the first columns of them, when given)
+// joined by tabs, as the window shows them.
+inline QStringList cells(const QAbstractItemModel& model, int columns = -1) {
+    QStringList rows;
+    const int count = columns < 0 ? model.columnCount() : columns;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < count; ++c) row << model.index(r, c).data().toString();
+        rows << row.join(QChar('\t'));
+    }
+    return rows;
+}
+
+// One column of a table, top to bottom.
+inline QStringList columnOf(const QAbstractItemModel& model, int c) {
+    QStringList texts;
+    for (int r = 0; r < model.rowCount(); ++r) texts << model.index(r, c).data().toString();
+    return texts;
 }

@@ -38,22 +38,6 @@ const std::string kLog = line("Щука", "1000", "31.12.2023", "23-10") + line(
                          line("Рак", "20", "вчера") + line("Окунь", "300", "01.01.2024", "01-00") +
                          line("Сом", "9000", "10.06.2023", "05-00");
 
-QStringList cells(const QAbstractItemModel& model) {
-    QStringList rows;
-    for (int r = 0; r < model.rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < model.columnCount(); ++c) row << model.index(r, c).data().toString();
-        rows << row.join(QChar('\t'));
-    }
-    return rows;
-}
-
-QStringList columnOf(const QAbstractItemModel& model, int c) {
-    QStringList texts;
-    for (int r = 0; r < model.rowCount(); ++r) texts << model.index(r, c).data().toString();
-    return texts;
-}
-
 QStringList headers(const QAbstractItemModel& model) {
     QStringList texts;
     for (int c = 0; c < model.columnCount(); ++c) texts << model.headerData(c, Qt::Horizontal).toString();

@@ -37,23 +37,6 @@ const std::string kLog = line("Щука", "1000", "31.12.2023", "Мотыль", 
                          line("Щука", "2500", "15.01.2024", "вторая", "5") + line("Ерш обыкновенный", "300", "01.01.2024") +
                          line("Сом", "9000", "10.06.2023", "c", "abc");
 
-QStringList cells(const QAbstractItemModel& model, int columns = -1) {
-    QStringList rows;
-    for (int r = 0; r < model.rowCount(); ++r) {
-        QStringList row;
-        const int count = columns < 0 ? model.columnCount() : columns;
-        for (int c = 0; c < count; ++c) row << model.index(r, c).data().toString();
-        rows << row.join(QChar('\t'));
-    }
-    return rows;
-}
-
-QStringList columnOf(const QAbstractItemModel& model, int c) {
-    QStringList texts;
-    for (int r = 0; r < model.rowCount(); ++r) texts << model.index(r, c).data().toString();
-    return texts;
-}
-
 QStringList items(const QListWidget& list) {
     QStringList texts;
     for (int r = 0; r < list.count(); ++r) texts << list.item(r)->text();
